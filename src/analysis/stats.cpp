@@ -1,0 +1,101 @@
+#include "analysis/stats.h"
+
+#include <cmath>
+#include <limits>
+
+#include "shell/clock.h"
+
+namespace orv {
+
+namespace {
+constexpr double inf = std::numeric_limits<double>::infinity();
+}
+
+void sa_init(TStatAccu& a) {
+  a.count = 0;
+  a.last = 0;
+  a.sum = 0;
+  a.sumsq = 0;
+  a.max = -inf;
+  a.min = inf;
+}
+
+void sa_add(TStatAccu& a, double x) {
+  a.count += 1;
+  a.last = x;
+  a.sum += x;
+  a.sumsq += x * x;
+  if (x > a.max) a.max = x;
+  if (x < a.min) a.min = x;
+}
+
+double sa_mean(const TStatAccu& a) { return a.count == 0 ? inf : a.sum / a.count; }
+
+double sa_sdev(const TStatAccu& a) {
+  if (a.count < 2) return inf;
+  return std::sqrt(std::fabs(a.sumsq - a.sum * a.sum / a.count) / (a.count - 1));
+}
+
+void mw_init(TMedianWindow& w, int32_t k) {
+  w.k = k > median_window_capacity ? median_window_capacity : k;
+  w.n = 0;
+  w.stamp = wall_clock_days();
+  w.median = 0;
+  w.last = 0;
+  for (auto& x : w.v) x = 0;
+  for (auto& a : w.age) a = 0;
+}
+
+void mw_push(TMedianWindow& w, double x) {
+  // Ageing: the oldest value leaves once it has seen more than k pushes.
+  int32_t r = 0;
+  for (int32_t i = 1; i <= w.n; ++i) {
+    w.age[i] += 1;
+    if (w.age[i] > w.k) r = i;
+  }
+  if (r != 0) {
+    for (int32_t i = r; i <= w.n; ++i) {
+      w.v[i] = w.v[i + 1];
+      w.age[i] = w.age[i + 1];
+    }
+    w.n -= 1;
+  }
+  w.stamp = wall_clock_days();
+  w.last = x;
+
+  // Equal values go behind the existing ones.
+  int32_t p = 1;
+  if (w.n != 0) {
+    p = w.n + 1;
+    for (int32_t i = 1; i <= w.n; ++i) {
+      if (x < w.v[i]) {
+        p = i;
+        w.n += 1;
+        break;
+      }
+    }
+  }
+  if (w.n < p) w.n = p;
+  for (int32_t i = w.n - 1; i >= p; --i) {
+    w.v[i + 1] = w.v[i];
+    w.age[i + 1] = w.age[i];
+  }
+  w.v[p] = x;
+  w.age[p] = 1;
+
+  double sum = 0;
+  for (int32_t i = 1; i <= w.n; ++i) sum += w.v[i];
+  w.mean = sum / w.n;
+  const int32_t h = w.n / 2;
+  w.median = (w.n % 2 == 1) ? w.v[h + 1] : (w.v[h + 1] + w.v[h]) / 2;
+}
+
+double mw_sdev(TMedianWindow& w) {
+  TStatAccu a;
+  sa_init(a);
+  for (int32_t i = 1; i <= w.n; ++i) sa_add(a, w.v[i]);
+  w.sdev = sa_sdev(a);
+  return w.sdev;
+}
+
+}  // namespace orv

@@ -1,0 +1,87 @@
+#include "shell/timer.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/clock.h"
+#include "support/fakes.h"
+
+namespace orv {
+namespace {
+
+class TimerTest : public ::testing::Test {
+ protected:
+  FakeClock fake;
+  ScopedClock use{fake};
+};
+
+TEST_F(TimerTest, ElapsedTruncatesAndExpiresAtInterval) {
+  o_timer t;
+  t.start(5);
+  fake.advance_ns(1'999'900);  // 1.9999 ms
+  EXPECT_EQ(t.elapsed_ms(), 1);
+  EXPECT_NEAR(t.elapsed_us(), 1999.9, 1e-6);
+  EXPECT_FALSE(t.expired());
+  fake.advance_ns(3'000'100);
+  EXPECT_TRUE(t.expired());
+}
+
+TEST_F(TimerTest, CheckRestartsFromTheMomentOfTheCheck) {
+  o_timer t;
+  t.start(10);
+  fake.advance_ms(9);
+  EXPECT_FALSE(t.check());
+  fake.advance_ms(3);  // 12 ms: expired, the next period counts from here
+  EXPECT_TRUE(t.check());
+  fake.advance_ms(9);
+  EXPECT_FALSE(t.check());
+  fake.advance_ms(1);
+  EXPECT_TRUE(t.check());
+}
+
+TEST_F(TimerTest, IntervalZeroChecksTrueEveryTime) {
+  o_timer t;
+  t.start(0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(t.check());
+}
+
+TEST_F(TimerTest, CounterGoingBackwardsRestartsTheClock) {
+  fake.set_ns(50'000'000);
+  o_timer t;
+  t.start(100);
+  fake.set_ns(20'000'000);  // before the start count
+  EXPECT_EQ(t.elapsed_s(), 0.0);
+  fake.advance_ms(7);
+  EXPECT_EQ(t.elapsed_ms(), 7);
+}
+
+TEST_F(TimerTest, BusyDelayWaitsAtLeastTheDelayAndPumpsEvents) {
+  test::FakeEventPump pump;
+  const int64_t before = fake.now_ns();
+  busy_delay_us(&pump, 2500.0f);
+  EXPECT_GE(fake.now_ns() - before, 2'500'000);
+  EXPECT_LT(fake.now_ns() - before, 2'600'000);
+  EXPECT_GE(pump.calls, 2);  // sleeps in slices so that the interface stays alive
+
+  const int64_t mid = fake.now_ns();
+  busy_delay_us(nullptr, 10.0f);
+  EXPECT_GE(fake.now_ns() - mid, 10'000);
+}
+
+TEST_F(TimerTest, WaitUntilExpiredEndsAtTheInterval) {
+  o_timer t;
+  t.start(82);
+  wait_until_expired(t);
+  EXPECT_TRUE(t.expired());
+  EXPECT_LT(t.elapsed_us(), 82'000 + 10);
+}
+
+TEST(SteadyTimer, RealClockMovesForward) {
+  o_timer t;
+  t.start(1);
+  busy_delay_us(nullptr, 1500.0f);
+  EXPECT_TRUE(t.expired());
+  EXPECT_GE(t.elapsed_us(), 1500.0);
+}
+
+}  // namespace
+}  // namespace orv
