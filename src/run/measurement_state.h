@@ -7,6 +7,7 @@
 
 #include "analysis/spec_array.h"
 #include "analysis/stats.h"
+#include "device/channel_block.h"
 #include "shell/timer.h"
 
 namespace orv {
@@ -15,8 +16,6 @@ struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
-
-constexpr int32_t raw_channel_len = 5001;  // indices 0..5000 of each raw channel
 
 struct MeasurementState {
   // Configuration.
@@ -47,8 +46,8 @@ struct MeasurementState {
 
   // Sample buffers. samples_mv: I in 0..blocklen-1, Q in blocklen..2*blocklen-1.
   TSpecArray samples_mv{};
-  // The device layer's four raw channels of the last block; channel c (1..4) is rawchannels[c-1].
-  int32_t rawchannels[4][raw_channel_len] = {};
+  // The device layer's four raw channels of the last block.
+  ChannelBlock rawchannels;
 
   // Per-block results of the block evaluation.
   double fmean_hz = 0;

@@ -17,7 +17,7 @@ TEST(MeasurementState, InitialValuesAndDerivedTimes) {
   EXPECT_FLOAT_EQ(st->fres_hz, 12.207031f);
   EXPECT_TRUE(st->logo_visible);
   EXPECT_FALSE(st->running || st->paused || st->have_data || st->simulation);
-  EXPECT_EQ(st->rawchannels[3][5000], 0);
+  EXPECT_EQ(st->rawchannels.ch(4)[5000], 0);
   EXPECT_LE(2 * st->blocklen + 1, spec_array_size);
   EXPECT_DOUBLE_EQ(counts_to_mv(32768), 2500.0);
   EXPECT_DOUBLE_EQ(counts_to_mv(-16384), -1250.0);
