@@ -124,10 +124,6 @@ double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
 
 void eval_block(MeasurementState& st, AnalysisParams& params) {
   const int32_t n = st.blocklen;
-  EvalReadout& out = st.eval_readout;
-  out.integral_noise = false;
-  out.fmax_failed = false;
-
   st.spec_raw.fill(0);
   st.spec_smooth.fill(0);
   st.spec_cum.fill(0);
@@ -136,6 +132,13 @@ void eval_block(MeasurementState& st, AnalysisParams& params) {
   mw_push(st.win_intensity, st.intensity);
 
   const SpectrumBins b = spectrum_stage(st, params);
+  evaluate_spectrum(st, params, b);
+}
+
+void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const SpectrumBins& b) {
+  const int32_t n = st.blocklen;
+  EvalReadout& out = st.eval_readout;
+  out.integral_noise = false;
   out.flow_dir = b.dir;
   const int32_t z = st.zero_bin;
 

@@ -19,6 +19,10 @@ namespace orv {
 // signal; no NaN or infinity ever reaches a window. Allocates nothing.
 void eval_block(MeasurementState& st, AnalysisParams& params);
 
+// The evaluation after the spectrum stage (f-max, noise value, smoothing, mirror removal,
+// f-mean, the f-mean and f-max pushes) on the spectra in st; eval_block's second half.
+void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const SpectrumBins& bins);
+
 // Power-weighted mean bin of s over min(a,b)..max(a,b), rounded halves to even; zero_bin when
 // the range holds no power or the sums overflow. Bins outside the array weigh nothing.
 int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin);
