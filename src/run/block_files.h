@@ -1,0 +1,97 @@
+#pragma once
+// The block files of a measurement: the output files written while a measurement runs
+// (o_flodat) and the recording a measurement without a device replays (o_flosimul).
+//
+// Both use one record: 4097 signed 32-bit integers, little-endian on disk whatever the host,
+// 16388 bytes, no header. Elements 0..2047 hold the in-phase part I, 2048..4095 the quadrature
+// part Q of a block's 2048 complex samples in whole mV; element 4096 is 0 when written and
+// ignored when read. A file is a plain sequence of records; only whole records are read.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analysis/spec_array.h"
+
+namespace orv {
+
+class Notifier;
+
+constexpr int32_t block_record_ints = 4097;
+constexpr int32_t block_record_bytes = block_record_ints * 4;  // 16388
+constexpr int32_t block_record_samples = 4096;                 // I then Q of 2048 samples
+
+using BlockRecordBytes = std::array<uint8_t, block_record_bytes>;
+
+// samples_mv[0..4095] rounded to whole mV (halves to even) into a record; element 4096 := 0.
+void encode_block_record(const TSpecArray& samples_mv, BlockRecordBytes& out);
+// Clears all of samples_mv and fills 0..4095 from the record.
+void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv);
+
+// Suffixes of the four measurement files, appended to the base name ("…/lastmess.dat").
+inline constexpr const char* flodat_suffixes[4] = {"tc", "raw", "gwd", "txt"};
+
+// The measurement output files: base + "raw" receives one record per block while "rawsave" is
+// on; base + "tc", "gwd" and "txt" are created empty at every start and stay empty.
+class o_flodat {
+ public:
+  o_flodat() = default;
+  ~o_flodat();
+  o_flodat(const o_flodat&) = delete;
+  o_flodat& operator=(const o_flodat&) = delete;
+
+  // Closes the four files, then creates (truncates) them under base (an empty base keeps the
+  // stored one). Missing folders are created. On failure shows "Error creation file" + "\r" +
+  // the missing file through notifier and returns false.
+  bool create_files(const std::string& base, Notifier& notifier);
+  void close_files();
+  // Appends samples_mv[0..4095] as one record to the raw file. Throws IoError when the raw
+  // file is not open or the write fails (disk full, ...).
+  void append_raw(const TSpecArray& samples_mv);
+  // Removes those of the four measurement files of the base name that exist and are empty.
+  // Nothing else in their folder is touched (it is the settings folder and may be shared).
+  void delete_empty_files();
+
+  const std::string& base_name() const { return base_; }
+  const std::string& folder() const { return folder_; }
+  std::string raw_path() const { return base_ + "raw"; }
+  bool is_open() const;
+
+ private:
+  enum Slot { tc = 0, raw = 1, gwd = 2, txt = 3 };
+  std::string base_;
+  std::string folder_;
+  int fd_[4] = {-1, -1, -1, -1};
+  BlockRecordBytes record_{};
+};
+
+// The simulation input: a file of block records replayed in a cycle.
+class o_flosimul {
+ public:
+  o_flosimul() = default;
+  ~o_flosimul();
+  o_flosimul(const o_flosimul&) = delete;
+  o_flosimul& operator=(const o_flosimul&) = delete;
+
+  // Opens name for reading (read-write first, read-only when that fails). True when open;
+  // an empty file opens too (its first read throws).
+  bool open_file(const std::string& name);
+  // Clears samples_mv and fills 0..4095 from the next record. When fewer than ten whole
+  // records remain after the current position, playing restarts at record 0 (so the last up
+  // to nine records are never played and a file of fewer than ten plays record 0 every
+  // time). Throws IoError when the file is not open, holds no whole record or a read fails.
+  void read_block(TSpecArray& samples_mv);
+  void close_file();
+
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& file_name() const { return name_; }
+  // Record the next read_block starts from (before the replay rule is applied).
+  int64_t position() const { return pos_; }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int64_t pos_ = 0;
+  BlockRecordBytes buffer_{};
+};
+
+}  // namespace orv
