@@ -123,27 +123,48 @@ void TParPort::delete_queue() {
 std::string TParPort::port_text(int32_t code) const {
   std::string text;
   switch (code) {
-    case 0: text = "OK, data connection checked"; break;
-    case 1: text = "parallel port driver has been configured.\rplease reboot your system."; break;
+    case 0:
+      text = "OK, data connection checked";
+      break;
+    case 1:
+      text = "parallel port driver has been configured.\rplease reboot your system.";
+      break;
     case 2:
     case 3:
       text = "unable to configure parallel port driver\r(administration privileges required)";
       break;
-    case 10: text = "parallel port driver has been changed.\rplease reboot your system."; break;
-    case 11: text = "LPT configured but not connected"; break;
-    case 12: text = "LPT connected,but not acquired\rtry with reboot your system."; break;
-    case 13: text = "unable to connect to LPT\r(not configured or enabled)"; break;
+    case 10:
+      text = "parallel port driver has been changed.\rplease reboot your system.";
+      break;
+    case 11:
+      text = "LPT configured but not connected";
+      break;
+    case 12:
+      text = "LPT connected,but not acquired\rtry with reboot your system.";
+      break;
+    case 13:
+      text = "unable to connect to LPT\r(not configured or enabled)";
+      break;
     case 20:
-    case 120: text = "port connected, but cannot aquire"; break;
-    case 99: text = "port aquired, but no connection to device"; break;
+    case 120:
+      text = "port connected, but cannot aquire";
+      break;
+    case 99:
+      text = "port aquired, but no connection to device";
+      break;
     case 111:
       text =
           "LPT configured but not connected\rtry with reboot your system.\r(driverx.sys AND "
           "driverx.vxd in /system32/drivers?)";
       break;
-    case -100: text = " switch to simulation"; break;
-    case -1: text = "no port selected"; break;
-    default: break;
+    case -100:
+      text = " switch to simulation";
+      break;
+    case -1:
+      text = "no port selected";
+      break;
+    default:
+      break;
   }
   if (code > 0) {
     text = std::to_string(code) + ": " + text;

@@ -58,9 +58,13 @@ int32_t PpdevPortKit::HwCopyDriver() {
   return 0;
 }
 
-int32_t PpdevPortKit::HwConfigureDriver() { return HwCopyDriver(); }
+int32_t PpdevPortKit::HwConfigureDriver() {
+  return HwCopyDriver();
+}
 
-int32_t PpdevPortKit::HwIsDriverConfigured() { return any_node() ? 1 : 0; }
+int32_t PpdevPortKit::HwIsDriverConfigured() {
+  return any_node() ? 1 : 0;
+}
 
 int32_t PpdevPortKit::HwConfigureParPort(int32_t port_index, int32_t, uint32_t& flags) {
   flags = 0;
