@@ -134,9 +134,13 @@ void RunControl::stop_measurement() {
   if (st_.simulation) flosimul_.close_file();
 }
 
-void RunControl::pause_measurement() { host_.set_break_timer(true); }
+void RunControl::pause_measurement() {
+  host_.set_break_timer(true);
+}
 
-void RunControl::continue_measurement() { host_.set_break_timer(false); }
+void RunControl::continue_measurement() {
+  host_.set_break_timer(false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The loop
@@ -241,7 +245,9 @@ void RunControl::process_block(float pass_time_ms) {
 // ---------------------------------------------------------------------------------------------
 // Display
 
-double RunControl::run_time_s() { return st_.running ? run_clock_.elapsed_s() : run_time_at_stop_s_; }
+double RunControl::run_time_s() {
+  return st_.running ? run_clock_.elapsed_s() : run_time_at_stop_s_;
+}
 
 void RunControl::show_state() {
   orv::show_state(st_, host_.state_inputs(), view_);

@@ -66,7 +66,7 @@ class RunControl {
   // Run time: from the start, pauses included, frozen at the stop.
   o_timer run_clock_;
   double run_time_at_stop_s_ = 0;
-  ChannelBlock ch_;      // the loop's four channels; cleared at every loop entry
+  ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
 };
 

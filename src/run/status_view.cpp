@@ -18,8 +18,8 @@ constexpr Rgb dark_green{0, 128, 0};
 
 std::string time_of_day_hms(int32_t seconds_of_day) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds_of_day / 3600,
-                seconds_of_day / 60 % 60, seconds_of_day % 60);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", seconds_of_day / 3600, seconds_of_day / 60 % 60,
+                seconds_of_day % 60);
   return buf;
 }
 

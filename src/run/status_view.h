@@ -66,7 +66,8 @@ struct ValuesView {
 struct MainView {
   StateView state;
   ValuesView values;
-  std::array<std::string, 7> status{"Status:", "Run Time", "runs", "freq", "akt-area", "max area", ""};
+  std::array<std::string, 7> status{"Status:",  "Run Time", "runs", "freq",
+                                    "akt-area", "max area", ""};
 };
 
 // Seconds since midnight to the system's time-of-day text.

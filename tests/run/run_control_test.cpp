@@ -275,8 +275,8 @@ TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
   host.event_calls = 0;
   stop_after(6);
   control->b_startClick();
-  EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2],
-                                           first_run[3], first_run[0], first_run[1]}));
+  EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[3],
+                                           first_run[0], first_run[1]}));
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
 }
 
