@@ -9,6 +9,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "run/transport.h"
+#include "shell/clock.h"
 
 namespace orv {
 
@@ -149,10 +150,12 @@ void RunControl::read_simulated_block_paced(o_timer& block_clock, int32_t block_
   if (block_clock.check()) {
     // Processing fell behind real time: the block is overdue. It is still played, not skipped.
     ++st_.runs_lost;
+    block_tick_ns_ = clock_source().now_ns();
     flosimul_.read_block(st_.samples_mv);
     return;
   }
   while (!block_clock.check()) wait_until_expired(block_clock);
+  block_tick_ns_ = clock_source().now_ns();
   o_timer resync;
   resync.start(resync_clock_ms);
   flosimul_.read_block(st_.samples_mv);
