@@ -4,6 +4,7 @@
 // or paused; once per pass it lets the host process its pending events, and the commands that
 // run there only change flags the loop tests before its next pass.
 #include <cstdint>
+#include <string>
 
 #include "device/channel_block.h"
 #include "run/run_host.h"
@@ -56,6 +57,7 @@ class RunControl {
 
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
+  void release_replayed_raw_file(const std::string& base);
 
   MeasurementState& st_;
   AnalysisParams& params_;
