@@ -1,0 +1,170 @@
+#include "analysis/mathlib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/stats.h"
+
+namespace orv {
+
+namespace {
+
+constexpr long double pi_ext = 3.141592653589793238462643383279502884L;
+constexpr int32_t last_index = spec_array_size - 1;
+
+double at_or_zero(const TSpecArray& data, int32_t i) {
+  return (i >= 0 && i <= last_index) ? data[i] : 0.0;
+}
+
+}  // namespace
+
+double gauss_window(int32_t from, int32_t to, double centre, double edge, double ratio,
+                    TSpecArray& out) {
+  out.fill(0.0);
+  if (!(ratio > 1.0)) return 0.0;
+  const double s2 = (centre - edge) * (centre - edge) / (2.0 * std::log(ratio));
+  const double sigma = std::sqrt(s2);
+  if (sigma == 0.0) return 0.0;
+  for (int32_t i = std::max(from, 0); i <= std::min(to, last_index); ++i) {
+    const double d = centre - i;
+    out[i] = std::exp(-(d * d) / (2.0 * s2));
+  }
+  return sigma;
+}
+
+double deg_rad(bool to_degrees, double x) {
+  const long double v = x;
+  return static_cast<double>(to_degrees ? v * 180.0L / pi_ext : v * pi_ext / 180.0L);
+}
+
+double log10_neg(double x) {
+  return x > 0.0 ? std::log(x) / 2.3025850929 : -1e10;
+}
+
+void range_mean_sdev(int32_t a, int32_t b, const TSpecArray& data, double& mean_out,
+                     double& sdev_out) {
+  mean_out = 0.0;
+  sdev_out = 1.0;
+  TStatAccu acc;
+  sa_init(acc);
+  const int32_t lo = std::min(a, b);
+  const int32_t hi = std::max(a, b);
+  for (int32_t i = lo; i <= hi; ++i) sa_add(acc, at_or_zero(data, i));
+  mean_out = sa_mean(acc);
+  sdev_out = sa_sdev(acc);
+}
+
+void range_minmax(int32_t start, int32_t end, const double* data, double& min_out,
+                  double& max_out) {
+  min_out = std::numeric_limits<double>::infinity();
+  max_out = -std::numeric_limits<double>::infinity();
+  for (int32_t i = start; i <= end; ++i) {
+    if (data[i] < min_out) min_out = data[i];
+    if (data[i] > max_out) max_out = data[i];
+  }
+}
+
+int32_t sorted_search(int32_t start, int32_t end, const double* values, double x) {
+  // Negative bounds answer 1 before any value is read.
+  if (start < 0 || end < 0) return 1;
+  int32_t r = -1;
+  if (values[start] >= x) r = start;
+  if (values[end] <= x) r = end;
+  if (r != -1) return r;
+
+  int32_t base = (end - start) / 2;
+  int32_t step = base / 2;
+  int32_t dir = 1;
+  double diff = x - values[base];
+  bool found = false;
+  while (!found) {
+    const double prev = diff;
+    int32_t p = std::clamp(base + dir * step, start, end);
+    diff = x - values[p];
+    if (std::fabs(diff) <= std::fabs(prev)) {
+      if (step == 1) {
+        // Close enough: walk to the enclosing pair.
+        while (!found) {
+          if (values[std::max(start, p)] <= x && x <= values[std::max(start, p + 1)]) {
+            found = true;
+            r = std::max(start, p);
+          } else {
+            if (x - values[p] >= 0) {
+              p += 1;
+            } else {
+              p -= 1;
+            }
+            diff = x - values[p];
+          }
+        }
+      }
+      base = p;
+      step = std::max(1, step / 2);
+    }
+    dir = diff < 0 ? -1 : 1;
+  }
+  return r;
+}
+
+void TLinearRegression::Reset() {
+  count = 0;
+  sx = sxx = sy = syy = sxy = 0.0;
+}
+
+void TLinearRegression::AddPoint(double x, double y) {
+  count += 1;
+  sx += x;
+  sxx += x * x;
+  sy += y;
+  syy += y * y;
+  sxy += x * y;
+}
+
+bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
+                                double& origin_slope_out) const {
+  slope_out = 0.0;
+  icpt_out = 0.0;
+  origin_slope_out = 0.0;
+  if (sxx != 0.0) origin_slope_out = sxy / sxx;
+  if (count == 0) return false;
+  const double d = sxx - sx * sx / count;
+  if (d == 0.0) return false;
+  slope_out = (sxy - sx * sy / count) / d;
+  icpt_out = (sy - slope_out * sx) / count;
+  return true;
+}
+
+void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h) {
+  from = std::max(from, 0);
+  to = std::min(to, last_index);
+  static TSpecArray tmp;
+  tmp.fill(0.0);
+  for (int32_t i = from; i <= to; ++i) {
+    int32_t w = h;
+    if (i - w <= from) w = std::abs(i - from);
+    if (i + w >= to) w = std::abs(to - i);
+    w = std::max(w, 0);
+    double sum = 0.0;
+    for (int32_t k = i - w; k <= i + w; ++k) sum += data[k];
+    tmp[i] = sum / (2 * w + 1);
+  }
+  for (int32_t i = from; i <= to; ++i) data[i] = tmp[i];
+}
+
+int32_t argmax_range(uint16_t a, uint16_t b, const TSpecArray& data) {
+  const int32_t lo = std::min(a, b);
+  int32_t hi = std::max(a, b);
+  if (hi > last_index) hi = last_index - 1;  // an upper end of exactly 16384 stays
+  int32_t result = a;
+  double best = at_or_zero(data, lo);
+  for (int32_t i = lo + 1; i <= hi; ++i) {
+    if (data[i] > best) {
+      best = data[i];
+      result = i;
+    }
+  }
+  return result;
+}
+
+}  // namespace orv

@@ -1,0 +1,440 @@
+#include "shell/inifile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "shell/errors.h"
+
+namespace orv {
+
+namespace {
+
+IniWriteFault& write_fault() {
+  static IniWriteFault fault;
+  return fault;
+}
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+// Blanks as the platform's trim sees them: every control character and the space.
+bool is_blank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && is_blank(s[a])) ++a;
+  while (b > a && is_blank(s[b - 1])) --b;
+  return s.substr(a, b - a);
+}
+
+std::string float_text(double x) {
+  std::array<char, 64> buf{};
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x);
+  return std::string(buf.data(), res.ptr);
+}
+
+// A finite decimal number with "." as separator: [sign] digits [. digits] [e [sign] digits],
+// at least one digit before the exponent; the whole text must be used.
+bool parse_decimal(const std::string& text, double& out) {
+  std::string s = trim(text);
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  std::size_t body = i;
+  std::size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  double v = 0;
+  auto res = std::from_chars(s.data() + body, s.data() + s.size(), v);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  out = neg ? -v : v;
+  return true;
+}
+
+bool parse_int32(const std::string& text, int32_t& out) {
+  std::string s = trim(text);
+  std::size_t start = (!s.empty() && s[0] == '+') ? 1 : 0;
+  if (start == s.size()) return false;
+  int32_t v = 0;
+  auto res = std::from_chars(s.data() + start, s.data() + s.size(), v);
+  if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return false;
+  if (start == 1 && s.size() > 1 && s[1] == '-') return false;  // "+-5"
+  out = v;
+  return true;
+}
+
+std::string errno_text(int err) {
+  return std::strerror(err);
+}
+
+// Writes all of data to fd, consulting the test seam before each chunk.
+int write_all(int fd, const std::string& data, const std::string& path) {
+  constexpr std::size_t chunk = 4096;
+  std::size_t off = 0;
+  while (off < data.size()) {
+    if (write_fault()) {
+      if (int err = write_fault()(path, off)) return err;
+    }
+    std::size_t n = std::min(chunk, data.size() - off);
+    ssize_t w = ::write(fd, data.data() + off, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    off += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* talign_name(TAlign align) {
+  switch (align) {
+    case TAlign::alNone:
+      return "alNone";
+    case TAlign::alTop:
+      return "alTop";
+    case TAlign::alBottom:
+      return "alBottom";
+    case TAlign::alLeft:
+      return "alLeft";
+    case TAlign::alRight:
+      return "alRight";
+    case TAlign::alClient:
+      return "alClient";
+  }
+  return "alNone";
+}
+
+void set_ini_write_fault(IniWriteFault fault) {
+  write_fault() = std::move(fault);
+}
+
+TNwmeminifile::TNwmeminifile(const std::string& path) : path_(path) {
+  if (path_.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(path_, ec)) return;
+  std::ifstream in(path_, std::ios::binary);
+  std::stringstream buf;
+  if (in) buf << in.rdbuf();
+  if (!in || in.bad()) throw IoError("Cannot read the settings file " + path_);
+  parse(buf.str());
+}
+
+void TNwmeminifile::parse(const std::string& text) {
+  std::size_t pos = 0;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  Section* current = nullptr;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    pos = end + 1;  // past the CR or LF
+    if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
+    std::string s = trim(raw);
+    if (s.empty()) continue;
+    if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+      std::string name = trim(s.substr(1, s.size() - 2));
+      current = find_section(name);
+      if (!current) {
+        sections_.push_back({name, {}});
+        current = &sections_.back();
+      }
+      continue;
+    }
+    Line line;
+    std::size_t eq = s.find('=');
+    if (s[0] != ';' && s[0] != '#' && eq != std::string::npos && eq > 0) {
+      line.is_pair = true;
+      line.key = trim(s.substr(0, eq));
+      line.value = trim(s.substr(eq + 1));
+    } else {
+      line.raw = raw;
+    }
+    (current ? current->lines : preamble_).push_back(std::move(line));
+  }
+}
+
+const TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) const {
+  for (const Section& s : sections_)
+    if (same_name(s.name, name)) return &s;
+  return nullptr;
+}
+
+TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) {
+  for (Section& s : sections_)
+    if (same_name(s.name, name)) return &s;
+  return nullptr;
+}
+
+TNwmeminifile::Section& TNwmeminifile::section_for_write(const std::string& name) {
+  if (Section* s = find_section(name)) return *s;
+  sections_.push_back({name, {}});
+  return sections_.back();
+}
+
+const TNwmeminifile::Line* TNwmeminifile::find_key(const Section& s, const std::string& key) {
+  for (const Line& l : s.lines)
+    if (l.is_pair && same_name(l.key, key)) return &l;
+  return nullptr;
+}
+
+std::string TNwmeminifile::ReadString(const std::string& section, const std::string& key,
+                                      const std::string& def) const {
+  const Section* s = find_section(section);
+  if (!s) return def;
+  const Line* l = find_key(*s, key);
+  return l ? l->value : def;
+}
+
+int32_t TNwmeminifile::ReadInteger(const std::string& section, const std::string& key,
+                                   int32_t def) const {
+  const Section* s = find_section(section);
+  const Line* l = s ? find_key(*s, key) : nullptr;
+  int32_t v = def;
+  if (l && parse_int32(l->value, v)) return v;
+  return def;
+}
+
+bool TNwmeminifile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TNwmeminifile::ReadFloat(const std::string& section, const std::string& key,
+                                double def) const {
+  const std::string d = float_text(def);
+  std::string s = ReadString(section, key, d);
+  if (s == d) return def;
+  for (char& c : s)
+    if (c == ',') c = '.';
+  double v = 0;
+  if (!parse_decimal(s, v))
+    throw ConversionError("'" + s + "' is not a valid floating point value");
+  return v;
+}
+
+void TNwmeminifile::ReadSectionValues(const std::string& section,
+                                      std::vector<std::string>& list) const {
+  list.clear();
+  const Section* s = find_section(section);
+  if (!s) return;
+  for (const Line& l : s->lines)
+    if (l.is_pair) list.push_back(l.key + "=" + l.value);
+}
+
+void TNwmeminifile::ReadSection(const std::string& section, std::vector<std::string>& keys) const {
+  keys.clear();
+  const Section* s = find_section(section);
+  if (!s) return;
+  for (const Line& l : s->lines)
+    if (l.is_pair) keys.push_back(l.key);
+}
+
+void TNwmeminifile::WriteString(const std::string& section, const std::string& key,
+                                const std::string& value) {
+  Section& s = section_for_write(section);
+  const std::string k = trim(key);
+  for (Line& l : s.lines) {
+    if (l.is_pair && same_name(l.key, k)) {
+      l.key = k;
+      l.value = value;
+      return;
+    }
+  }
+  Line l;
+  l.is_pair = true;
+  l.key = k;
+  l.value = value;
+  s.lines.push_back(std::move(l));
+}
+
+void TNwmeminifile::WriteInteger(const std::string& section, const std::string& key,
+                                 int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TNwmeminifile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void TNwmeminifile::WriteFloat(const std::string& section, const std::string& key, double value) {
+  WriteString(section, key, float_text(value));
+}
+
+bool TNwmeminifile::SectionExists(const std::string& section) const {
+  return find_section(section) != nullptr;
+}
+
+bool TNwmeminifile::ValueExists(const std::string& section, const std::string& key) const {
+  const Section* s = find_section(section);
+  return s && find_key(*s, key);
+}
+
+void TNwmeminifile::EraseSection(const std::string& section) {
+  for (auto it = sections_.begin(); it != sections_.end(); ++it) {
+    if (same_name(it->name, section)) {
+      sections_.erase(it);
+      return;
+    }
+  }
+}
+
+void TNwmeminifile::DeleteKey(const std::string& section, const std::string& key) {
+  Section* s = find_section(section);
+  if (!s) return;
+  for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+    if (it->is_pair && same_name(it->key, key)) {
+      s->lines.erase(it);
+      return;
+    }
+  }
+}
+
+std::string TNwmeminifile::Text() const {
+  std::string out;
+  auto put = [&out](const Line& l) {
+    if (l.is_pair)
+      out += l.key + "=" + l.value;
+    else
+      out += l.raw;
+    out += '\n';
+  };
+  for (const Line& l : preamble_) put(l);
+  if (!preamble_.empty() && !sections_.empty()) out += '\n';
+  for (const Section& s : sections_) {
+    out += "[" + s.name + "]\n";
+    for (const Line& l : s.lines) put(l);
+    out += '\n';
+  }
+  return out;
+}
+
+void TNwmeminifile::UpdateFile() {
+  namespace fs = std::filesystem;
+  if (path_.empty()) throw IoError("The settings store has no file name");
+  std::error_code ec;
+  // Replace the file a link points to, not the link.
+  fs::path target = path_;
+  if (fs::is_symlink(target, ec)) {
+    fs::path real = fs::canonical(target, ec);
+    if (!ec) target = real;
+  }
+  const std::string target_s = target.string();
+
+  struct stat old_st {};
+  const bool had_file = ::stat(target_s.c_str(), &old_st) == 0;
+  if (had_file && !S_ISREG(old_st.st_mode))
+    throw IoError("Cannot write the settings file " + path_ + ": not a regular file");
+  // A settings file the user may not write stays as it is, even in a writable folder.
+  if (had_file && ::access(target_s.c_str(), W_OK) != 0)
+    throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(errno));
+
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                  std::to_string(counter++)))
+              .string();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(errno));
+
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(err));
+  };
+  if (write_fault()) {
+    if (int err = write_fault()(path_, 0)) fail(err);
+  }
+  if (had_file) {
+    ::fchmod(fd, old_st.st_mode & 07777);
+    if (::geteuid() == 0) (void)!::fchown(fd, old_st.st_uid, old_st.st_gid);
+  }
+  if (int err = write_all(fd, Text(), path_)) fail(err);
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(err));
+  }
+  if (::rename(tmp.c_str(), target_s.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(err));
+  }
+  // Make the rename itself durable (best effort).
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
+TAlign TNwmeminifile::reg_talign(int mode, const std::string& section, const std::string& key,
+                                 TAlign align) {
+  if (mode == 0) {
+    const std::string stored = ReadString(section, key, talign_name(align));
+    for (TAlign a : {TAlign::alNone, TAlign::alTop, TAlign::alBottom, TAlign::alLeft,
+                     TAlign::alRight, TAlign::alClient})
+      if (same_name(stored, talign_name(a))) return a;
+    return align;
+  }
+  if (mode == 1) WriteString(section, key, talign_name(align));
+  return align;
+}
+
+void TNwmeminifile::free() {
+  if (!path_.empty()) {
+    try {
+      UpdateFile();
+    } catch (...) {
+      // A settings file that cannot be written is left as it is; the program goes on.
+    }
+  }
+  path_.clear();
+  preamble_.clear();
+  sections_.clear();
+}
+
+}  // namespace orv

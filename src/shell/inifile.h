@@ -1,0 +1,109 @@
+#pragma once
+// TNwmeminifile: the settings file held in memory. The whole file is read at construction;
+// reads and writes work on the memory image; UpdateFile writes the image back in one piece.
+//
+// Layout rules the program relies on: sections and keys keep their file order, a new key is
+// appended to its section and a new section to the end of the file. Section and key names
+// compare case-insensitively (ASCII). Keys and values are trimmed of surrounding blanks.
+// Lines that are neither a section header nor key=value (comments, stray text) are kept where
+// they stand and written back unchanged; blank lines are not kept (one blank line follows each
+// section on writing). CR, LF and CRLF all end a line; a leading UTF-8 byte-order mark is
+// skipped. All texts are UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// Control alignments as stored in the settings file ("alNone" ... "alClient").
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Name under which an alignment is stored; a value outside the six counts as "alNone".
+const char* talign_name(TAlign align);
+
+class TNwmeminifile {
+ public:
+  // Reads the file when it exists; a missing file (or an empty path) gives an empty store.
+  // Throws IoError when the file exists but cannot be read.
+  explicit TNwmeminifile(const std::string& path);
+
+  const std::string& FileName() const { return path_; }
+
+  // The stored text, or def when the key is missing (an empty stored text is returned as "").
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  // Decimal integer; def when the key is missing or its text is not a 32-bit number.
+  int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+  // Integer, true when not 0; def when missing or not a number.
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  // The default unchanged when the stored text equals the default's own text; otherwise the
+  // stored text with "," or "." as decimal separator. Throws ConversionError for a text that is
+  // not a finite decimal number (an empty stored text included).
+  double ReadFloat(const std::string& section, const std::string& key, double def) const;
+  // Every key=value line of the section in file order, as "key=value".
+  void ReadSectionValues(const std::string& section, std::vector<std::string>& list) const;
+  // The key names of the section in file order.
+  void ReadSection(const std::string& section, std::vector<std::string>& keys) const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Shortest text that reads back to the same double, always with "." as separator.
+  void WriteFloat(const std::string& section, const std::string& key, double value);
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  void EraseSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
+
+  // Writes the whole memory image to the file. The text goes to a new file in the same folder
+  // that then replaces the settings file, so a crash or a full disk never leaves a half-written
+  // file. Throws IoError (the old file left as it was) when the file cannot be written; an
+  // existing settings file without write permission counts as not writable.
+  void UpdateFile();
+
+  // Mode 0 reads the alignment stored under the key (default: the name of align; names compare
+  // case-insensitively; no match leaves align unchanged); mode 1 writes the name of align; other
+  // modes do nothing. Returns the (possibly read) alignment.
+  TAlign reg_talign(int mode, const std::string& section, const std::string& key, TAlign align);
+
+  // End of use: when a file name is set, UpdateFile with any error ignored; afterwards the store
+  // is empty and has no file name, so nothing more is written.
+  void free();
+
+  // The memory image as it would be written.
+  std::string Text() const;
+
+ private:
+  struct Line {
+    bool is_pair = false;
+    std::string key;    // trimmed (pairs only)
+    std::string value;  // trimmed (pairs only)
+    std::string raw;    // the line as read (other lines only)
+  };
+  struct Section {
+    std::string name;
+    std::vector<Line> lines;
+  };
+
+  void parse(const std::string& text);
+  const Section* find_section(const std::string& name) const;
+  Section* find_section(const std::string& name);
+  Section& section_for_write(const std::string& name);
+  static const Line* find_key(const Section& s, const std::string& key);
+
+  std::string path_;
+  std::vector<Line> preamble_;  // lines before the first section header
+  std::vector<Section> sections_;
+};
+
+// Test seam for UpdateFile. Called with the settings file's path and the byte offset right
+// after the new file has been created (offset 0) and before each chunk is written to it;
+// returning an errno value (for example ENOSPC) fails the write there as the system would.
+// Pass an empty function to remove it.
+using IniWriteFault = std::function<int(const std::string& path, std::size_t offset)>;
+void set_ini_write_fault(IniWriteFault fault);
+
+}  // namespace orv
