@@ -11,6 +11,7 @@
 
 #include "analysis/rounding.h"
 #include "shell/errors.h"
+#include "shell/languages.h"
 #include "shell/ui.h"
 
 namespace orv {
@@ -64,11 +65,6 @@ bool read_all_at(int fd, uint8_t* data, size_t size, off_t offset) {
     offset += n;
   }
   return true;
-}
-
-// Stand-in for the language table's "Error creation file" row until that table is in the core.
-std::string creation_error_text() {
-  return "Error creation file";
 }
 
 std::string errno_text(int err) {
@@ -149,7 +145,8 @@ bool o_flodat::create_files(const std::string& base, Notifier& notifier) {
     std::string path = base_ + flodat_suffixes[s];
     if (!exists(path)) body = path + "\r";
   }
-  if (!body.empty()) notifier.message_box(MsgIcon::error, creation_error_text() + "\r" + body);
+  if (!body.empty())
+    notifier.message_box(MsgIcon::error, lang_text(LangRow::creation_error) + "\r" + body);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/errors.h"
+#include "shell/settings.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -219,6 +220,12 @@ TEST(BlockFiles, CreationFailureNamesTheLastMissingFile) {
   EXPECT_EQ(notifier.boxes[0].text, "Error creation file\r" + base + "gwd\r");
   EXPECT_EQ(out.base_name(), base);
   EXPECT_FALSE(out.is_open());
+
+  settings().spr = 1;  // German
+  EXPECT_FALSE(out.create_files(base, notifier));
+  settings().spr = 2;
+  ASSERT_EQ(notifier.boxes.size(), 2u);
+  EXPECT_EQ(notifier.boxes[1].text, "Fehler beim Anlegen\r" + base + "gwd\r");
 }
 
 TEST(BlockFiles, CleanUpRemovesOnlyTheEmptyMeasurementFiles) {

@@ -1,0 +1,47 @@
+#include "shell/languages.h"
+
+#include <array>
+
+#include "shell/settings.h"
+
+namespace orv {
+
+namespace {
+
+struct Row {
+  LangRow row;
+  const char* text[3];  // German, English, empty
+};
+
+// \r is a line break in message boxes; the double blanks belong to the texts.
+constexpr std::array<Row, 10> table{{
+    {LangRow::start, {"Start", "start", ""}},
+    {LangRow::stop, {"Stop", "stop", ""}},
+    {LangRow::pause, {"Pause", "break", ""}},
+    {LangRow::cont, {"Weiter", "continue", ""}},
+    {LangRow::file, {"Datei", "File", ""}},
+    {LangRow::exit, {"Ende", "Exit", ""}},
+    {LangRow::no_device,
+     {"Kein Ger\u00e4t detektiert,  Messung wird simuliert !",
+      "no connection to device,\rswitched to simulation!", ""}},
+    {LangRow::read_error, {"Fehler beim Lesen der Daten", "Error reading data", ""}},
+    {LangRow::creation_error, {"Fehler beim Anlegen", "Error creation file", ""}},
+    {LangRow::device_test,
+     {"Moment bitte, Ger\u00e4t wird \u00fcberpr\u00fcft!", "One moment please, device  testing!",
+      ""}},
+}};
+
+}  // namespace
+
+std::string lang_text(LangRow row, int32_t spr) {
+  const int column = (spr >= 1 && spr <= 3) ? spr - 1 : 1;
+  for (const Row& r : table)
+    if (r.row == row) return r.text[column];
+  return std::string();
+}
+
+std::string lang_text(LangRow row) {
+  return lang_text(row, settings().spr);
+}
+
+}  // namespace orv

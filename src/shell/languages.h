@@ -1,0 +1,27 @@
+#pragma once
+// The few user-visible texts that exist in German and in English. The language is the settings
+// field spr (1 German, 2 English, 3 the empty column), fixed for the run.
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+enum class LangRow {
+  start,
+  stop,
+  pause,
+  cont,
+  file,
+  exit,
+  no_device,
+  read_error,
+  creation_error,
+  device_test
+};
+
+// The row's text in the language of settings().spr.
+std::string lang_text(LangRow row);
+// The row's text in the given language; a language outside 1 ... 3 gives English.
+std::string lang_text(LangRow row, int32_t spr);
+
+}  // namespace orv

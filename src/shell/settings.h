@@ -1,0 +1,113 @@
+#pragma once
+// The settings record and the settings file: its name and place, the temporary copy used when
+// the program folder is not writable, and the sections "Info", "Program" and "Export".
+//
+// Every reader and writer of the settings file brackets its accesses with open_settings() and
+// close_settings(); closing writes the file, so nothing holds it open across user-interface
+// events. A reference returned by open_settings() is valid until the matching close_settings().
+// Folders are kept with a trailing "/".
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/inifile.h"
+
+namespace orv {
+
+class Notifier;
+
+struct oreg_tool {
+  bool temp_in_use = false;                  // the file in use is the copy in the temporary folder
+  std::string inipath;                       // full path of the settings file in use
+  std::string home_inipath;                  // full path of the settings file next to the program
+  bool initialised = false;                  // the record has been filled once
+  std::unique_ptr<TNwmeminifile> open_file;  // the settings file while it is open
+
+  std::string temp_inipath;    // temporary folder for the copy
+  bool delete_tempini = true;  // remove the temporary copy at exit
+  std::string install_path;    // key "Install-Path": folder of the running program (written only)
+  std::string program_folder;  // folder of the running program file
+  std::string ini_folder;      // folder of the settings file in use; measurement files go here
+
+  std::string hpath;                 // help folder (stored only)
+  std::string hfile = "help.dat";    // help file name (stored only; read from key "hpfile")
+  std::string lexpdat;               // (stored only)
+  std::string exppath;               // initial folder of the export dialogs
+  std::string expfilter = "*.*";     // (stored only)
+  std::string exptz = "\t";          // export separator: one character (UTF-8; stored only)
+  std::string expext = "dat";        // export extension: up to three characters (stored only)
+  bool excelexp = false;             // (stored only)
+  bool excelshow = false;            // (stored only)
+  std::string exceldat;              // (stored only)
+  std::string simpath;               // folder of the simulation file
+  std::string simdat = "simul.dat";  // simulation file
+  std::string simfilter =
+      "*.*";  // file-type filter of the simulation file choice ("a|b|..." pairs)
+
+  // Version data, written to section "Info" only.
+  std::string pname, pversion, fname, fversion, orgname;
+
+  int32_t spr = 2;  // language: 1 German, 2 English
+};
+
+// The one settings record of the process. Plain access: it does not fill the record.
+oreg_tool& settings();
+
+// Fills the record on its first call: initial values, settings-file name, writability test and,
+// when the program folder is not writable, the temporary copy. Every operation below calls it.
+void ensure_settings();
+
+TNwmeminifile& open_settings();  // the open store (opened on the path in use unless already open)
+void close_settings();           // writes the file (errors ignored) and forgets the store
+bool settings_open();
+
+void read_settings();   // sections "Program" and "Export"
+void write_settings();  // sections "Info", "Program" and "Export"
+
+// Use this settings file; its folder becomes the ini folder; no writability test, no copy.
+// Starts the record afresh (an open store is dropped unwritten). For tests and "--settings".
+void use_settings_file(const std::string& ini_path);
+
+// Folder of the running program (default: the folder of the executable). Takes effect when the
+// record is next filled.
+void set_program_folder(const std::string& folder);
+
+// Where the warning about an unusable temporary folder goes (nullptr: standard error).
+void set_settings_notifier(Notifier* notifier);
+
+// Process end: removes the temporary copy when one was used and delete_tempini is set, then tries
+// to remove the temporary folder (only succeeds when empty). Runs once; also runs by itself at
+// process exit when the program did not call it.
+void settings_exit_cleanup();
+
+// Back to the state at load time (tests): record unfilled, an open store dropped unwritten.
+void reset_settings();
+
+// --- Simulation file choice (the dialog itself is the user interface's) -----------------------
+struct SimulationFileDialog {
+  std::string folder;     // folder of simdat, or the program folder when it has none
+  std::string file_name;  // simdat
+  std::string filter;     // simfilter, "description|pattern|..." pairs
+};
+SimulationFileDialog simulation_file_dialog();
+// The user chose a file: simdat := chosen, simpath := its folder, settings written.
+void apply_simulation_file_choice(const std::string& chosen);
+
+// --- Pure rules -------------------------------------------------------------------------------
+// Settings file name (without folder): from the original file name (the program file's own path
+// when that is empty) take the file name, delete the first occurrence of its extension, append
+// the product version, delete all blanks, "," -> "." and then "." -> "_"; add ".nwi".
+std::string settings_file_name(const std::string& original_filename,
+                               const std::string& program_file, const std::string& product_version);
+// Default temporary folder: $XDG_RUNTIME_DIR/orvanta/, else the cache folder ($XDG_CACHE_HOME or
+// ~/.cache) + orvanta/, else /tmp/orvanta-<uid>/. Null or empty (or relative) texts count as unset.
+std::string default_temp_folder(const char* runtime_dir, const char* cache_home, const char* home,
+                                unsigned uid);
+// folder + "/" with every "//" collapsed to "/" (repeatedly).
+std::string folder_with_separator(const std::string& folder);
+// The folder part of a path including its trailing "/" ("" when it has none).
+std::string folder_of(const std::string& path);
+// "desc|pattern|desc|pattern|" as a Qt name filter list "desc (pattern);;desc (pattern)".
+std::string qt_file_filter(const std::string& filter);
+
+}  // namespace orv

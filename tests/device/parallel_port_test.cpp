@@ -1,0 +1,203 @@
+// The parallel-port link against the emulated EPP interface and the ppdev backend without ports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "device/device_signal.h"
+#include "device/epp_emulator.h"
+#include "device/o_pp.h"
+#include "device/ppdev_port_kit.h"
+#include "run/measurement_state.h"
+#include "shell/clock.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+bool all_zero(const ChannelBlock& b) {
+  for (int c = 1; c <= 4; ++c)
+    for (int i = 0; i < channel_len; ++i)
+      if (b.ch(c)[i] != 0) return false;
+  return true;
+}
+
+class ParallelPortTest : public ::testing::Test {
+ protected:
+  void make(EppFault fault = EppFault::none, int32_t rate = 25000) {
+    EppEmulatorConfig cfg;
+    cfg.sample_rate = rate;
+    cfg.fault = fault;
+    pp.reset();  // the link holds the kit
+    kit = std::make_unique<EmulatedEppKit>(cfg, std::make_unique<ToneSignal>(1000.0, 400.0, rate));
+    st->samplerate = rate;
+    st->blocktime_ms = block_time_ms(st->blocklen, rate);
+    pp = std::make_unique<o_pp>(*kit, *st, notifier, &events);
+    pp->init();
+    pp->bind_frame(frame);
+  }
+  // Starts streaming as a measurement does.
+  void start_stream() {
+    st->running = true;
+    ASSERT_EQ(pp->prepare(), 0);
+    pp->strobe(true);
+    ASSERT_TRUE(pp->resync(1024));
+  }
+
+  FakeClock fake;
+  ScopedClock use{fake};
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  test::FakeNotifier notifier;
+  test::FakeEventPump events;
+  ParportFrame frame;
+  std::unique_ptr<EmulatedEppKit> kit;
+  std::unique_ptr<o_pp> pp;
+  std::unique_ptr<ChannelBlock> block = std::make_unique<ChannelBlock>();
+};
+
+TEST_F(ParallelPortTest, ConnectionTestPassesOnACleanDevice) {
+  make();
+  EXPECT_EQ(pp->test_connection(), 0);
+  EXPECT_FALSE(st->running);
+  EXPECT_EQ(pp->error_text(0), "OK, data connection checked");
+  EXPECT_EQ(frame.l_message, "OK, data connection checked");
+  EXPECT_FALSE(frame.message_red);
+}
+
+TEST_F(ParallelPortTest, EachReadDeliversTheBlockReadInThePreviousPass) {
+  make();
+  start_stream();
+  ChannelBlock previous = pp->scratch();
+  for (int pass = 0; pass < 4; ++pass) {
+    EXPECT_EQ(pp->read_loop(1024, *block), 0) << "pass " << pass;
+    EXPECT_EQ(pp->drain_count, o_pp::stop_mark);
+    EXPECT_EQ(std::memcmp(block->data, previous.data, sizeof(previous.data)), 0);
+    EXPECT_FALSE(all_zero(*block));
+    previous = pp->scratch();
+  }
+  EXPECT_EQ(events.calls, 4);  // the interface stays alive once per block
+  EXPECT_EQ(kit->overruns(), 0);
+  // The tone comes through: I on channels 2 and 4 with the generator's amplitude in counts.
+  int32_t peak = 0;
+  for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(block->ch(2)[i]));
+  EXPECT_NEAR(peak, 400.0 / 2500 * 32768, 400.0 / 2500 * 32768 * 0.1);
+}
+
+TEST_F(ParallelPortTest, NonEppModeReadsTheSameRecords) {
+  make();
+  frame.rg_portmode = 1;
+  start_stream();
+  EXPECT_EQ(pp->read_loop(1024, *block), 0);
+  EXPECT_EQ(pp->read_loop(1024, *block), 0);
+  EXPECT_FALSE(all_zero(*block));
+}
+
+TEST_F(ParallelPortTest, SampleRateMeasurementFindsTheDeviceRate) {
+  for (int32_t rate : {12500, 25000, 50000}) {
+    make(EppFault::none, rate);
+    const float measured = pp->measure_rate(2);
+    EXPECT_NEAR(measured, rate, rate * 0.01) << rate;
+  }
+  EXPECT_TRUE(notifier.boxes.empty());
+}
+
+TEST_F(ParallelPortTest, InjectedFaultsGiveTheirCodesAndAZeroBlock) {
+  // The connection test syncs first: a device that never shows a record boundary fails there.
+  struct Case {
+    EppFault fault;
+    int32_t code;
+    int32_t test_code;
+  };
+  for (const Case& c : {Case{EppFault::no_halffull, lpt_no_halffull, lpt_no_halffull},
+                        Case{EppFault::fifoz_always, lpt_fifoz_ones, lpt_fifoz_ones},
+                        Case{EppFault::never_boundary, lpt_no_boundary, lpt_no_halffull}}) {
+    make(c.fault);
+    st->running = true;
+    ASSERT_EQ(pp->prepare(), 0);
+    pp->strobe(true);
+    pp->resync(1024);
+    block->ch(2)[5] = 77;
+    EXPECT_EQ(pp->read_loop(1024, *block), c.code);
+    EXPECT_TRUE(all_zero(*block));
+    EXPECT_EQ(pp->test_connection(), c.test_code);
+  }
+}
+
+TEST_F(ParallelPortTest, AllZeroDeviceFailsDecodingAndTheRateMeasurement) {
+  make(EppFault::all_zero);
+  EXPECT_EQ(pp->test_connection(), 5000);
+  EXPECT_EQ(pp->measure_rate(2), 0.0f);
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::error);
+  EXPECT_EQ(notifier.boxes[0].text,
+            "LPT:\rno data to measure sample rate\rplease check data transfer and EPP mode");
+}
+
+TEST_F(ParallelPortTest, StoppingInsideTheEventsEndsTheLoop) {
+  make(EppFault::never_boundary);
+  start_stream();
+  // Off the record boundary the loop would try eleven passes; a stop ends it after the first.
+  events.on_events = [&] { st->running = false; };
+  EXPECT_EQ(pp->read_loop(1024, *block), 0);
+  EXPECT_EQ(events.calls, 1);
+}
+
+TEST_F(ParallelPortTest, PortCodesAndTexts) {
+  make();
+  TParPort& port = *pp->port();
+  EXPECT_FALSE(port.check_port(0));
+  EXPECT_EQ(port.port_status(), -1);
+  EXPECT_EQ(port.port_text(-1), "no port selected");
+  EXPECT_EQ(port.port_text(77), "77: ");
+  EXPECT_EQ(port.port_text(120), "120: port connected, but cannot aquire");
+  EXPECT_EQ(pp->error_text(1003), "LPT-1003: ");
+  EXPECT_EQ(pp->error_text(1000),
+            "LPT-1000: port open, no connection to device\rcheck cable, device off?\r[no halfff]");
+  EXPECT_EQ(pp->error_text(13), "13: unable to connect to LPT\r(not configured or enabled)");
+
+  frame.rg_portnumber = 1;  // LPT 2 does not exist on the emulated machine
+  EXPECT_EQ(pp->prepare(), 13);
+  EXPECT_TRUE(frame.message_red);
+
+  kit->config().driver_configured = false;
+  frame.rg_portnumber = 0;
+  EXPECT_EQ(pp->prepare(), 1);
+  kit->config().driver_configured = true;
+  kit->config().acquirable = false;
+  EXPECT_EQ(pp->prepare(), 20);
+}
+
+TEST(PpdevPortKit, NoParallelPortReportsNotConfiguredWithAHint) {
+  test::TempDir empty_dev;
+  PpdevPortKit kit(empty_dev.path().string());
+  TParPort port(kit);
+  EXPECT_FALSE(port.open_port(1));
+  EXPECT_EQ(port.port_status(), 3);
+  const std::string text = port.port_text(port.port_status());
+  EXPECT_EQ(text.rfind("3: unable to configure parallel port driver\r(administration privileges "
+                       "required)",
+                       0),
+            0u);
+  EXPECT_NE(text.find("modprobe ppdev"), std::string::npos);
+  EXPECT_FALSE(port.connected());
+}
+
+TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
+  test::TempDir dev;
+  // A node that exists but is no device: opening works, acquiring fails.
+  {
+    FILE* f = std::fopen(dev.file("parport0").c_str(), "w");
+    std::fclose(f);
+  }
+  PpdevPortKit kit(dev.path().string());
+  TParPort port(kit);
+  EXPECT_FALSE(port.open_port(1));
+  EXPECT_EQ(port.port_status(), 20);
+  EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
+  EXPECT_EQ(port.port_status(), 13);
+  EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv

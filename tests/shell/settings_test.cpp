@@ -1,0 +1,352 @@
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "orvanta_version.h"
+#include "shell/errors.h"
+#include "support/fakes.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+const std::string ini_name =
+    settings_file_name(ORVANTA_ORIGINAL_FILENAME, "", ORVANTA_PRODUCT_VERSION);
+
+// A program folder and a runtime folder inside a fresh temporary folder; the record starts
+// unfilled and its warnings go to a fake.
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime = old;
+    fs::create_directory(prog);
+    fs::create_directory(run);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    reset_settings();
+    set_program_folder(prog.string());
+    set_settings_notifier(&notifier);
+  }
+  void TearDown() override {
+    set_ini_write_fault({});
+    reset_settings();
+    set_program_folder("");
+    set_settings_notifier(nullptr);
+    if (saved_runtime)
+      ::setenv("XDG_RUNTIME_DIR", saved_runtime->c_str(), 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  // The writability test fails for every write into the program folder, as for a read-only
+  // folder (root may write anywhere, so the failure is injected).
+  void make_program_folder_unwritable() {
+    const std::string home = prog.string() + "/" + ini_name;
+    set_ini_write_fault(
+        [home](const std::string& p, std::size_t) { return p == home ? EROFS : 0; });
+  }
+
+  test::TempDir dir;
+  fs::path prog = dir.path() / "prog";
+  fs::path run = dir.path() / "run";
+  std::string home_ini = (prog / ini_name).string();
+  std::optional<std::string> saved_runtime;
+  test::FakeNotifier notifier;
+};
+
+TEST(SettingsFileName, FollowsTheNamingRule) {
+  struct Case {
+    const char* original;
+    const char* program;
+    const char* version;
+    const char* expected;
+  } cases[] = {
+      {"Orvanta.exe", "", "", "Orvanta.nwi"},
+      {"a.exe.exe", "", "", "a_exe.nwi"},
+      {"orvanta", "", "0.1.0", "orvanta0_1_0.nwi"},
+      {"", "/opt/lab/bin/orvanta", "0.1.0", "orvanta0_1_0.nwi"},
+      {"", "/opt/lab/bin/Flow Meter.exe", "1, 2, 0, 5", "FlowMeter1_2_0_5.nwi"},
+      {"x.exe", "/ignored/y", "2.0", "x2_0.nwi"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(settings_file_name(c.original, c.program, c.version), c.expected) << c.original;
+  EXPECT_EQ(settings_file_name(ORVANTA_ORIGINAL_FILENAME, "", ORVANTA_PRODUCT_VERSION),
+            "orvanta0_1_0.nwi");
+}
+
+TEST(SettingsPaths, TemporaryFolderDefaultsAndSeparators) {
+  EXPECT_EQ(default_temp_folder("/run/user/5", "/c", "/home/u", 5), "/run/user/5/orvanta/");
+  EXPECT_EQ(default_temp_folder(nullptr, "/home/u/.cache/", "/home/u", 5),
+            "/home/u/.cache/orvanta/");
+  EXPECT_EQ(default_temp_folder("", nullptr, "/home/u", 5), "/home/u/.cache/orvanta/");
+  EXPECT_EQ(default_temp_folder("rel", "rel", nullptr, 1000), "/tmp/orvanta-1000/");
+  EXPECT_EQ(folder_with_separator("/d//t"), "/d/t/");
+  EXPECT_EQ(folder_with_separator("/d////t/"), "/d/t/");
+  EXPECT_EQ(folder_of("/data/a.floraw"), "/data/");
+  EXPECT_EQ(folder_of("simul.floraw"), "");
+  EXPECT_EQ(qt_file_filter("*.floraw|*.floraw|*.*raw|*.*raw|"),
+            "*.floraw (*.floraw);;*.*raw (*.*raw)");
+  EXPECT_EQ(qt_file_filter("all|*.a;*.b"), "all (*.a *.b)");
+  EXPECT_EQ(qt_file_filter(""), "");
+}
+
+TEST_F(SettingsTest, FreshInstallationCreatesTheFileAndFirstWriteFillsItInOrder) {
+  ensure_settings();
+  const oreg_tool& s = settings();
+  EXPECT_EQ(s.inipath, home_ini);
+  EXPECT_EQ(s.home_inipath, home_ini);
+  EXPECT_EQ(s.program_folder, prog.string() + "/");
+  EXPECT_EQ(s.ini_folder, s.program_folder);
+  EXPECT_FALSE(s.temp_in_use);
+  ASSERT_TRUE(fs::exists(home_ini));
+  EXPECT_EQ(fs::file_size(home_ini), 0u);
+  EXPECT_EQ(s.temp_inipath, run.string() + "/orvanta/");
+  EXPECT_EQ(s.simpath, s.program_folder);
+  EXPECT_EQ(s.spr, 2);
+
+  settings().simdat = "simul.floraw";
+  write_settings();
+  const std::string p = s.program_folder;
+  EXPECT_EQ(slurp(home_ini),
+            "[Info]\n"
+            "fname=" +
+                s.fname +
+                "\n"
+                "fversion=" ORVANTA_FILE_VERSION
+                "\n"
+                "pname=" ORVANTA_PRODUCT_NAME
+                "\n"
+                "pversion=" ORVANTA_PRODUCT_VERSION
+                "\n"
+                "orgname=" ORVANTA_ORIGINAL_FILENAME
+                "\n"
+                "\n"
+                "[Program]\n"
+                "Install-Path=" +
+                p +
+                "\n"
+                "hfile=help.dat\n"
+                "hpath=" +
+                p +
+                "\n"
+                "simdat=simul.floraw\n"
+                "simpath=\n"
+                "simfilter=*.*\n"
+                "spr=2\n"
+                "temp_inipath=" +
+                s.temp_inipath +
+                "\n"
+                "delete_tempini=1\n"
+                "\n"
+                "[Export]\n"
+                "exppath=" +
+                p +
+                "\n"
+                "exptz=\t\n"
+                "expext=dat\n"
+                "expfilter=*.*\n"
+                "exceldat=\n"
+                "lexpdat=\n"
+                "excelexp=0\n"
+                "excelshow=0\n"
+                "\n");
+}
+
+TEST_F(SettingsTest, ReadTakesStoredTextsWithTheirRules) {
+  spit(home_ini,
+       "[Program]\n"
+       "hfile=ignored.dat\n"
+       "hpfile=x.dat\n"
+       "hpath=\n"  // empty: keeps the current value
+       "spr=1\n"
+       "delete_tempini=0\n"
+       "simdat=/data/a.floraw\n"
+       "[Export]\n"
+       "exptz=;;;\n"
+       "expext=floraw\n"
+       "exppath=/exports/\n"
+       "excelshow=7\n"
+       "excelexp=yes\n");  // no number: keeps the current value
+  read_settings();
+  oreg_tool& s = settings();
+  EXPECT_EQ(s.hfile, "x.dat");
+  EXPECT_EQ(s.hpath, s.program_folder);
+  EXPECT_EQ(s.spr, 1);
+  EXPECT_FALSE(s.delete_tempini);
+  EXPECT_EQ(s.exptz, ";");
+  EXPECT_EQ(s.expext, "flo");
+  EXPECT_EQ(s.exppath, "/exports/");
+  EXPECT_TRUE(s.excelshow);
+  EXPECT_FALSE(s.excelexp);
+  EXPECT_FALSE(settings_open());
+
+  write_settings();
+  TNwmeminifile back(home_ini);
+  EXPECT_EQ(back.ReadString("Program", "hfile", ""), "x.dat");
+  EXPECT_EQ(back.ReadString("Program", "simpath", ""), "/data/");
+  EXPECT_EQ(back.ReadString("Export", "exptz", ""), ";");
+  EXPECT_EQ(back.ReadString("Export", "expext", ""), "flo");
+}
+
+TEST_F(SettingsTest, TruncationCountsCharactersNotBytes) {
+  spit(home_ini, "[Export]\nexptz=\xC2\xA7x\nexpext=\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\n");
+  read_settings();
+  EXPECT_EQ(settings().exptz, "\xC2\xA7");
+  EXPECT_EQ(settings().expext, "\xC3\xA4\xC3\xB6\xC3\xBC");
+}
+
+TEST_F(SettingsTest, GarbageLinesAndABadFloatStillLoad) {
+  spit(home_ini,
+       "some junk before any section\r\n"
+       "[Program]\r\n"
+       "=== not a key ===\r\n"
+       "spr=1\r\n"
+       "[fmain]\r\n"
+       "ev_diameter=twelve\r\n"
+       "top=100\r\n"
+       "[Export\r\n"
+       "expext=txt\r\n");
+  ASSERT_NO_THROW(read_settings());
+  EXPECT_EQ(settings().spr, 1);
+  TNwmeminifile& ini = open_settings();
+  EXPECT_THROW(ini.ReadFloat("fmain", "ev_diameter", 8.0), ConversionError);
+  EXPECT_EQ(ini.ReadInteger("fmain", "top", 0), 100);
+  close_settings();
+  // The stray lines survive the rewrite at close.
+  const std::string text = slurp(home_ini);
+  EXPECT_NE(text.find("some junk before any section\n"), std::string::npos);
+  EXPECT_NE(text.find("=== not a key ===\n"), std::string::npos);
+  EXPECT_NE(text.find("[Export\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, UnwritableProgramFolderWorksOnATemporaryCopy) {
+  spit(home_ini, "[Program]\ntemp_inipath=" + dir.path().string() + "//t\nspr=1\n");
+  make_program_folder_unwritable();
+  ensure_settings();
+  const oreg_tool& s = settings();
+  const std::string copy_folder = dir.path().string() + "/t/";
+  EXPECT_TRUE(s.temp_in_use);
+  EXPECT_EQ(s.temp_inipath, copy_folder);
+  EXPECT_EQ(s.inipath, copy_folder + ini_name);
+  EXPECT_EQ(s.home_inipath, home_ini);
+  EXPECT_EQ(s.ini_folder, copy_folder);
+  EXPECT_EQ(s.spr, 1);
+  EXPECT_TRUE(notifier.boxes.empty());
+
+  EXPECT_FALSE(settings_open());
+  settings().spr = 2;
+  write_settings();
+  EXPECT_NE(slurp(s.inipath).find("spr=2"), std::string::npos);
+  EXPECT_NE(slurp(home_ini).find("spr=1"), std::string::npos);  // the original stays
+
+  settings_exit_cleanup();
+  EXPECT_FALSE(fs::exists(copy_folder));
+  EXPECT_TRUE(fs::exists(home_ini));
+}
+
+TEST_F(SettingsTest, TemporaryCopyIsKeptWhenAskedTo) {
+  spit(home_ini, "[Program]\ndelete_tempini=0\n");
+  make_program_folder_unwritable();
+  ensure_settings();
+  const std::string copy = settings().inipath;
+  ASSERT_TRUE(settings().temp_in_use);
+  EXPECT_EQ(copy, run.string() + "/orvanta/" + ini_name);
+  settings_exit_cleanup();
+  EXPECT_TRUE(fs::exists(copy));
+}
+
+TEST_F(SettingsTest, ProgramFolderThatCannotExistGetsAnEmptyCopy) {
+  spit(dir.file("plain"), "x");
+  set_program_folder(dir.file("plain") + "/bin");  // below a regular file: unwritable even for root
+  ensure_settings();
+  const oreg_tool& s = settings();
+  EXPECT_TRUE(s.temp_in_use);
+  EXPECT_EQ(s.inipath, run.string() + "/orvanta/" + ini_name);
+  EXPECT_EQ(s.home_inipath, dir.file("plain") + "/bin/" + ini_name);
+  EXPECT_EQ(fs::file_size(s.inipath), 0u);
+  write_settings();
+  EXPECT_TRUE(TNwmeminifile(s.inipath).SectionExists("Export"));
+}
+
+TEST_F(SettingsTest, ReadOnlyProgramFolderWithoutInjection) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
+  spit(home_ini, "[Program]\nspr=1\n");
+  fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
+  ensure_settings();
+  EXPECT_TRUE(settings().temp_in_use);
+  EXPECT_EQ(settings().spr, 1);
+  fs::permissions(prog, fs::perms::owner_all);
+}
+
+TEST_F(SettingsTest, UnusableTemporaryFolderWarnsAndStaysWithTheHomeFile) {
+  spit(dir.file("plain"), "x");
+  spit(home_ini, "[Program]\ntemp_inipath=" + dir.file("plain") + "/tmp\n");
+  make_program_folder_unwritable();
+  ensure_settings();
+  const oreg_tool& s = settings();
+  EXPECT_FALSE(s.temp_in_use);
+  EXPECT_EQ(s.inipath, home_ini);
+  EXPECT_EQ(s.ini_folder, "");
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+  EXPECT_EQ(notifier.boxes[0].text, "Cannot write in tmp directory:\r" + dir.file("plain") +
+                                        "/tmp/\r\r(Change tmp directory or access privileges)");
+  // Later writes fail silently.
+  EXPECT_NO_THROW(write_settings());
+}
+
+TEST_F(SettingsTest, SimulationFileChoiceUpdatesPathsAndWrites) {
+  ensure_settings();
+  SimulationFileDialog d = simulation_file_dialog();
+  EXPECT_EQ(d.folder, settings().program_folder);  // "simul.dat" has no folder
+  EXPECT_EQ(d.file_name, "simul.dat");
+  EXPECT_EQ(d.filter, "*.*");
+
+  apply_simulation_file_choice("/data/rec/b.floraw");
+  EXPECT_EQ(settings().simdat, "/data/rec/b.floraw");
+  EXPECT_EQ(settings().simpath, "/data/rec/");
+  TNwmeminifile back(home_ini);
+  EXPECT_EQ(back.ReadString("Program", "simdat", ""), "/data/rec/b.floraw");
+  EXPECT_EQ(back.ReadString("Program", "simpath", ""), "/data/rec/");
+  EXPECT_EQ(simulation_file_dialog().folder, "/data/rec/");
+}
+
+TEST_F(SettingsTest, UseSettingsFileSkipsTheCopyAndOpenCloseWritesEachTime) {
+  const std::string other = dir.file("other.nwi");
+  use_settings_file(other);
+  EXPECT_EQ(settings().inipath, other);
+  EXPECT_EQ(settings().ini_folder, dir.path().string() + "/");
+  EXPECT_FALSE(fs::exists(home_ini));
+
+  TNwmeminifile& a = open_settings();
+  EXPECT_EQ(&a, &open_settings());  // already open: the same store
+  a.WriteInteger("Hardware", "Senderefreq", 2000000);
+  EXPECT_FALSE(fs::exists(other));
+  close_settings();
+  EXPECT_EQ(slurp(other), "[Hardware]\nSenderefreq=2000000\n\n");
+  close_settings();  // not open: nothing happens
+}
+
+}  // namespace
+}  // namespace orv
