@@ -193,12 +193,16 @@ std::string Tdiax_n0::format_y_number(double v) const {
 }
 
 void Tdiax_n0::arrange_children() {
+  arranged_size_ = size();
   AlignItem item{
       align_dia_,
       DRect{area_->x(), area_->y(), area_->x() + area_->width(), area_->y() + area_->height()},
       true};
   align_children(width(), height(), &item, 1);
-  area_->setGeometry(to_qrect(item.rect));
+  if (area_->geometry() != to_qrect(item.rect)) {
+    area_->setGeometry(to_qrect(item.rect));
+    layout_changed_ = true;
+  }
 }
 
 void Tdiax_n0::resizeEvent(QResizeEvent* e) {
@@ -238,6 +242,11 @@ void Tdiax_n0::autoscale_axis(TAchse& axis, bool use_x) {
 }
 
 void Tdiax_n0::draw_now() {
+  // Resizes of a hidden panel bring no resize event; catch them here.
+  if (size() != arranged_size_) {
+    arrange_children();
+    layout_changed_ = true;
+  }
   if (x_axis_.autoscale()) autoscale_axis(x_axis_, true);
   if (y_axis_.autoscale()) autoscale_axis(y_axis_, false);
   if (layout_changed_) {

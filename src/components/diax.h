@@ -137,6 +137,7 @@ class Tdiax_n0 : public QFrame {
                                Qt::KeyboardModifiers keys, int x, int y);
   // Places the drawing area (and, in derived classes, the other children) by their alignment.
   virtual void arrange_children();
+  QSize arranged_size_;  // panel size the children were last arranged for
   void resizeEvent(QResizeEvent* e) override;
 
  private:
