@@ -2,7 +2,8 @@
 // The recent history of f-mean and f-max (by default the last 10 seconds), the beat analysis
 // on the f-max curve (systolic and diastolic frequency, RI after Pourcelot, PI after Gosling)
 // and the pulse frequency from the spectrum of that curve. Fixed arrays only; the record is
-// large (about 260 KB), so owners allocate it once on the heap.
+// large (about 260 KB), so owners allocate it once on the heap. The analyses work in fixed
+// scratch arrays of their own: one caller at a time (the GUI thread).
 #include <cstdint>
 
 #include "analysis/spec_array.h"
