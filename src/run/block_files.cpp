@@ -11,6 +11,7 @@
 
 #include "analysis/rounding.h"
 #include "shell/errors.h"
+#include "shell/languages.h"
 #include "shell/ui.h"
 
 namespace orv {
@@ -66,11 +67,6 @@ bool read_all_at(int fd, uint8_t* data, size_t size, off_t offset) {
   return true;
 }
 
-// Stand-in for the language table's "Error creation file" row until that table is in the core.
-std::string creation_error_text() {
-  return "Error creation file";
-}
-
 std::string errno_text(int err) {
   return err ? std::strerror(err) : "unexpected end of file";
 }
@@ -104,6 +100,12 @@ void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv) {
                  static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
     samples_mv[k] = static_cast<double>(static_cast<int32_t>(v));
   }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // ---- o_flodat --------------------------------------------------------------------------------
@@ -149,7 +151,8 @@ bool o_flodat::create_files(const std::string& base, Notifier& notifier) {
     std::string path = base_ + flodat_suffixes[s];
     if (!exists(path)) body = path + "\r";
   }
-  if (!body.empty()) notifier.message_box(MsgIcon::error, creation_error_text() + "\r" + body);
+  if (!body.empty())
+    notifier.message_box(MsgIcon::error, lang_text(LangRow::creation_error) + "\r" + body);
   return false;
 }
 
@@ -162,6 +165,12 @@ void o_flodat::append_raw(const TSpecArray& samples_mv) {
   encode_block_record(samples_mv, record_);
   if (!write_all(fd_[raw], record_.data(), record_.size())) {
     int err = errno;
+    // A record cut short by a full disk would be read as part of a record that never was:
+    // cut the file back to its last whole record.
+    struct stat sb;
+    if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
+      (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
+    }
     throw IoError("Error writing raw file \"" + raw_path() + "\": " + errno_text(err));
   }
 }

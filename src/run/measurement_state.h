@@ -5,6 +5,7 @@
 // (about 700 KB): allocate it on the heap (std::make_unique), never as a stack local.
 #include <cstdint>
 
+#include "analysis/eval_readout.h"
 #include "analysis/spec_array.h"
 #include "analysis/stats.h"
 #include "device/channel_block.h"
@@ -64,6 +65,7 @@ struct MeasurementState {
   double noise_slope = 0, noise_icpt = 0;
   double sig_slope = 0, sig_icpt = 0;
   double noise_mean = 0, noise_sdev = 0;
+  EvalReadout eval_readout;  // values the evaluation leaves for the noise displays
 
   // Sliding windows over the per-block results.
   TMedianWindow win_intensity;
@@ -82,6 +84,8 @@ inline double block_time_ms(int32_t blocklen, int32_t samplerate) {
 }
 
 // Device counts (signed 16-bit full scale of +-2500 mV) to millivolts.
-inline double counts_to_mv(double counts) { return counts / 32768.0 * 2500.0; }
+inline double counts_to_mv(double counts) {
+  return counts / 32768.0 * 2500.0;
+}
 
 }  // namespace orv

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "shell/errors.h"
+#include "shell/settings.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -190,6 +196,60 @@ TEST(BlockFiles, AppendWithoutOpenRawFileThrows) {
   EXPECT_THROW(out.append_raw(*s), IoError);
 }
 
+TEST(BlockFiles, FullDiskWhileRecordingThrowsClearError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  test::TempDir dir;
+  test::FakeNotifier notifier;
+  fs::create_symlink("/dev/full", dir.file("lastmess.datraw"));
+  o_flodat out;
+  ASSERT_TRUE(out.create_files(dir.file("lastmess.dat"), notifier));
+  auto s = std::make_unique<TSpecArray>();
+  s->fill(0.0);
+  try {
+    out.append_raw(*s);
+    ADD_FAILURE() << "no error on a full disk";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error writing raw file \"" + out.raw_path() + "\": " + std::strerror(ENOSPC));
+  }
+}
+
+// A write cut short (here by a file size limit) must not shift the records appended after it.
+TEST(BlockFiles, CutShortRecordIsRemovedSoLaterRecordsStayAligned) {
+  test::TempDir dir;
+  test::FakeNotifier notifier;
+  o_flodat out;
+  ASSERT_TRUE(out.create_files(dir.file("lastmess.dat"), notifier));
+  auto s = std::make_unique<TSpecArray>();
+  fill_block(*s, 0);
+  out.append_raw(*s);
+
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 16388 + 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  fill_block(*s, 1);
+  EXPECT_THROW(out.append_raw(*s), IoError);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(fs::file_size(out.raw_path()), 16388u);
+
+  fill_block(*s, 2);  // continuing after space was freed
+  out.append_raw(*s);
+  out.close_files();
+  o_flosimul in;
+  ASSERT_TRUE(in.open_file(out.raw_path()));
+  EXPECT_EQ(fs::file_size(out.raw_path()), 2u * 16388u);
+  BlockRecordBytes bytes;
+  auto all = file_bytes(out.raw_path());
+  std::copy(all.begin() + 16388, all.end(), bytes.begin());
+  decode_block_record(bytes, *s);
+  EXPECT_EQ((*s)[0], 2);
+  EXPECT_EQ((*s)[1], 100.0 - 300.0 + 2);
+}
+
 TEST(BlockFiles, NewStartTruncatesAndPauseKeepsAppending) {
   test::TempDir dir;
   test::FakeNotifier notifier;
@@ -219,6 +279,12 @@ TEST(BlockFiles, CreationFailureNamesTheLastMissingFile) {
   EXPECT_EQ(notifier.boxes[0].text, "Error creation file\r" + base + "gwd\r");
   EXPECT_EQ(out.base_name(), base);
   EXPECT_FALSE(out.is_open());
+
+  settings().spr = 1;  // German
+  EXPECT_FALSE(out.create_files(base, notifier));
+  settings().spr = 2;
+  ASSERT_EQ(notifier.boxes.size(), 2u);
+  EXPECT_EQ(notifier.boxes[1].text, "Fehler beim Anlegen\r" + base + "gwd\r");
 }
 
 TEST(BlockFiles, CleanUpRemovesOnlyTheEmptyMeasurementFiles) {
@@ -253,6 +319,19 @@ TEST(BlockFiles, CleanUpRemovesOnlyTheEmptyMeasurementFiles) {
   EXPECT_FALSE(fs::exists(dir.file("lastmess.dattc")));
   EXPECT_FALSE(fs::exists(dir.file("lastmess.dattxt")));
   EXPECT_TRUE(fs::exists(dir.file("notes.txt")));
+}
+
+TEST(BlockFiles, SameFileSeesThroughLinksAndRelativeNames) {
+  test::TempDir dir;
+  write_bytes(dir.file("a"), {1});
+  write_bytes(dir.file("b"), {1});
+  fs::create_symlink(dir.file("a"), dir.file("link"));
+  fs::create_directory(dir.file("sub"));
+  EXPECT_TRUE(same_file(dir.file("a"), dir.file("link")));
+  EXPECT_TRUE(same_file(dir.file("a"), dir.file("sub/../a")));
+  EXPECT_FALSE(same_file(dir.file("a"), dir.file("b")));
+  EXPECT_FALSE(same_file(dir.file("a"), dir.file("missing")));
+  EXPECT_FALSE(same_file(dir.file("missing"), dir.file("missing")));
 }
 
 TEST(BlockFiles, CleanUpWithoutBaseNameTouchesNothing) {

@@ -1,0 +1,185 @@
+#include "analysis/doppler_spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analysis/fft.h"
+#include "analysis/mathlib.h"
+#include "analysis/rounding.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int32_t max_block_len = 8192;  // 2n + 1 samples must fit a TSpecArray
+
+// The Gaussian window depends on the block length only; it is made once per length instead of
+// 2049 exp() calls per block. The evaluation runs on one thread.
+struct WindowCache {
+  int32_t n = -1;
+  TSpecArray w{};
+  double energy = 0;
+};
+
+const WindowCache& window_for(int32_t n) {
+  static WindowCache cache;
+  if (cache.n != n) {
+    gauss_window(0, n, n / 2, 0, 10, cache.w);
+    double e = 0;
+    for (int32_t i = 0; i < n; ++i) e += cache.w[i] * cache.w[i];
+    cache.energy = e;
+    cache.n = n;
+  }
+  return cache;
+}
+
+// Index walk over lo..hi clipped to the array: callers' ranges may reach past it.
+inline int32_t clip_lo(int32_t i) {
+  return i < 0 ? 0 : i;
+}
+inline int32_t clip_hi(int32_t i) {
+  return i > spec_array_size - 1 ? spec_array_size - 1 : i;
+}
+
+}  // namespace
+
+double bin_width(MeasurementState& st) {
+  st.zero_bin = st.blocklen / 2;
+  st.fres_hz = static_cast<float>(static_cast<double>(st.samplerate) / st.blocklen);
+  return st.fres_hz;
+}
+
+int32_t freq_to_bin(MeasurementState& st, double f_hz) {
+  bin_width(st);
+  const double q = f_hz / static_cast<double>(st.fres_hz);
+  if (std::isnan(q)) return 0;
+  // Saturate instead of overflowing; such bins lie far outside every array anyway.
+  constexpr double lim = 2147483647.0 - 16384.0;
+  int64_t b;
+  if (q >= lim)
+    b = static_cast<int64_t>(lim);
+  else if (q <= -lim)
+    b = -static_cast<int64_t>(lim);
+  else
+    b = round_even(q);
+  b += st.zero_bin;
+  if (b < 0) b = 0;
+  if (b > std::numeric_limits<int32_t>::max()) b = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(b);
+}
+
+double bin_to_freq(MeasurementState& st, double bin) {
+  bin_width(st);
+  return static_cast<double>(st.fres_hz) * (bin - st.zero_bin);
+}
+
+namespace {
+
+// calc_spectrum on an output whose entries from n on are already 0.
+void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+  if (n < 2 || n > max_block_len) return;
+  const WindowCache& win = window_for(n);
+
+  double re[max_block_len];
+  double im[max_block_len];
+  for (int32_t i = 0; i < n; ++i) {
+    re[i] = win.w[i] * samples[i];
+    im[i] = win.w[i] * samples[n + i];
+  }
+  fft_complex(re, im, n, +1);
+
+  // Magnitude / (n - 1), negative frequencies first, then the window correction.
+  const int32_t half = n / 2;
+  const double corr = std::sqrt(n / win.energy);
+  const double scale = 1.0 / (n - 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = i < half ? half + i : i - half;
+    out[i] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * scale * corr;
+  }
+
+  if (normfft) {
+    double area = 0;
+    for (int32_t i = 0; i < n; ++i) area += out[i];
+    // An all-zero spectrum has no area to norm; dividing would only make NaNs.
+    if (area != 0 && std::isfinite(area))
+      for (int32_t i = 0; i < n; ++i) out[i] /= area;
+  }
+}
+
+// The spectrum stage on a cleared spec_raw and spec_cum.
+SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params);
+
+}  // namespace
+
+void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+  out.fill(0);
+  spectrum_into_cleared(samples, out, n, normfft);
+}
+
+double block_intensity(const TSpecArray& samples, int32_t n, double blocktime_ms) {
+  double p = 0;
+  for (int32_t i = 0; i <= n && i < spec_array_size; ++i) p += samples[i] * samples[i];
+  return p / 1e6 / n / (blocktime_ms / 1000) * 1000;
+}
+
+SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params) {
+  st.spec_raw.fill(0);
+  st.spec_cum.fill(0);
+  return stage_on_cleared(st, params);
+}
+
+SpectrumBins spectrum_stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
+  return stage_on_cleared(st, params);
+}
+
+namespace {
+
+SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
+  const int32_t n = st.blocklen;
+  SpectrumBins b;
+  spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft);
+
+  // The band around 0 Hz is cut out.
+  const double fmin = params.ev_minifreq;
+  b.band_lo = freq_to_bin(st, -fmin);
+  b.band_hi = freq_to_bin(st, fmin);
+  {
+    const int32_t lo = clip_lo(std::min(b.band_lo, b.band_hi));
+    const int32_t hi = clip_hi(std::max(b.band_lo, b.band_hi));
+    for (int32_t i = lo; i <= hi; ++i) st.spec_raw[i] = 0;
+  }
+
+  b.i_neg = freq_to_bin(st, static_cast<double>(params.f_lower));
+  b.i_pos = freq_to_bin(st, static_cast<double>(params.f_upper));
+
+  const int32_t z = st.zero_bin;
+  double s_neg = 0, s_pos = 0;
+  for (int32_t i = 0; i <= z; ++i) s_neg += st.spec_raw[i];
+  for (int32_t i = z; i <= n; ++i) s_pos += st.spec_raw[i];
+
+  if (s_pos > s_neg) {
+    b.dir = +1;
+    st.fend_bin = b.i_pos;
+    range_mean_sdev(b.i_neg, z, st.spec_raw, st.noise_mean, st.noise_sdev);
+  } else {
+    b.dir = -1;
+    st.fend_bin = b.i_neg;
+    range_mean_sdev(z, b.i_pos, st.spec_raw, st.noise_mean, st.noise_sdev);
+  }
+
+  // Integrated outward from 0 Hz; bins past the array add nothing, so the walk stops there.
+  double acc = 0;
+  const int64_t steps = std::abs(static_cast<int64_t>(z) - st.fend_bin);
+  for (int64_t j = 0; j <= steps; ++j) {
+    const int64_t t = z + b.dir * j;
+    if (t < 0 || t >= spec_array_size) break;
+    acc += st.spec_raw[t];
+    st.spec_cum[t] = acc;
+  }
+  return b;
+}
+
+}  // namespace
+
+}  // namespace orv

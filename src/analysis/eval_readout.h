@@ -1,0 +1,18 @@
+#pragma once
+// What the block evaluation leaves for widgets besides the measurement results: the value of
+// the noise display of the Doppler dialog and the noise text of the main window's integral
+// field. The GUI picks these up after each block; nothing here is formatted or allocated.
+#include <cstdint>
+
+namespace orv {
+
+struct EvalReadout {
+  double noisewert = 0;         // sv_noisewert: ev_fftrausch * ev_rauschfak
+  bool integral_noise = false;  // sv_integral line 1 shows "mean=...sdev=..." for this block
+  double integral_mean = 0;     // noise_mean and noise_sdev shown there
+  double integral_sdev = 0;
+  int32_t flow_dir = -1;     // flow side of the last block: +1 positive, -1 negative
+  bool fmax_failed = false;  // f-max could not be computed; the block counted as silent
+};
+
+}  // namespace orv

@@ -1,0 +1,199 @@
+#include "analysis/spectral_eval.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "analysis/mathlib.h"
+#include "analysis/rounding.h"
+#include "analysis/stats.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int32_t last_bin = spec_array_size - 1;
+
+// A signal line reaching further than this from 0 Hz (about 12 MHz at 25 kHz) comes from a
+// near-parallel pair of lines, not from a spectrum; walking it would only burn time.
+constexpr int64_t max_signal_line_bins = int64_t{1} << 20;
+
+inline double at_or_zero(const TSpecArray& a, int64_t i) {
+  return i < 0 || i > last_bin ? 0.0 : a[static_cast<size_t>(i)];
+}
+
+inline double finite_or_zero(double x) {
+  return std::isfinite(x) ? x : 0.0;
+}
+
+inline uint16_t to_u16_bin(int32_t i) {
+  return static_cast<uint16_t>(std::clamp(i, 0, last_bin));
+}
+
+}  // namespace
+
+int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin) {
+  const int32_t lo = std::max(std::min(a, b), 0);
+  const int32_t hi = std::min(std::max(a, b), last_bin);
+  double p = 0, m = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    const double w = s[i] * s[i];
+    p += w;
+    m += i * w;
+  }
+  if (p == 0 || !std::isfinite(p) || !std::isfinite(m)) return zero_bin;
+  const double c = m / p;
+  if (!std::isfinite(c)) return zero_bin;
+  return static_cast<int32_t>(round_even(c));
+}
+
+double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
+  ok = false;
+  const int32_t n = st.blocklen;
+  const double fres = bin_width(st);
+  const int32_t z = st.zero_bin;
+  const int64_t dir = bins.dir;
+  auto f = [fres, z](int64_t i) { return fres * static_cast<double>(i - z); };
+
+  // Every block rewrites the lines, also when it ends early.
+  st.noise_slope = st.noise_icpt = st.sig_slope = st.sig_icpt = 0;
+  st.sigline_bin = z;
+
+  // 1. Normalise the integral to its largest value.
+  const int32_t imax = argmax_range(0, to_u16_bin(n), st.spec_cum);
+  const double t = st.spec_cum[imax];
+  if (!(t > 0) || !std::isfinite(t)) return 0;  // no power on the flow side
+  for (int32_t i = 0; i <= n; ++i) st.spec_cum[i] /= t;
+
+  // 2. Mean frequency on the flow side, as a distance in bins.
+  const int64_t d =
+      std::abs(static_cast<int64_t>(centroid_bin(st.fend_bin, z, st.spec_raw, z)) - z);
+
+  // 3. Noise line over the plateau beyond twice the mean frequency.
+  TLinearRegression reg;
+  double origin = 0;
+  {
+    reg.Reset();
+    const int64_t e = z + 2 * d * dir;
+    const int64_t lo = std::min<int64_t>(e, st.fend_bin), hi = std::max<int64_t>(e, st.fend_bin);
+    for (int64_t i = lo; i <= hi; ++i) reg.AddPoint(f(i), at_or_zero(st.spec_cum, i));
+    reg.GetLine(st.noise_slope, st.noise_icpt, origin);
+  }
+
+  // 4. Steepest chord from the origin over 0 .. twice the mean frequency.
+  double s_star = 0;
+  {
+    const int64_t e = z + 2 * d * dir;
+    const int64_t lo = std::min<int64_t>(e, z), hi = std::max<int64_t>(e, z);
+    const double fz = f(z);
+    for (int64_t i = lo; i <= hi; ++i) {
+      const double df = f(i) - fz;
+      const double s = df == 0 ? 0.0 : at_or_zero(st.spec_cum, i) / df;
+      if (std::fabs(s) > std::fabs(s_star)) s_star = s;
+    }
+  }
+
+  // 5. Where the chord meets the noise line; parallel lines: the flow side's mean frequency.
+  double f1;
+  if (st.noise_slope == s_star)
+    f1 = f(z + dir * d);
+  else
+    f1 = -st.noise_icpt / (st.noise_slope - s_star);
+  if (!std::isfinite(f1)) return 0;
+
+  // 6./7. Signal line over the rising part, 0 Hz up to that crossing.
+  const int64_t d1 = std::abs(static_cast<int64_t>(freq_to_bin(st, f1)) - z);
+  if (d1 > max_signal_line_bins) return 0;
+  {
+    const int64_t e = z + dir * d1;
+    const int64_t lo = std::min<int64_t>(e, z), hi = std::max<int64_t>(e, z);
+    st.sigline_bin = static_cast<int32_t>(hi);
+    reg.Reset();
+    for (int64_t i = lo; i <= hi; ++i) reg.AddPoint(f(i), at_or_zero(st.spec_cum, i));
+    reg.GetLine(st.sig_slope, st.sig_icpt, origin);
+  }
+
+  // 8. Where the rising line meets the plateau.
+  double fmax = 0;
+  if (st.noise_slope != st.sig_slope)
+    fmax = (st.noise_icpt - st.sig_icpt) / (st.sig_slope - st.noise_slope);
+  if (!std::isfinite(fmax)) return 0;
+  ok = true;
+  return fmax;
+}
+
+void eval_block(MeasurementState& st, AnalysisParams& params) {
+  const int32_t n = st.blocklen;
+  st.spec_raw.fill(0);
+  st.spec_smooth.fill(0);
+  st.spec_cum.fill(0);
+
+  st.intensity = finite_or_zero(block_intensity(st.samples_mv, n, st.blocktime_ms));
+  mw_push(st.win_intensity, st.intensity);
+
+  const SpectrumBins b = spectrum_stage_on_cleared(st, params);
+  evaluate_spectrum(st, params, b);
+}
+
+void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const SpectrumBins& b) {
+  const int32_t n = st.blocklen;
+  EvalReadout& out = st.eval_readout;
+  out.integral_noise = false;
+  out.flow_dir = b.dir;
+  const int32_t z = st.zero_bin;
+
+  bool fmax_ok = false;
+  const double fmax_candidate = calc_fmax_mgm(st, b, fmax_ok);
+  out.fmax_failed = !fmax_ok;
+
+  st.noise_level = st.noise_mean;
+  if (params.cb_fftautorausch) params.ev_fftrausch = st.noise_mean;
+  out.noisewert = params.ev_fftrausch * params.ev_rauschfak;
+
+  // The black line: smoothed on both sides, the zero band and everything beyond F untouched.
+  for (int32_t i = 0; i < n; ++i) st.spec_smooth[i] = st.spec_raw[i];
+  const int32_t h = static_cast<int32_t>(round_even(params.ev_fftglattpkte));
+  smooth_range(st.spec_smooth, b.i_neg, b.band_lo, h);
+  smooth_range(st.spec_smooth, b.band_hi, b.i_pos, h);
+
+  int32_t i_neg = b.i_neg, i_pos = b.i_pos;
+  if (i_neg == i_pos) i_pos = i_neg + 1;
+
+  st.fmax_hz = 0;
+  int32_t fmean_bin = z;
+  if (st.intensity >= params.ev_intensity && fmax_ok) {
+    if (params.cb_delete) {
+      // Mirror removal on the flow side; bin n counts as 0.
+      auto at = [&](int32_t i) { return i >= n ? 0.0 : st.spec_smooth[i]; };
+      for (int32_t k = 0; k <= n / 2; ++k) {
+        if (b.dir > 0) {
+          if (z + k < n) st.spec_smooth[z + k] = std::fabs(at(z + k) - at(z - k));
+        } else {
+          st.spec_smooth[z - k] = std::fabs(at(z - k) - at(z + k));
+        }
+      }
+    }
+    st.fmax_hz = fmax_candidate;
+    const int32_t bmax = freq_to_bin(st, st.fmax_hz);
+    switch (params.rg_fdopp) {
+      case 0:
+        fmean_bin = centroid_bin(i_neg, i_pos, st.spec_raw, z);
+        break;
+      case 2:
+        fmean_bin = argmax_range(to_u16_bin(i_neg), to_u16_bin(i_pos), st.spec_smooth);
+        break;
+      default:
+        fmean_bin = centroid_bin(bmax, z, st.spec_smooth, z);
+        out.integral_noise = true;
+        out.integral_mean = st.noise_mean;
+        out.integral_sdev = st.noise_sdev;
+        break;
+    }
+  }
+
+  st.fmean_hz = finite_or_zero(bin_to_freq(st, fmean_bin));
+  mw_push(st.win_fmean, st.fmean_hz);
+  mw_push(st.win_fmax, st.fmax_hz);
+}
+
+}  // namespace orv

@@ -1,0 +1,28 @@
+#include "run/block_evaluation.h"
+
+#include "analysis/doppler_spectrum.h"
+#include "analysis/rounding.h"
+#include "analysis/spectral_eval.h"
+#include "analysis/stats.h"
+
+namespace orv {
+
+int32_t median_window_length(int32_t refresh_ms) {
+  return 2 * round_even_i32(refresh_ms / 1000.0 * 12.5);
+}
+
+void reset_measurement_state(MeasurementState& st) {
+  const int32_t k = median_window_length(st.refresh_ms);
+  st.blocktime_ms = block_time_ms(st.blocklen, st.samplerate);
+  bin_width(st);
+  mw_init(st.win_intensity, k);
+  mw_init(st.win_fmean, k);
+  mw_init(st.win_fmax, k);
+}
+
+void evaluate_block(MeasurementState& st, AnalysisParams& params) {
+  st.samples_mv[2 * st.blocklen - 1] = 0;
+  eval_block(st, params);
+}
+
+}  // namespace orv

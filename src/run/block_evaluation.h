@@ -1,0 +1,20 @@
+#pragma once
+// The block evaluation shared by the run loop and the offline analyser, so both evaluate a
+// block the same way.
+#include "analysis/analysis_params.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+// The state part of a measurement reset: blocktime_ms and the frequency axis recomputed for
+// the current sample rate, and the three median windows emptied with the length
+// 2 * round(refresh_ms / 1000 * 12.5) (24 at 1000 ms).
+void reset_measurement_state(MeasurementState& st);
+
+// Window length of the three median windows for a refresh interval.
+int32_t median_window_length(int32_t refresh_ms);
+
+// One block in samples_mv: its last quadrature value is cleared, then eval_block.
+void evaluate_block(MeasurementState& st, AnalysisParams& params);
+
+}  // namespace orv

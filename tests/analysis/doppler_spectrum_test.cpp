@@ -1,0 +1,148 @@
+#include "analysis/doppler_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include "support/doppler_signals.h"
+
+namespace orv {
+namespace {
+
+using test::add_noise;
+using test::add_tone;
+
+struct DopplerSpectrum : ::testing::Test {
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  int32_t n = 2048;
+
+  int32_t peak_bin() const {
+    return static_cast<int32_t>(std::max_element(st->spec_raw.begin(), st->spec_raw.end()) -
+                                st->spec_raw.begin());
+  }
+};
+
+TEST_F(DopplerSpectrum, FrequencyAxisAt25kHz) {
+  EXPECT_DOUBLE_EQ(bin_width(*st), 12.20703125);
+  EXPECT_EQ(st->zero_bin, 1024);
+  EXPECT_EQ(freq_to_bin(*st, 8000), 1679);
+  EXPECT_EQ(freq_to_bin(*st, -8000), 369);
+  EXPECT_EQ(freq_to_bin(*st, 20), 1026);
+  EXPECT_EQ(freq_to_bin(*st, -20), 1022);
+  EXPECT_EQ(freq_to_bin(*st, -13000), 0);  // below -fs/2: never a negative index
+  EXPECT_EQ(freq_to_bin(*st, -1e300), 0);
+  EXPECT_EQ(freq_to_bin(*st, 20000), 1024 + 1638);  // no upper clamp
+  // Halves go to the even neighbour: 0.5 and 2.5 bins round down, 1.5 up.
+  EXPECT_EQ(freq_to_bin(*st, 0.5 * 12.20703125), 1024);
+  EXPECT_EQ(freq_to_bin(*st, 1.5 * 12.20703125), 1026);
+  EXPECT_EQ(freq_to_bin(*st, 2.5 * 12.20703125), 1026);
+  EXPECT_EQ(freq_to_bin(*st, -2.5 * 12.20703125), 1022);
+  EXPECT_DOUBLE_EQ(bin_to_freq(*st, 1106), 82 * 12.20703125);
+  EXPECT_DOUBLE_EQ(bin_to_freq(*st, 942), -82 * 12.20703125);
+}
+
+TEST_F(DopplerSpectrum, BinWidthFollowsTheSampleRateInSinglePrecision) {
+  st->samplerate = 24999;
+  EXPECT_EQ(bin_width(*st), 24999.0 / 2048.0);
+  EXPECT_EQ(st->fres_hz, 24999.0f / 2048.0f);
+  st->samplerate = 6250;
+  EXPECT_EQ(freq_to_bin(*st, 8000), 1024 + 2621);  // F above fs/2 passes bin N
+}
+
+TEST_F(DopplerSpectrum, ToneLandsOnItsSideAndSwappingIAndQMirrorsIt) {
+  add_tone(st->samples_mv, n, 25000, 1000, 500);
+  SpectrumBins b = spectrum_stage(*st, params);
+  EXPECT_EQ(peak_bin(), 1106);
+  EXPECT_EQ(b.dir, +1);
+  EXPECT_EQ(st->fend_bin, 1679);
+  EXPECT_EQ(b.i_neg, 369);
+  EXPECT_EQ(b.i_pos, 1679);
+
+  for (int32_t i = 0; i < n; ++i) std::swap(st->samples_mv[i], st->samples_mv[n + i]);
+  b = spectrum_stage(*st, params);
+  EXPECT_EQ(peak_bin(), 942);
+  EXPECT_EQ(b.dir, -1);
+  EXPECT_EQ(st->fend_bin, 369);
+}
+
+TEST_F(DopplerSpectrum, ToneAmplitudeAndSidesOfTheIntegral) {
+  add_tone(st->samples_mv, n, 25000, 82 * 12.20703125, 500);  // exactly on bin 1106
+  spectrum_stage(*st, params);
+  // A bin-centred tone of amplitude A shows about A * n / (n - 1) * sqrt(n / E) * mean(w).
+  EXPECT_GT(st->spec_raw[1106], 100);
+  EXPECT_LT(st->spec_raw[1106], 500);
+  // The cumulative spectrum rises from 0 Hz to the limit and is 0 on the other side.
+  EXPECT_EQ(st->spec_cum[1023], 0);
+  EXPECT_EQ(st->spec_cum[369], 0);
+  EXPECT_DOUBLE_EQ(st->spec_cum[1024], st->spec_raw[1024]);
+  EXPECT_NEAR(st->spec_cum[1679],
+              std::accumulate(st->spec_raw.begin() + 1024, st->spec_raw.begin() + 1680, 0.0),
+              1e-9 * st->spec_cum[1679]);
+  EXPECT_EQ(st->spec_cum[1680], 0);
+  for (int32_t i = 1025; i <= 1679; ++i) ASSERT_GE(st->spec_cum[i], st->spec_cum[i - 1]);
+  // The noise statistics come from the side opposite the flow.
+  double sum = 0;
+  for (int32_t i = 369; i <= 1024; ++i) sum += st->spec_raw[i];
+  EXPECT_NEAR(st->noise_mean, sum / (1024 - 369 + 1), 1e-12);
+}
+
+TEST_F(DopplerSpectrum, ZeroBandIsCut) {
+  add_noise(st->samples_mv, n, 100, 7);
+  struct Case {
+    double fmin;
+    int32_t lo, hi;
+  };
+  for (const Case c : {Case{20, 1022, 1026}, Case{0, 1024, 1024}, Case{100, 1016, 1032}}) {
+    params.ev_minifreq = c.fmin;
+    spectrum_stage(*st, params);
+    for (int32_t i = c.lo; i <= c.hi; ++i) EXPECT_EQ(st->spec_raw[i], 0) << c.fmin << " " << i;
+    EXPECT_GT(st->spec_raw[c.lo - 1], 0) << c.fmin;
+    EXPECT_GT(st->spec_raw[c.hi + 1], 0) << c.fmin;
+  }
+}
+
+TEST_F(DopplerSpectrum, NormedSpectrumHasAreaOneAndAnEmptyOneStaysZero) {
+  add_noise(st->samples_mv, n, 100, 3);
+  add_tone(st->samples_mv, n, 25000, -2000, 300);
+  TSpecArray out;
+  calc_spectrum(st->samples_mv, out, n, true);
+  EXPECT_NEAR(std::accumulate(out.begin(), out.begin() + n, 0.0), 1.0, 1e-12);
+  EXPECT_TRUE(std::all_of(out.begin() + n, out.end(), [](double v) { return v == 0; }));
+
+  TSpecArray zeros{};
+  calc_spectrum(zeros, out, n, true);
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](double v) { return v == 0; }));
+}
+
+TEST_F(DopplerSpectrum, IntensityIsTheMeanSquarePerBlockTime) {
+  for (int32_t i = 0; i <= 2 * n; ++i) st->samples_mv[i] = i <= n ? 1000 : 99999;
+  // n + 1 values of 1 V^2: (n + 1) / n / 0.08196 s * 1000; later samples do not count.
+  EXPECT_NEAR(block_intensity(st->samples_mv, n, st->blocktime_ms), 2049.0 / 2048 / 0.08196 * 1000,
+              1e-9);
+}
+
+TEST_F(DopplerSpectrum, ZeroBlockGivesTheNegativeSideAndNothingElse) {
+  const SpectrumBins b = spectrum_stage(*st, params);
+  EXPECT_EQ(b.dir, -1);
+  EXPECT_EQ(st->fend_bin, 369);
+  EXPECT_EQ(st->noise_mean, 0);
+  EXPECT_TRUE(
+      std::all_of(st->spec_cum.begin(), st->spec_cum.end(), [](double v) { return v == 0; }));
+}
+
+TEST_F(DopplerSpectrum, LimitAboveHalfTheSampleRateKeepsTheIntegralFlat) {
+  st->samplerate = 6250;
+  add_tone(st->samples_mv, n, 6250, 1000, 500);
+  const SpectrumBins b = spectrum_stage(*st, params);
+  EXPECT_EQ(b.dir, +1);
+  EXPECT_EQ(st->fend_bin, 1024 + 2621);
+  EXPECT_EQ(b.i_neg, 0);
+  EXPECT_GT(st->spec_cum[2047], 0);
+  for (int32_t i = 2048; i <= st->fend_bin; ++i) ASSERT_EQ(st->spec_cum[i], st->spec_cum[2047]);
+}
+
+}  // namespace
+}  // namespace orv

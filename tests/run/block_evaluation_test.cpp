@@ -1,0 +1,57 @@
+#include "run/block_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "analysis/spectral_eval.h"
+#include "support/doppler_signals.h"
+
+namespace orv {
+namespace {
+
+TEST(BlockEvaluation, ResetSetsWindowLengthBlockTimeAndAxis) {
+  auto st = std::make_unique<MeasurementState>();
+  st->samplerate = 6250;
+  mw_push(st->win_fmax, 5);
+  reset_measurement_state(*st);
+  EXPECT_NEAR(st->blocktime_ms, 327.84, 1e-9);
+  EXPECT_EQ(st->fres_hz, 6250.0f / 2048);
+  EXPECT_EQ(st->zero_bin, 1024);
+  for (const TMedianWindow* w : {&st->win_intensity, &st->win_fmean, &st->win_fmax}) {
+    EXPECT_EQ(w->k, 24);
+    EXPECT_EQ(w->n, 0);
+    EXPECT_EQ(w->median, 0);
+    EXPECT_EQ(w->last, 0);
+  }
+  // Window length 2 * round(refresh / 1000 * 12.5), halves to even.
+  EXPECT_EQ(median_window_length(1000), 24);  // 12.5 -> 12
+  EXPECT_EQ(median_window_length(1080), 28);  // 13.5 -> 14
+  EXPECT_EQ(median_window_length(200), 4);    // 2.5 -> 2
+  EXPECT_EQ(median_window_length(40), 0);     // 0.5 -> 0
+}
+
+TEST(BlockEvaluation, ClearsTheLastQuadratureValueBeforeEvaluating) {
+  auto a = std::make_unique<MeasurementState>();
+  auto b = std::make_unique<MeasurementState>();
+  AnalysisParams pa, pb;
+  reset_measurement_state(*a);
+  reset_measurement_state(*b);
+  test::add_tone(a->samples_mv, 2048, 25000, 700, 300);
+  a->samples_mv[4095] = 2500;
+  a->samples_mv[4096] = 2500;  // the repeated last element of a device block
+  b->samples_mv = a->samples_mv;
+  b->samples_mv[4095] = 0;
+
+  evaluate_block(*a, pa);
+  eval_block(*b, pb);
+  EXPECT_EQ(a->samples_mv[4095], 0);
+  EXPECT_EQ(a->samples_mv[4096], 2500);
+  EXPECT_EQ(a->spec_raw, b->spec_raw);
+  EXPECT_EQ(a->fmax_hz, b->fmax_hz);
+  EXPECT_EQ(a->fmean_hz, b->fmean_hz);
+  EXPECT_EQ(a->intensity, b->intensity);
+}
+
+}  // namespace
+}  // namespace orv
