@@ -24,15 +24,22 @@ int32_t snap_sample_rate(int32_t measured, const int32_t (&samplerates)[4]) {
   return m;
 }
 
-TransferControl::TransferControl(MeasurementState& state, AnalysisParams& params,
-                                 PortKit& port_kit, D2xxBackend& usb_backend, Notifier& notifier,
+TransferControl::TransferControl(MeasurementState& state, AnalysisParams& params, PortKit& port_kit,
+                                 D2xxBackend& usb_backend, Notifier& notifier,
                                  MessageWindow& messages, EventPump* events,
                                  TransientNotice* notice)
-    : state_(state), params_(params), usb_backend_(usb_backend), notifier_(notifier),
-      messages_(messages), events_(events), notice_(notice),
+    : state_(state),
+      params_(params),
+      usb_backend_(usb_backend),
+      notifier_(notifier),
+      messages_(messages),
+      events_(events),
+      notice_(notice),
       lpt_(port_kit, state, notifier, events) {}
 
-TransferControl::~TransferControl() { form_destroy(); }
+TransferControl::~TransferControl() {
+  form_destroy();
+}
 
 void TransferControl::form_create() {
   created_ = false;
@@ -122,14 +129,19 @@ bool TransferControl::measure_sample_rate() {
   };
   int32_t m = snap_sample_rate(measure(), state_.samplerates);
   if (m != 0 && m != state_.samplerate) {
-    const std::string question = "sample rate has changed \rold value            = " +
-                                 std::to_string(state_.samplerate) + " Hz" + "\r" +
-                                 "measured value = " + std::to_string(m) + " Hz" + "\r" +
-                                 "use measured value ?";
+    const std::string question =
+        "sample rate has changed \rold value            = " + std::to_string(state_.samplerate) +
+        " Hz" + "\r" + "measured value = " + std::to_string(m) + " Hz" + "\r" +
+        "use measured value ?";
     switch (notifier_.ask_yes_no_retry(question)) {
-      case Answer::yes: state_.samplerate = m; break;
-      case Answer::retry: measure_sample_rate(); break;
-      default: break;
+      case Answer::yes:
+        state_.samplerate = m;
+        break;
+      case Answer::retry:
+        measure_sample_rate();
+        break;
+      default:
+        break;
     }
   }
   bool result = false;
@@ -159,8 +171,8 @@ int32_t TransferControl::read_block(int32_t count, ChannelBlock& destination) {
     destination.clear();
     return 0;
   }
-  last_result_ = lpt_selected() ? lpt_.read_loop(count, destination)
-                                : usbflo_->read_block(count, destination);
+  last_result_ =
+      lpt_selected() ? lpt_.read_loop(count, destination) : usbflo_->read_block(count, destination);
   if (last_result_ != prev_result_) {
     if (last_result_ == 0) {
       close_transfer_message();
@@ -205,10 +217,14 @@ std::string TransferControl::status_text(int32_t status) const {
   std::string prefix;
   if (status != 0) prefix = "LPT-" + std::to_string(status) + ": ";
   switch (status) {
-    case 5000: return prefix + "bad data, " + "\r" + "[all data zero]";
-    case 5001: return prefix + "bad data, " + "\r" + "[all data equal]";
-    case 5002: return prefix + "bad data, " + "\r" + "[10x channel equal]";
-    default: break;
+    case 5000:
+      return prefix + "bad data, " + "\r" + "[all data zero]";
+    case 5001:
+      return prefix + "bad data, " + "\r" + "[all data equal]";
+    case 5002:
+      return prefix + "bad data, " + "\r" + "[10x channel equal]";
+    default:
+      break;
   }
   if (status < 2000) return lpt_.error_text(status);
   return usbflo_ ? usbflo_->error_text(status) : prefix;
