@@ -125,6 +125,9 @@ TFautoform::~TFautoform() {
     } catch (const std::exception&) {
     }
   }
+  // The subclass is gone already: nothing a child does while it is torn down (an edit
+  // committing as it loses the focus) may reach the subclass's handlers.
+  for (QObject* o : findChildren<QObject*>()) o->blockSignals(true);
   if (g_restore_handler == this) g_restore_handler = nullptr;
 }
 
