@@ -132,7 +132,11 @@ TFautoform::~TFautoform() {
 }
 
 void TFautoform::finish_construction() {
-  load_store(false);
+  try {
+    load_store(false);
+  } catch (const std::exception&) {
+    // A settings file that cannot be read leaves the form as created.
+  }
   loaded_ = true;
   g_restore_handler = this;
   if (!g_restore_connected && qApp) {
