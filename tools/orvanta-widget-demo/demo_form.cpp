@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "windows/message_window.h"
@@ -153,6 +154,17 @@ void DemoForm::show_progress_message(int percent) {
   create_message_window();
   mess.show_message("widget demo", "Searching USB device\rplease wait");
   mess.show_progress(100, percent);
+}
+
+void DemoForm::fold_and_type() {
+  cp_group->header_click(cp_group->header_label());
+  cp_auto->collapse();
+  ev_speed->edit()->setText(QStringLiteral("150"));
+  ev_speed->commit();                                       // clamped to 100: red
+  ev_exponent->edit()->setText(QStringLiteral("3,5E+0x"));  // no number: red, italic
+  evp_range->set_cb_checked(true);
+  bp_toggle->set_checked(true);
+  rg_tube->set_itemindex(-1);
 }
 
 void DemoForm::log(const QString& line) {

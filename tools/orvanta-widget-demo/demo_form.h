@@ -15,6 +15,8 @@ class DemoForm : public TFautoform {
 
   // Shows the message window with a progress of `percent` %.
   void show_progress_message(int percent);
+  // Folds the collapse panels and shows typed and clamped edits (for the second picture).
+  void fold_and_type();
 
  private:
   void log(const QString& line);
