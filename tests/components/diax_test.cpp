@@ -201,6 +201,26 @@ class DiaxDraw : public ::testing::Test {
   TDiax dia;
 };
 
+TEST_F(DiaxDraw, LayoutPassOnlyWhenSomethingChanged) {
+  const int64_t layouts = dia.layout_count();
+  TDaten& d = dia.Daten(1);
+  d.set_visible(true);  // a look setter: layout changed
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 1);
+  d.set_Punktanzahl(5);  // values and counts: no layout
+  d.y_values[2] = 40;
+  dia.draw_now();
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 1);
+  dia.y_Achse().set_Maximum(200);
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 2);
+  dia.resize(330, 240);
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 3) << "a resize of the hidden panel is noticed too";
+  EXPECT_EQ(dia.canvas().size(), QSize(dia.datenboxwidth(), dia.datenboxheight()));
+}
+
 TEST_F(DiaxDraw, PointsAtEveryThirdIndexOnly) {
   TDaten& d = dia.Daten(1);
   d.set_Color(clBlue);
