@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "analysis/rounding.h"
+#include "components/decimal_separator.h"
 #include "shell/clock.h"
 
 namespace orv {
@@ -97,8 +98,7 @@ Tdiax_n0::Tdiax_n0(QWidget* owner) : QFrame(owner) {
   }
   x_axis_.OnChange = [this](TAchse*) { layout_changed_ = true; };
   y_axis_.OnChange = [this](TAchse*) { layout_changed_ = true; };
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 128) decimal_sep_ = point[0].toLatin1();
+  decimal_sep_ = ui_decimal_separator();
 
   area_ = new DiaxDrawArea(this);
   ruler_panel_ = new QFrame(area_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <vector>
 
@@ -410,6 +411,24 @@ TEST(DiaxSettings, IntervalKeyNamedAfterTheDiagram) {
   EXPECT_EQ(dia.interval(), 250);
   dia.reg_settings(ini, false, "Other");
   EXPECT_EQ(dia.interval(), 250) << "a missing key keeps the current value";
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(DiaxLocale, DecimalCommaLocaleReachesTheYNumbersAndTheRuler) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  TDiax dia;
+  QLocale::setDefault(saved);
+  EXPECT_EQ(dia.decimal_separator(), ',');
+  dia.y_Achse().set_Dezimalstellen(1);
+  EXPECT_EQ(dia.format_y_number(2.5), " 2,5");
+  EXPECT_EQ(ruler_text(RulerState{}, dia.decimal_separator()), " \u0394x= 0,00\r \u0394y= 0,00");
+  EXPECT_EQ(format_x_number(-0.05, 2), "-0.05") << "x numbers keep the point";
 }
 
 }  // namespace
