@@ -102,6 +102,12 @@ void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv) {
   }
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 // ---- o_flodat --------------------------------------------------------------------------------
 
 o_flodat::~o_flodat() {

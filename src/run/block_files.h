@@ -27,6 +27,10 @@ void encode_block_record(const TSpecArray& samples_mv, BlockRecordBytes& out);
 // Clears all of samples_mv and fills 0..4095 from the record.
 void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv);
 
+// True when both names reach the same existing file (links and relative names included).
+// Lets a start notice that the recording it replays is the raw file it is about to truncate.
+bool same_file(const std::string& a, const std::string& b);
+
 // Suffixes of the four measurement files, appended to the base name ("…/lastmess.dat").
 inline constexpr const char* flodat_suffixes[4] = {"tc", "raw", "gwd", "txt"};
 

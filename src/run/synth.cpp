@@ -5,6 +5,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "analysis/fft.h"
+
 namespace orv {
 
 namespace {
@@ -51,28 +53,6 @@ uint64_t splitmix64(uint64_t& x) {
 
 uint64_t rotl(uint64_t x, int k) {
   return (x << k) | (x >> (64 - k));
-}
-
-// In-place radix-2 transform with the given table of e^(+2 pi i k / n), k < n/2.
-void fft_inverse(std::vector<std::complex<double>>& a,
-                 const std::vector<std::complex<double>>& twiddle) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const size_t step = n / len;
-    for (size_t i = 0; i < n; i += len) {
-      for (size_t k = 0; k < len / 2; ++k) {
-        std::complex<double> t = a[i + k + len / 2] * twiddle[k * step];
-        a[i + k + len / 2] = a[i + k] - t;
-        a[i + k] += t;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -135,11 +115,8 @@ DopplerSynth::DopplerSynth(const SynthParams& p) : p_(p) {
   for (uint64_t& r : rng_) r = splitmix64(s);
 
   acc_.assign(block_samples + 2 * hop_, {0.0, 0.0});
-  spec_.assign(fft_size_, {0.0, 0.0});
-  twiddle_.resize(fft_size_ / 2);
-  for (int32_t k = 0; k < fft_size_ / 2; ++k) {
-    twiddle_[k] = std::polar(1.0, two_pi * k / fft_size_);
-  }
+  re_.assign(fft_size_, 0.0);
+  im_.assign(fft_size_, 0.0);
   // sin over the whole window: the rising half of one frame and the falling half of the one
   // before add up to constant power (sin^2 + cos^2 = 1).
   window_.resize(2 * hop_);
@@ -184,7 +161,8 @@ void DopplerSynth::add_frame() {
   }
 
   // Power of each grid bin: the share of the flat band [lo, hi] that falls into the bin.
-  std::fill(spec_.begin(), spec_.end(), std::complex<double>(0.0, 0.0));
+  std::fill(re_.begin(), re_.end(), 0.0);
+  std::fill(im_.begin(), im_.end(), 0.0);
   const double df = static_cast<double>(p_.samplerate) / fft_size_;
   const double width = hi - lo;
   const int32_t k_lo = static_cast<int32_t>(std::floor(lo / df + 0.5));
@@ -201,14 +179,17 @@ void DopplerSynth::add_frame() {
     // Complex Gaussian: Rayleigh amplitude, uniform phase, mean power = the bin's power.
     double scale = std::sqrt(signal_power_ * share / 2.0);
     double re = gauss() * scale, im = gauss() * scale;
-    spec_[(k + fft_size_) % fft_size_] = {re, im};
+    const int32_t at = (k + fft_size_) % fft_size_;
+    re_[at] = re;
+    im_[at] = im;
   }
-  fft_inverse(spec_, twiddle_);
+  // The frame's signal: sum over the bins of A_k e^(+2 pi i kn/M), without 1/M.
+  fft_complex(re_.data(), im_.data(), fft_size_, -1);
 
   const int64_t first = centre - hop_;
   for (int32_t n = 0; n < 2 * hop_; ++n) {
     int64_t at = first + n - acc_base_;
-    if (at >= 0) acc_[at] += spec_[n] * window_[n];
+    if (at >= 0) acc_[at] += std::complex<double>(re_[n], im_[n]) * window_[n];
   }
   ++frame_;
 }

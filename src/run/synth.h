@@ -92,7 +92,7 @@ class DopplerSynth {
 
   SynthParams p_;
   int32_t hop_;       // frame advance in samples (half the cross-fade window)
-  int32_t fft_size_;  // frequency grid of the frame spectra
+  int32_t fft_size_;  // points of the frame spectra (a power of two, at most 32768)
   double signal_power_, noise_sigma_;
   int64_t block_ = 0;
   int64_t frame_ = 0;     // next frame to add
@@ -101,10 +101,9 @@ class DopplerSynth {
   uint64_t rng_[4];
   bool have_spare_ = false;
   double spare_ = 0;
-  std::vector<std::complex<double>> acc_;   // overlap-add accumulator
-  std::vector<std::complex<double>> spec_;  // frame spectrum / frame signal (in place)
-  std::vector<std::complex<double>> twiddle_;
-  std::vector<double> window_;  // 2 * hop_ values
+  std::vector<std::complex<double>> acc_;  // overlap-add accumulator
+  std::vector<double> re_, im_;            // frame spectrum, then frame signal (in place)
+  std::vector<double> window_;             // 2 * hop_ values
 };
 
 }  // namespace orv

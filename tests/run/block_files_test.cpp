@@ -262,6 +262,19 @@ TEST(BlockFiles, CleanUpRemovesOnlyTheEmptyMeasurementFiles) {
   EXPECT_TRUE(fs::exists(dir.file("notes.txt")));
 }
 
+TEST(BlockFiles, SameFileSeesThroughLinksAndRelativeNames) {
+  test::TempDir dir;
+  write_bytes(dir.file("a"), {1});
+  write_bytes(dir.file("b"), {1});
+  fs::create_symlink(dir.file("a"), dir.file("link"));
+  fs::create_directory(dir.file("sub"));
+  EXPECT_TRUE(same_file(dir.file("a"), dir.file("link")));
+  EXPECT_TRUE(same_file(dir.file("a"), dir.file("sub/../a")));
+  EXPECT_FALSE(same_file(dir.file("a"), dir.file("b")));
+  EXPECT_FALSE(same_file(dir.file("a"), dir.file("missing")));
+  EXPECT_FALSE(same_file(dir.file("missing"), dir.file("missing")));
+}
+
 TEST(BlockFiles, CleanUpWithoutBaseNameTouchesNothing) {
   test::TempDir dir;
   write_bytes(dir.file("raw"), {});

@@ -1,0 +1,277 @@
+#include "run/run_control.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "analysis/analysis_params.h"
+#include "analysis/rounding.h"
+#include "run/block_evaluation.h"
+#include "run/block_files.h"
+#include "run/measurement_state.h"
+#include "run/transport.h"
+
+namespace orv {
+
+namespace {
+// After each simulated read the loop waits on this clock; a read that outlasts sim_resync_ms
+// re-times the block clock.
+constexpr int32_t resync_clock_ms = 16;
+}  // namespace
+
+RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& host,
+                       Transport& transport, o_flodat& flodat, o_flosimul& flosimul,
+                       RunEnvironment& env)
+    : st_(st),
+      params_(params),
+      host_(host),
+      transport_(transport),
+      flodat_(flodat),
+      flosimul_(flosimul),
+      env_(env) {}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void RunControl::b_startClick() {
+  host_.close_doppler_dialog();
+  const bool was_running = st_.running;
+  st_.running = !st_.running;
+  if (was_running) {
+    stop_measurement();
+    st_.paused = false;
+    st_.have_data = true;
+  } else if (start_measurement()) {
+    st_.paused = false;
+    st_.have_data = false;
+    show_state();
+    host_.apply_window_checkboxes();
+    run_loop();
+  } else {
+    st_.running = false;
+    st_.have_data = true;
+    show_state();
+  }
+  show_state();
+}
+
+void RunControl::b_breakClick() {
+  if (!st_.running) return;  // only a running measurement can pause (the button is hidden)
+  st_.paused = !st_.paused;
+  show_state();
+  if (st_.paused) {
+    pause_measurement();
+  } else {
+    continue_measurement();
+    run_loop();
+  }
+}
+
+void RunControl::break_timer_tick() {
+  if (st_.mess_timer.check()) refresh_values();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measurement life
+
+void RunControl::reset_measurement() {
+  // Window length, the three windows and the block time; the plots then use the fresh time.
+  reset_measurement_state(st_);
+  if (PlotsFeed* plots = host_.plots()) plots->reset(st_);
+  host_.set_break_timer(false);
+  if (SectionFeed* section = host_.section()) section->reset();
+  if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
+}
+
+bool RunControl::start_measurement() {
+  bool ok = true;
+  Notifier& notifier = host_.notifier();
+  try {
+    const bool was_simulation = st_.simulation;
+    if (!st_.simulation) transport_.connection_check();
+    if (st_.simulation) {
+      if (!was_simulation) notifier.message_box(MsgIcon::warning, env_.text(RunText::no_device));
+      std::string simdat = env_.simulation_file();
+      if (!std::filesystem::path(simdat).has_parent_path()) {
+        simdat = (std::filesystem::path(env_.program_folder()) / simdat).string();
+        env_.set_simulation_file(simdat);
+      }
+      std::error_code ec;
+      if (!std::filesystem::exists(simdat, ec)) {
+        host_.select_simulation_file();
+        simdat = env_.simulation_file();
+      }
+      if (!flosimul_.open_file(simdat)) {
+        ok = false;
+        notifier.message_box(MsgIcon::warning, env_.text(RunText::read_error) + "\r" + simdat);
+      }
+    }
+    const std::string base =
+        (std::filesystem::path(env_.settings_folder()) / "lastmess.dat").string();
+    if (ok && !flodat_.create_files(base, notifier)) {
+      ok = false;
+      notifier.message_box(MsgIcon::information,
+                           "fehler beim anlegen der Messdateien in mess_start");
+    }
+    if (ok) {
+      reset_measurement();
+      st_.runs_lost = 0;
+      st_.runs = 0;
+      st_.mess_timer.start(st_.refresh_ms);
+      run_clock_.start(0);
+    }
+  } catch (const std::exception&) {
+    ok = false;
+    notifier.message_box(MsgIcon::information, "starting measuremtent failed");
+  }
+  st_.running = ok;
+  return ok;
+}
+
+void RunControl::stop_measurement() {
+  run_time_at_stop_s_ = run_clock_.elapsed_s();
+  host_.set_break_timer(false);
+  flodat_.close_files();
+  if (st_.simulation) flosimul_.close_file();
+}
+
+void RunControl::pause_measurement() {
+  host_.set_break_timer(true);
+}
+
+void RunControl::continue_measurement() {
+  host_.set_break_timer(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loop
+
+void RunControl::read_simulated_block_paced(o_timer& block_clock, int32_t block_ms) {
+  if (block_clock.check()) {
+    // Processing fell behind real time: the block is overdue. It is still played, not skipped.
+    ++st_.runs_lost;
+    flosimul_.read_block(st_.samples_mv);
+    return;
+  }
+  while (!block_clock.check()) wait_until_expired(block_clock);
+  o_timer resync;
+  resync.start(resync_clock_ms);
+  flosimul_.read_block(st_.samples_mv);
+  int64_t before_final_check;
+  for (;;) {
+    before_final_check = resync.elapsed_ms();
+    if (resync.check()) break;
+    wait_until_expired(resync);
+  }
+  // A slow read: the next block is timed from the end of this one.
+  if (before_final_check >= st_.sim_resync_ms) block_clock.start(block_ms);
+}
+
+void RunControl::run_loop() {
+  bool pass_failed = false;
+  const int32_t block_ms = round_even_i32(st_.blocktime_ms);
+  o_timer block_clock;
+  ch_.clear();
+  try {
+    if (st_.simulation) {
+      block_clock.start(block_ms);
+    } else {
+      transport_.start_streaming(device_block_records);
+      read_device_block();  // replaced by the first pass before anything is analysed
+    }
+    o_timer loop_clock;
+    loop_clock.start(1);
+    float t = static_cast<float>(loop_clock.elapsed_ms());
+    do {
+      if (!st_.simulation) {
+        pass_failed = read_device_block();
+      } else {
+        read_simulated_block_paced(block_clock, block_ms);
+      }
+      if (pass_failed) ++st_.runs_lost;
+      ++st_.runs;
+      const float now = static_cast<float>(loop_clock.elapsed_ms());
+      const float pass_time = now - t;
+      t = now;
+      if (st_.rawsave_on) flodat_.append_raw(st_.samples_mv);
+      if (!pass_failed) process_block(pass_time);
+      write_status();
+      refresh_values();
+      if (st_.mess_timer.check()) refresh_values();
+      host_.process_pending_events();
+    } while (st_.running && !st_.paused);
+  } catch (const std::exception& e) {
+    // A block that cannot be read or saved ends the loop; the measurement stays running until
+    // the user stops it.
+    host_.notifier().message_box(MsgIcon::error, e.what());
+  }
+  transport_.close_transfer_message();
+  transport_.stop_streaming();
+  refresh_values();
+}
+
+bool RunControl::read_device_block() {
+  const int32_t status = transport_.read_block(device_block_records, ch_);
+  if (status != 0) {
+    if (status == 2001) transport_.reset_transport();
+    return true;
+  }
+  const int32_t* c1 = ch_.ch(1);
+  const int32_t* c2 = ch_.ch(2);
+  const int32_t* c3 = ch_.ch(3);
+  const int32_t* c4 = ch_.ch(4);
+  int32_t* s = samples_;
+  for (int32_t i = 0; i < device_block_records; ++i) {
+    s[2 * i] = c2[i];
+    s[2 * i + 1] = c4[i];
+    // c1[1024] is never written by a transport: the last Q value averages c3[1023] with 0.
+    s[2048 + 2 * i] = round_even_i32((static_cast<int64_t>(c1[i]) + c3[i]) / 2.0);
+    s[2048 + 2 * i + 1] = round_even_i32((static_cast<int64_t>(c3[i]) + c1[i + 1]) / 2.0);
+  }
+  const int32_t n = 2 * st_.blocklen;
+  for (int32_t k = 0; k < n; ++k) st_.samples_mv[k] = s[k] / 32768.0 * 2500.0;
+  st_.samples_mv[n] = st_.samples_mv[n - 1];
+  return false;
+}
+
+void RunControl::process_block(float pass_time_ms) {
+  evaluate_block(st_, params_);
+  if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
+  if (PulseFeed* pulse = host_.pulse()) pulse->update();
+  if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);
+  if (SpectrogramFeed* spectrogram = host_.spectrogram())
+    spectrogram->add_column(st_, pass_time_ms);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+double RunControl::run_time_s() {
+  return st_.running ? run_clock_.elapsed_s() : run_time_at_stop_s_;
+}
+
+void RunControl::show_state() {
+  orv::show_state(st_, host_.state_inputs(), view_);
+  host_.apply_view(view_, ViewPart::state);
+  refresh_values();
+}
+
+void RunControl::write_status() {
+  orv::write_status(st_, view_, host_.decimal_separator());
+  host_.apply_view(view_, ViewPart::status);
+}
+
+void RunControl::refresh_values() {
+  RefreshInputs in;
+  in.params = &params_;
+  const SectionFeed* section = host_.section();
+  in.ri = section ? section->ri() : 0.0;
+  in.decimal_sep = host_.decimal_separator();
+  in.time_format = [this](int32_t s) { return host_.time_of_day(s); };
+  in.ready = host_.ready();
+  in.run_time_s = run_time_s();
+  if (!in.ready) return;
+  orv::refresh_values(st_, in, view_);
+  host_.apply_view(view_, ViewPart::values);
+}
+
+}  // namespace orv

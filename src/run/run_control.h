@@ -1,0 +1,73 @@
+#pragma once
+// The life of a measurement: start, stop, pause, continue, the measurement reset and the run
+// loop. The loop runs on the caller's (user-interface) thread until the measurement is stopped
+// or paused; once per pass it lets the host process its pending events, and the commands that
+// run there only change flags the loop tests before its next pass.
+#include <cstdint>
+
+#include "device/channel_block.h"
+#include "run/run_host.h"
+#include "run/status_view.h"
+#include "shell/timer.h"
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class Transport;
+class o_flodat;
+class o_flosimul;
+
+// Block count the device is asked for per pass (records of four channels).
+constexpr int32_t device_block_records = 1024;
+
+class RunControl {
+ public:
+  RunControl(MeasurementState& st, AnalysisParams& params, RunHost& host, Transport& transport,
+             o_flodat& flodat, o_flosimul& flosimul, RunEnvironment& env);
+  RunControl(const RunControl&) = delete;
+  RunControl& operator=(const RunControl&) = delete;
+
+  // Button commands of the main window.
+  void b_startClick();  // start when idle, stop otherwise
+  void b_breakClick();  // pause a running measurement or continue a paused one
+  // Tick of the pause timer: refreshes the values once per completed measurement-clock period.
+  void break_timer_tick();
+
+  void reset_measurement();
+  bool start_measurement();
+  void stop_measurement();
+  void pause_measurement();
+  void continue_measurement();
+  void run_loop();
+  // Fetches and converts one device block; true when the read failed.
+  bool read_device_block();
+  void process_block(float pass_time_ms);
+
+  // State display, status panels and value refresh into the view, then applied by the host.
+  void show_state();
+  void write_status();
+  void refresh_values();
+  const MainView& view() const { return view_; }
+  // Seconds since the measurement started (pauses included); after a stop, its length.
+  double run_time_s();
+
+ private:
+  void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
+
+  MeasurementState& st_;
+  AnalysisParams& params_;
+  RunHost& host_;
+  Transport& transport_;
+  o_flodat& flodat_;
+  o_flosimul& flosimul_;
+  RunEnvironment& env_;
+  MainView view_;
+  // Run time: from the start, pauses included, frozen at the stop.
+  o_timer run_clock_;
+  double run_time_at_stop_s_ = 0;
+  ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
+  int32_t samples_[4096] = {};  // converted integer block before scaling to mV
+};
+
+}  // namespace orv

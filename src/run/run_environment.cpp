@@ -1,0 +1,33 @@
+#include "run/run_environment.h"
+
+#include "shell/languages.h"
+#include "shell/settings.h"
+
+namespace orv {
+
+std::string SettingsRunEnvironment::simulation_file() {
+  return settings().simdat;
+}
+
+void SettingsRunEnvironment::set_simulation_file(const std::string& name) {
+  settings().simdat = name;
+}
+
+std::string SettingsRunEnvironment::program_folder() {
+  return settings().program_folder;
+}
+
+std::string SettingsRunEnvironment::settings_folder() {
+  return settings().ini_folder;
+}
+
+std::string SettingsRunEnvironment::text(RunText row) {
+  return lang_text(row == RunText::no_device ? LangRow::no_device : LangRow::read_error);
+}
+
+StateCaptions language_captions() {
+  return {lang_text(LangRow::start), lang_text(LangRow::stop), lang_text(LangRow::pause),
+          lang_text(LangRow::cont)};
+}
+
+}  // namespace orv

@@ -1,0 +1,100 @@
+#pragma once
+// What the run control needs from the program around it. The main window implements RunHost;
+// each measurement window implements its feed; tests fake them all. A feed the host does not
+// have (nullptr) is simply not called.
+#include <cstdint>
+#include <string>
+
+#include "run/status_view.h"
+#include "shell/ui.h"
+
+namespace orv {
+
+struct MeasurementState;
+
+// The main window's two plots: raw signal and spectrum.
+class PlotsFeed {
+ public:
+  virtual ~PlotsFeed() = default;
+  // Measurement reset: raw-plot reset, spectrum set-up, then the spectrum's y axis back to
+  // automatic scaling.
+  virtual void reset(const MeasurementState& st) = 0;
+  // One analysed block: raw signal, its zero line, both spectra and, in expert mode, the
+  // side-maxima label.
+  virtual void plot_block(const MeasurementState& st) = 0;
+};
+
+// The spectrogram window ("time course").
+class SpectrogramFeed {
+ public:
+  virtual ~SpectrogramFeed() = default;
+  virtual void reset() = 0;  // full reset
+  // One column: spec_smooth or spec_raw (its own "smoothed" check box decides); pass time in ms.
+  virtual void add_column(const MeasurementState& st, float pass_time_ms) = 0;
+};
+
+// The 10-second section window: the time course of f-mean and f-max and the heart-cycle indices.
+class SectionFeed {
+ public:
+  virtual ~SectionFeed() = default;
+  virtual void reset() = 0;
+  virtual void add(double fmean_hz, double fmax_hz) = 0;
+  // Resistance index of the time course, shown in the main window.
+  virtual double ri() const = 0;
+};
+
+// The pulse window: analyses the section's time course up to the previous block.
+class PulseFeed {
+ public:
+  virtual ~PulseFeed() = default;
+  virtual void update() = 0;  // does nothing while the window is hidden
+};
+
+// Which part of the main view changed.
+enum class ViewPart { state, status, values };
+
+class RunHost : public EventPump {
+ public:
+  // process_pending_events (from EventPump): the window system handles its pending events;
+  // start/stop, pause and every other command run nested inside this call.
+
+  // The main window's 100 ms pause timer; while enabled it calls RunControl::break_timer_tick.
+  virtual void set_break_timer(bool enabled) = 0;
+  // b_startClick's first step: closes the Doppler parameter dialog when it is visible.
+  virtual void close_doppler_dialog() = 0;
+  // Shows or hides the measurement windows after their check boxes (cb_Click).
+  virtual void apply_window_checkboxes() = 0;
+  // The simulation-file choice (owner: the main window); may change the simulation file name.
+  virtual bool select_simulation_file() = 0;
+  virtual Notifier& notifier() = 0;
+
+  // The state display's inputs from the windows and the language.
+  virtual StateInputs state_inputs() = 0;
+  // The start-up check has passed (until then the value refresh does nothing).
+  virtual bool ready() = 0;
+  virtual char decimal_separator() = 0;
+  virtual std::string time_of_day(int32_t seconds_of_day) = 0;
+  // Applies the changed part of the view to the widgets (state: also repaints the window).
+  virtual void apply_view(const MainView& view, ViewPart part) = 0;
+
+  virtual PlotsFeed* plots() = 0;
+  virtual SpectrogramFeed* spectrogram() = 0;
+  virtual SectionFeed* section() = 0;
+  virtual PulseFeed* pulse() = 0;
+};
+
+// Texts in the current language that the run control shows.
+enum class RunText { no_device, read_error };
+
+// Where the run control finds its files, and its texts in the current language.
+class RunEnvironment {
+ public:
+  virtual ~RunEnvironment() = default;
+  virtual std::string simulation_file() = 0;  // simdat
+  virtual void set_simulation_file(const std::string& name) = 0;
+  virtual std::string program_folder() = 0;
+  virtual std::string settings_folder() = 0;  // folder of the settings file in use
+  virtual std::string text(RunText row) = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,102 @@
+#pragma once
+// The main window's state display, status panels and value fields as plain records. The core
+// fills them from the measurement state; the window applies them to its widgets. The view is
+// kept between calls: a refresh that stops early leaves the later fields as they were.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "run/measurement_state.h"
+
+namespace orv {
+
+struct AnalysisParams;
+
+// The four button captions in the current language (language rows start, stop, pause, cont).
+struct StateCaptions {
+  std::string start = "start";
+  std::string stop = "stop";
+  std::string pause = "break";
+  std::string cont = "continue";
+};
+
+// What the state display reads from the windows besides the measurement state.
+struct StateInputs {
+  StateCaptions captions;
+  int rg_connection = 1;     // data-transfer dialog: 0 parallel port, 1 USB
+  bool cb_calced = true;     // calculated values shown
+  bool logo_hidden = false;  // the logo image is hidden: the clock takes its place
+};
+
+struct DataTransferView {
+  std::string text = "data transfer:";
+  std::string hint = "mouse click:\rchange data transfer mode";
+  std::string value;  // "Simulation", "LPT" or "USB"
+  Rgb font{255, 0, 0};
+  bool enabled = true;
+};
+
+// Captions, visibility and enabling of the main window's controls.
+struct StateView {
+  std::string b_start_caption;
+  std::string b_break_caption;
+  DataTransferView sv_datatransfer;
+  bool expert_controls_visible = false;  // b_paramdoppler, m_tests, ev_fmeanmanual
+  bool menus_enabled = true;             // m_File, m_Parameters, m_about: enabled and visible
+  bool b_jpg_enabled = false;
+  bool b_ascii_enabled = false;
+  bool b_rawsave_visible = false;
+  bool b_exit_enabled = true;
+  bool b_break_visible = false;
+  bool status_bar_visible = false;
+  bool p_cvalues_visible = true;
+  bool l_logo_visible = false;  // also enables the clock timer Timer_uhrzeit
+};
+
+enum class IntensityColour { button_face, red };
+
+// Value texts of the measured and calculated values (the second label of each field).
+struct ValuesView {
+  std::string sv_diameter, sv_angle, sv_fmax, sv_fmean, sv_integral;
+  std::string sv_speed, sv_flow, sv_stdev, sv_maxmean, sv_ri;
+  IntensityColour sv_integral_colour = IntensityColour::button_face;
+};
+
+struct MainView {
+  StateView state;
+  ValuesView values;
+  std::array<std::string, 7> status{"Status:",  "Run Time", "runs", "freq",
+                                    "akt-area", "max area", ""};
+};
+
+// Seconds since midnight to the system's time-of-day text.
+using TimeOfDayFormat = std::function<std::string(int32_t seconds_of_day)>;
+// "hh:mm:ss", 24 hours.
+std::string time_of_day_hms(int32_t seconds_of_day);
+
+// What the value refresh reads besides the measurement state.
+struct RefreshInputs {
+  const AnalysisParams* params = nullptr;
+  double ri = 0;  // RI of the 10-second section's time course
+  char decimal_sep = '.';
+  TimeOfDayFormat time_format = time_of_day_hms;
+  bool ready = true;  // the start-up check has passed; before that the refresh does nothing
+  // Time since the measurement started, pauses included (0 before the first start). Kept apart
+  // from mess_timer, which restarts with every refresh period it reports.
+  double run_time_s = 0;
+};
+
+// The state display; also decides have_data (true while paused, false while running). The
+// caller then runs refresh_values and repaints.
+void show_state(MeasurementState& st, const StateInputs& in, MainView& view);
+
+// Status panels 2..6, once per pass.
+void write_status(const MeasurementState& st, MainView& view, char decimal_sep);
+
+// The value fields and the run time (panel 1). A floating-point fault in a formula (a
+// non-finite result from finite inputs) ends the refresh: that field and all later ones keep
+// their previous texts.
+void refresh_values(MeasurementState& st, const RefreshInputs& in, MainView& view);
+
+}  // namespace orv

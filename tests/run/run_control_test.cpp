@@ -1,0 +1,375 @@
+#include "run/run_control.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "analysis/analysis_params.h"
+#include "run/block_files.h"
+#include "run/measurement_state.h"
+#include "run_fakes.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A recording of n blocks: a 1 kHz I/Q tone, block k marked by its first sample 100 + k.
+void write_recording(const std::string& path, int n) {
+  std::ofstream f(path, std::ios::binary);
+  auto samples = std::make_unique<TSpecArray>();
+  BlockRecordBytes record;
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < 2048; ++i) {
+      const double phase = 2 * M_PI * 1000.0 * i / 25000.0;
+      (*samples)[i] = 800 * std::cos(phase);
+      (*samples)[2048 + i] = 800 * std::sin(phase);
+    }
+    (*samples)[0] = 100 + k;
+    encode_block_record(*samples, record);
+    f.write(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+}
+
+class RunControlTest : public ::testing::Test {
+ protected:
+  RunControlTest() {
+    env.program = dir.path().string();
+    env.ini = (dir.path() / "ini").string();
+    env.simdat = dir.file("rec.floraw");
+    st->simulation = true;  // no device: the recording plays
+  }
+
+  // Stops the measurement from inside the event processing after n passes.
+  void stop_after(int n) {
+    host.on_events = [this, n] {
+      if (host.event_calls == n) control->b_startClick();
+    };
+  }
+  std::vector<double> played() const { return host.journal.first_sample; }
+  int count_calls(const std::string& name) const {
+    const auto& c = host.journal.calls;
+    return static_cast<int>(std::count(c.begin(), c.end(), name));
+  }
+
+  test::TempDir dir;
+  FakeClock clock;
+  ScopedClock use_clock{clock};
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  test::FakeRunHost host;
+  test::FakeTransport transport{*st};
+  test::FakeEnvironment env;
+  o_flodat flodat;
+  o_flosimul flosimul;
+  std::unique_ptr<RunControl> control =
+      std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
+};
+
+TEST_F(RunControlTest, SimulationRunsPassesInRealTimeAndStopsFromInsideTheEvents) {
+  write_recording(env.simdat, 14);  // plays blocks 0..4 in a cycle
+  stop_after(7);
+  control->b_startClick();
+
+  EXPECT_FALSE(st->running);
+  EXPECT_FALSE(st->paused);
+  EXPECT_TRUE(st->have_data);
+  EXPECT_EQ(st->runs, 7);
+  EXPECT_EQ(st->runs_lost, 0);
+  EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104, 100, 101}));
+  EXPECT_TRUE(host.boxes.boxes.empty());
+  EXPECT_EQ(transport.checks, 0) << "already in simulation";
+  EXPECT_EQ(transport.stops, 1) << "streaming is stopped at loop exit, also in simulation";
+  EXPECT_EQ(transport.message_closes, 1);
+  EXPECT_FALSE(flosimul.is_open());
+  EXPECT_FALSE(flodat.is_open());
+  EXPECT_TRUE(fs::exists(env.ini + "/lastmess.datraw"));
+  EXPECT_EQ(host.doppler_closes, 2);
+  EXPECT_EQ(host.checkbox_applies, 1);
+
+  // One block per block clock period (82 ms); the first pass also waits the 16 ms resync.
+  const auto& at = host.journal.plotted_at_ns;
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_NEAR((at[i] - at[i - 1]) / 1e6, 82.0, 0.01);
+  ASSERT_EQ(host.journal.pass_times.size(), 7u);
+  EXPECT_FLOAT_EQ(host.journal.pass_times[0], 98);
+  EXPECT_FLOAT_EQ(host.journal.pass_times[3], 82);
+
+  // Per block: plots, then the pulse window (time course before the block), the section
+  // window and the spectrogram.
+  const auto& c = host.journal.calls;
+  const auto first = std::find(c.begin(), c.end(), "plots.block");
+  ASSERT_NE(first, c.end());
+  EXPECT_EQ(std::vector<std::string>(first, first + 4),
+            (std::vector<std::string>{"plots.block", "pulse.update", "section.add",
+                                      "spectrogram.column"}));
+  EXPECT_EQ(std::vector<std::string>(c.begin(), first),
+            (std::vector<std::string>{"plots.reset", "section.reset", "spectrogram.reset"}));
+
+  const MainView& v = control->view();
+  EXPECT_EQ(v.status[0], "Status: offline");
+  EXPECT_EQ(v.status[2], "Runs: 7 / 0") << "status panels keep their last texts after a stop";
+  EXPECT_EQ(v.state.b_start_caption, "start");
+}
+
+TEST_F(RunControlTest, WithoutMeasurementWindowsNothingIsFedAndTheLoopStillRuns) {
+  write_recording(env.simdat, 10);
+  host.with_windows = false;
+  stop_after(3);
+  control->b_startClick();
+  EXPECT_EQ(st->runs, 3);
+  EXPECT_TRUE(host.journal.calls.empty());
+}
+
+TEST_F(RunControlTest, OverdueBlocksAreCountedWhenProcessingIsSlowerThanRealTime) {
+  write_recording(env.simdat, 14);
+  host.on_events = [this] {
+    clock.advance_ms(100);  // every pass's handling takes longer than a block
+    if (host.event_calls == 6) control->b_startClick();
+  };
+  control->b_startClick();
+  EXPECT_EQ(st->runs, 6);
+  EXPECT_EQ(st->runs_lost, 5) << "every block after the first is already overdue";
+  EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104, 100})) << "none skipped";
+}
+
+TEST_F(RunControlTest, PauseKeepsTheRunTimeCountingAndContinueGoesOn) {
+  write_recording(env.simdat, 14);
+  host.on_events = [this] {
+    if (host.event_calls == 3) control->b_breakClick();  // pause
+    if (host.event_calls == 5) control->b_startClick();  // stop
+  };
+  control->b_startClick();  // returns when the loop pauses
+  EXPECT_TRUE(st->running);
+  EXPECT_TRUE(st->paused);
+  EXPECT_TRUE(st->have_data);
+  EXPECT_TRUE(host.break_timer);
+  EXPECT_EQ(st->runs, 3);
+  EXPECT_EQ(control->view().status[0], "Status: Stopped");
+  EXPECT_EQ(control->view().state.b_break_caption, "continue");
+
+  // Two seconds pass; the pause timer ticks every 100 ms and refreshes once per second.
+  const int applies_before = host.applied[static_cast<int>(ViewPart::values)];
+  for (int i = 0; i < 20; ++i) {
+    clock.advance_ms(100);
+    control->break_timer_tick();
+  }
+  EXPECT_EQ(host.applied[static_cast<int>(ViewPart::values)] - applies_before, 2);
+  EXPECT_EQ(control->view().status[1], "Run Time: 00:00:02") << "0.26 s running + 2 s paused";
+
+  control->b_breakClick();  // continue: the loop runs again until the stop at pass 5
+  EXPECT_FALSE(host.break_timer);
+  EXPECT_FALSE(st->running);
+  EXPECT_EQ(st->runs, 5);
+  EXPECT_EQ(st->runs_lost, 0);
+  EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104})) << "resumes the file";
+  EXPECT_NEAR(control->run_time_s(), 2.262 + 0.098 + 0.082, 0.001);
+}
+
+TEST_F(RunControlTest, RunTimeOfAnHourAndMore) {
+  write_recording(env.simdat, 10);
+  host.on_events = [this] { control->b_breakClick(); };
+  control->b_startClick();
+  ASSERT_TRUE(st->paused);
+  clock.advance_ms(3725 * 1000.0 - 98);  // the first pass took 98 ms
+  control->break_timer_tick();
+  EXPECT_EQ(control->view().status[1], "Run Time: 01:02:05");
+}
+
+TEST_F(RunControlTest, StopWhilePausedClosesTheFilesAndRunsNoLoop) {
+  write_recording(env.simdat, 10);
+  host.on_events = [this] {
+    if (host.event_calls == 2) control->b_breakClick();
+  };
+  control->b_startClick();
+  ASSERT_TRUE(st->paused);
+  ASSERT_TRUE(flodat.is_open());
+  ASSERT_TRUE(flosimul.is_open());
+
+  control->b_startClick();  // stop
+  EXPECT_FALSE(st->running);
+  EXPECT_FALSE(st->paused);
+  EXPECT_TRUE(st->have_data);
+  EXPECT_FALSE(flodat.is_open());
+  EXPECT_FALSE(flosimul.is_open());
+  EXPECT_FALSE(host.break_timer);
+  EXPECT_EQ(host.event_calls, 2) << "no loop ran";
+  EXPECT_EQ(st->runs, 2);
+  EXPECT_EQ(control->view().status[0], "Status: offline");
+}
+
+TEST_F(RunControlTest, ASimulationFileWithoutFolderIsTakenFromTheProgramFolder) {
+  write_recording(dir.file("rec.floraw"), 10);
+  env.simdat = "rec.floraw";
+  stop_after(1);
+  control->b_startClick();
+  EXPECT_EQ(env.simdat, (dir.path() / "rec.floraw").string());
+  EXPECT_EQ(host.file_choices, 0);
+  EXPECT_EQ(st->runs, 1);
+  EXPECT_TRUE(host.boxes.boxes.empty());
+}
+
+TEST_F(RunControlTest, AMissingSimulationFileOffersTheFileChoice) {
+  write_recording(dir.file("chosen.floraw"), 10);
+  env.simdat = dir.file("missing.floraw");
+  host.on_select_file = [this] {
+    env.simdat = dir.file("chosen.floraw");
+    return true;
+  };
+  stop_after(2);
+  control->b_startClick();
+  EXPECT_EQ(host.file_choices, 1);
+  EXPECT_EQ(st->runs, 2);
+  EXPECT_EQ(flosimul.file_name(), dir.file("chosen.floraw"));
+}
+
+TEST_F(RunControlTest, ACancelledFileChoiceFailsTheStartWithReadError) {
+  env.simdat = dir.file("missing.floraw");
+  control->b_startClick();
+  EXPECT_EQ(host.file_choices, 1);
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
+  EXPECT_EQ(host.boxes.boxes[0].text, "Error reading data\r" + dir.file("missing.floraw"));
+  EXPECT_FALSE(st->running);
+  EXPECT_TRUE(st->have_data);
+  EXPECT_EQ(host.event_calls, 0);
+  EXPECT_FALSE(fs::exists(env.ini + "/lastmess.datraw")) << "no files for a failed start";
+  EXPECT_EQ(control->view().status[0], "Status: offline");
+}
+
+TEST_F(RunControlTest, AnEmptySimulationFileFailsTheFirstReadWithTheErrorShown) {
+  std::ofstream(env.simdat).close();
+  control->b_startClick();
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::error);
+  EXPECT_NE(host.boxes.boxes[0].text.find("rec.floraw"), std::string::npos);
+  EXPECT_EQ(st->runs, 0);
+  EXPECT_EQ(host.event_calls, 0);
+  EXPECT_TRUE(st->running) << "the measurement stays running until the user stops it";
+  EXPECT_FALSE(st->paused);
+  EXPECT_EQ(transport.stops, 1);
+
+  control->b_startClick();
+  EXPECT_FALSE(st->running);
+  EXPECT_FALSE(flosimul.is_open());
+}
+
+TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
+  write_recording(env.simdat, 14);
+  st->rawsave_on = true;
+  stop_after(13);
+  control->b_startClick();
+  const std::string raw = env.ini + "/lastmess.datraw";
+  EXPECT_EQ(fs::file_size(raw), 13u * block_record_bytes);
+  const std::vector<double> first_run = played();
+
+  // The raw file is a simulation file: 13 blocks play blocks 0..3 in a cycle.
+  fs::copy_file(raw, dir.file("replay.floraw"));
+  env.simdat = dir.file("replay.floraw");
+  st->rawsave_on = false;
+  host.journal.first_sample.clear();
+  host.event_calls = 0;
+  stop_after(6);
+  control->b_startClick();
+  EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[3],
+                                           first_run[0], first_run[1]}));
+  EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
+}
+
+TEST_F(RunControlTest, NoDeviceAtStartSwitchesToSimulationWithAWarning) {
+  write_recording(env.simdat, 10);
+  st->simulation = false;
+  transport.device_answers = false;
+  stop_after(1);
+  control->b_startClick();
+  EXPECT_EQ(transport.checks, 1);
+  ASSERT_GE(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
+  EXPECT_EQ(host.boxes.boxes[0].text, "no connection to device,\rswitched to simulation!");
+  EXPECT_EQ(st->runs, 1);
+  EXPECT_EQ(transport.reads, 0);
+}
+
+TEST_F(RunControlTest, FailuresOfTheStartAreReportedAndLeaveTheStateStopped) {
+  write_recording(env.simdat, 10);
+  env.ini = dir.file("rec.floraw") + "/sub";  // a folder below a file cannot be made
+  control->b_startClick();
+  EXPECT_FALSE(st->running);
+  ASSERT_FALSE(host.boxes.boxes.empty());
+  EXPECT_EQ(host.boxes.boxes.back().text, "fehler beim anlegen der Messdateien in mess_start");
+
+  host.boxes.boxes.clear();
+  st->simulation = false;
+  transport.check_throws = true;
+  control->b_startClick();
+  EXPECT_FALSE(st->running);
+  EXPECT_TRUE(st->have_data);
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].text, "starting measuremtent failed");
+}
+
+TEST_F(RunControlTest, ADeviceFailingWith2001OnEveryPassIsResetAndNeverAnalysed) {
+  st->simulation = false;
+  transport.on_read = [](int32_t, ChannelBlock&) { return 2001; };
+  stop_after(5);
+  control->b_startClick();
+  EXPECT_EQ(st->runs, 5);
+  EXPECT_EQ(st->runs_lost, 5);
+  EXPECT_EQ(transport.reads, 6) << "the entry read and one per pass";
+  EXPECT_EQ(transport.resets, 6);
+  EXPECT_EQ(transport.starts, 1);
+  EXPECT_EQ(transport.last_count, 1024);
+  EXPECT_EQ(transport.stops, 1);
+  EXPECT_EQ(count_calls("plots.block"), 0);
+  EXPECT_EQ(count_calls("section.add"), 0);
+  EXPECT_EQ(count_calls("spectrogram.column"), 0);
+  EXPECT_EQ(control->view().status[2], "Runs: 5 / 5");
+}
+
+TEST_F(RunControlTest, OtherDeviceFailuresCountAsLostWithoutAReset) {
+  st->simulation = false;
+  int pass = 0;
+  transport.on_read = [&pass](int32_t, ChannelBlock&) { return ++pass % 2 == 0 ? 2503 : 0; };
+  stop_after(6);
+  control->b_startClick();
+  EXPECT_EQ(st->runs, 6);
+  EXPECT_EQ(st->runs_lost, 3);
+  EXPECT_EQ(transport.resets, 0);
+  EXPECT_EQ(count_calls("plots.block"), 3);
+}
+
+TEST_F(RunControlTest, ADeviceBlockPairsTheChannelsIntoInPhaseAndQuadrature) {
+  transport.on_read = [](int32_t count, ChannelBlock& b) {
+    for (int i = 0; i < count; ++i) {
+      b.ch(1)[i] = 2 * i + 1;  // odd sums: the halves go to the even neighbour
+      b.ch(2)[i] = 1000 + i;
+      b.ch(3)[i] = 2 * i;
+      b.ch(4)[i] = -1000 - i;
+    }
+    return 0;
+  };
+  ASSERT_FALSE(control->read_device_block());
+  const TSpecArray& s = st->samples_mv;
+  const auto mv = [](double counts) { return counts / 32768.0 * 2500.0; };
+  EXPECT_DOUBLE_EQ(s[0], mv(1000));
+  EXPECT_DOUBLE_EQ(s[1], mv(-1000));
+  EXPECT_DOUBLE_EQ(s[2046], mv(1000 + 1023));
+  EXPECT_DOUBLE_EQ(s[2047], mv(-1000 - 1023));
+  EXPECT_DOUBLE_EQ(s[2048], mv(0)) << "(1 + 0) / 2 = 0.5 -> 0";
+  EXPECT_DOUBLE_EQ(s[2049], mv(2)) << "(0 + 3) / 2 = 1.5 -> 2";
+  EXPECT_DOUBLE_EQ(s[2050], mv(2)) << "(3 + 2) / 2 = 2.5 -> 2";
+  EXPECT_DOUBLE_EQ(s[4095], mv(1023)) << "(2046 + ch1[1024] = 0) / 2";
+  EXPECT_DOUBLE_EQ(s[4096], s[4095]);
+
+  // A failed read keeps the previous block.
+  transport.on_read = [](int32_t, ChannelBlock&) { return 2502; };
+  EXPECT_TRUE(control->read_device_block());
+  EXPECT_DOUBLE_EQ(s[0], mv(1000));
+}
+
+}  // namespace
+}  // namespace orv
