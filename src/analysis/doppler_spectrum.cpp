@@ -1,5 +1,6 @@
 #include "analysis/doppler_spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -73,8 +74,10 @@ double bin_to_freq(MeasurementState& st, double bin) {
   return static_cast<double>(st.fres_hz) * (bin - st.zero_bin);
 }
 
-void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
-  out.fill(0);
+namespace {
+
+// calc_spectrum on an output whose entries from n on are already 0.
+void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
   if (n < 2 || n > max_block_len) return;
   const WindowCache& win = window_for(n);
 
@@ -104,6 +107,16 @@ void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool n
   }
 }
 
+// The spectrum stage on a cleared spec_raw and spec_cum.
+SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params);
+
+}  // namespace
+
+void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+  out.fill(0);
+  spectrum_into_cleared(samples, out, n, normfft);
+}
+
 double block_intensity(const TSpecArray& samples, int32_t n, double blocktime_ms) {
   double p = 0;
   for (int32_t i = 0; i <= n && i < spec_array_size; ++i) p += samples[i] * samples[i];
@@ -111,9 +124,21 @@ double block_intensity(const TSpecArray& samples, int32_t n, double blocktime_ms
 }
 
 SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params) {
+  st.spec_raw.fill(0);
+  st.spec_cum.fill(0);
+  return stage_on_cleared(st, params);
+}
+
+SpectrumBins spectrum_stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
+  return stage_on_cleared(st, params);
+}
+
+namespace {
+
+SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
   const int32_t n = st.blocklen;
   SpectrumBins b;
-  calc_spectrum(st.samples_mv, st.spec_raw, n, params.cb_normfft);
+  spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft);
 
   // The band around 0 Hz is cut out.
   const double fmin = params.ev_minifreq;
@@ -144,7 +169,6 @@ SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params) 
   }
 
   // Integrated outward from 0 Hz; bins past the array add nothing, so the walk stops there.
-  st.spec_cum.fill(0);
   double acc = 0;
   const int64_t steps = std::abs(static_cast<int64_t>(z) - st.fend_bin);
   for (int64_t j = 0; j <= steps; ++j) {
@@ -155,5 +179,7 @@ SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params) 
   }
   return b;
 }
+
+}  // namespace
 
 }  // namespace orv

@@ -43,5 +43,8 @@ struct SpectrumBins {
 // and fend_bin, noise_mean/noise_sdev from the opposite side, spec_cum integrated outward from
 // zero_bin to fend_bin (spec_cum is cleared first). Never touches memory outside the arrays.
 SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params);
+// The same when the block evaluation has just cleared spec_raw and spec_cum (saves two passes
+// over 16385 values per block).
+SpectrumBins spectrum_stage_on_cleared(MeasurementState& st, const AnalysisParams& params);
 
 }  // namespace orv

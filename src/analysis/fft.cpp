@@ -197,8 +197,8 @@ int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b,
 
   static TSpecArray re;
   static TSpecArray im;
-  re.fill(0.0);
-  im.fill(0.0);
+  std::fill(re.begin(), re.begin() + 2 * q, 0.0);
+  std::fill(im.begin(), im.begin() + 2 * q, 0.0);
   const int32_t lo = std::min(a, b);
   const int32_t hi = std::max(a, b);
   const int32_t offset = q - (hi - lo) / 2;

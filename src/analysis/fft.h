@@ -17,7 +17,8 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign);
 // Amplitude spectrum of the real segment src[min(a,b)..max(a,b)]: the segment is centred on
 // index q of a zero-padded 2q-point transform, q = count rounded up to a power of two, and
 // out[k] = 2 |X[k]| / (2q) for k = 0..q-1 (the rest of out is untouched). Returns q, or 0 when
-// count <= 0 or when the transform would not fit the arrays (count > 8192).
+// count <= 0 or when the transform would not fit the arrays (count > 8192). Values outside src
+// read as 0. Not reentrant (fixed work arrays).
 int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b, TSpecArray& out);
 
 }  // namespace orv

@@ -46,7 +46,8 @@ class TLinearRegression {
 
 // In-place moving average of data[from..to] over up to h neighbours on each side; the window
 // shrinks towards both ends of the range, so it never reaches outside and the end points keep
-// their values. Values outside the range are untouched.
+// their values. Values outside the range are untouched. Works in a fixed scratch array: one
+// caller at a time.
 void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h);
 
 // Index of the largest of data[min(a,b)..max(a,b)] (strictly larger wins, so ties keep the

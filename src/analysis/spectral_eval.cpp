@@ -131,7 +131,7 @@ void eval_block(MeasurementState& st, AnalysisParams& params) {
   st.intensity = finite_or_zero(block_intensity(st.samples_mv, n, st.blocktime_ms));
   mw_push(st.win_intensity, st.intensity);
 
-  const SpectrumBins b = spectrum_stage(st, params);
+  const SpectrumBins b = spectrum_stage_on_cleared(st, params);
   evaluate_spectrum(st, params, b);
 }
 

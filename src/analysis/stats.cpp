@@ -29,7 +29,9 @@ void sa_add(TStatAccu& a, double x) {
   if (x < a.min) a.min = x;
 }
 
-double sa_mean(const TStatAccu& a) { return a.count == 0 ? inf : a.sum / a.count; }
+double sa_mean(const TStatAccu& a) {
+  return a.count == 0 ? inf : a.sum / a.count;
+}
 
 double sa_sdev(const TStatAccu& a) {
   if (a.count < 2) return inf;

@@ -165,6 +165,12 @@ void o_flodat::append_raw(const TSpecArray& samples_mv) {
   encode_block_record(samples_mv, record_);
   if (!write_all(fd_[raw], record_.data(), record_.size())) {
     int err = errno;
+    // A record cut short by a full disk would be read as part of a record that never was:
+    // cut the file back to its last whole record.
+    struct stat sb;
+    if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
+      (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
+    }
     throw IoError("Error writing raw file \"" + raw_path() + "\": " + errno_text(err));
   }
 }

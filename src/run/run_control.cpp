@@ -9,6 +9,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "run/transport.h"
+#include "shell/clock.h"
 
 namespace orv {
 
@@ -107,6 +108,7 @@ bool RunControl::start_measurement() {
     }
     const std::string base =
         (std::filesystem::path(env_.settings_folder()) / "lastmess.dat").string();
+    if (ok && st_.simulation) release_replayed_raw_file(base);
     if (ok && !flodat_.create_files(base, notifier)) {
       ok = false;
       notifier.message_box(MsgIcon::information,
@@ -125,6 +127,16 @@ bool RunControl::start_measurement() {
   }
   st_.running = ok;
   return ok;
+}
+
+void RunControl::release_replayed_raw_file(const std::string& base) {
+  // Replaying the raw file of the last measurement: the new measurement's raw file must not
+  // truncate the recording being played. Unlinking it first keeps the open simulation file
+  // readable to its end while the new raw file starts afresh under the same name.
+  std::error_code ec;
+  const std::string raw = base + "raw";
+  if (flosimul_.is_open() && std::filesystem::equivalent(flosimul_.file_name(), raw, ec))
+    std::filesystem::remove(raw, ec);
 }
 
 void RunControl::stop_measurement() {
@@ -149,10 +161,12 @@ void RunControl::read_simulated_block_paced(o_timer& block_clock, int32_t block_
   if (block_clock.check()) {
     // Processing fell behind real time: the block is overdue. It is still played, not skipped.
     ++st_.runs_lost;
+    block_tick_ns_ = clock_source().now_ns();
     flosimul_.read_block(st_.samples_mv);
     return;
   }
   while (!block_clock.check()) wait_until_expired(block_clock);
+  block_tick_ns_ = clock_source().now_ns();
   o_timer resync;
   resync.start(resync_clock_ms);
   flosimul_.read_block(st_.samples_mv);

@@ -4,6 +4,7 @@
 // or paused; once per pass it lets the host process its pending events, and the commands that
 // run there only change flags the loop tests before its next pass.
 #include <cstdint>
+#include <string>
 
 #include "device/channel_block.h"
 #include "run/run_host.h"
@@ -51,9 +52,12 @@ class RunControl {
   const MainView& view() const { return view_; }
   // Seconds since the measurement started (pauses included); after a stop, its length.
   double run_time_s();
+  // Clock time (ns) at which the block clock released the last simulated block.
+  int64_t last_block_tick_ns() const { return block_tick_ns_; }
 
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
+  void release_replayed_raw_file(const std::string& base);
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -66,6 +70,7 @@ class RunControl {
   // Run time: from the start, pauses included, frozen at the stop.
   o_timer run_clock_;
   double run_time_at_stop_s_ = 0;
+  int64_t block_tick_ns_ = 0;
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
 };

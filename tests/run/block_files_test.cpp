@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -189,6 +194,60 @@ TEST(BlockFiles, AppendWithoutOpenRawFileThrows) {
   s->fill(0.0);
   o_flodat out;
   EXPECT_THROW(out.append_raw(*s), IoError);
+}
+
+TEST(BlockFiles, FullDiskWhileRecordingThrowsClearError) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  test::TempDir dir;
+  test::FakeNotifier notifier;
+  fs::create_symlink("/dev/full", dir.file("lastmess.datraw"));
+  o_flodat out;
+  ASSERT_TRUE(out.create_files(dir.file("lastmess.dat"), notifier));
+  auto s = std::make_unique<TSpecArray>();
+  s->fill(0.0);
+  try {
+    out.append_raw(*s);
+    ADD_FAILURE() << "no error on a full disk";
+  } catch (const IoError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error writing raw file \"" + out.raw_path() + "\": " + std::strerror(ENOSPC));
+  }
+}
+
+// A write cut short (here by a file size limit) must not shift the records appended after it.
+TEST(BlockFiles, CutShortRecordIsRemovedSoLaterRecordsStayAligned) {
+  test::TempDir dir;
+  test::FakeNotifier notifier;
+  o_flodat out;
+  ASSERT_TRUE(out.create_files(dir.file("lastmess.dat"), notifier));
+  auto s = std::make_unique<TSpecArray>();
+  fill_block(*s, 0);
+  out.append_raw(*s);
+
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 16388 + 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  fill_block(*s, 1);
+  EXPECT_THROW(out.append_raw(*s), IoError);
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(fs::file_size(out.raw_path()), 16388u);
+
+  fill_block(*s, 2);  // continuing after space was freed
+  out.append_raw(*s);
+  out.close_files();
+  o_flosimul in;
+  ASSERT_TRUE(in.open_file(out.raw_path()));
+  EXPECT_EQ(fs::file_size(out.raw_path()), 2u * 16388u);
+  BlockRecordBytes bytes;
+  auto all = file_bytes(out.raw_path());
+  std::copy(all.begin() + 16388, all.end(), bytes.begin());
+  decode_block_record(bytes, *s);
+  EXPECT_EQ((*s)[0], 2);
+  EXPECT_EQ((*s)[1], 100.0 - 300.0 + 2);
 }
 
 TEST(BlockFiles, NewStartTruncatesAndPauseKeepsAppending) {

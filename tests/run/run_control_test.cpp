@@ -280,6 +280,27 @@ TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
 }
 
+TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain) {
+  write_recording(env.simdat, 14);
+  st->rawsave_on = true;
+  stop_after(12);
+  control->b_startClick();
+  const std::string raw = env.ini + "/lastmess.datraw";
+  ASSERT_EQ(fs::file_size(raw), 12u * block_record_bytes);
+  const std::vector<double> first_run = played();
+
+  // Playing it while it is being replaced by the new measurement's raw file.
+  env.simdat = raw;
+  host.journal.first_sample.clear();
+  host.event_calls = 0;
+  stop_after(4);
+  control->b_startClick();
+  EXPECT_TRUE(host.boxes.boxes.empty());
+  EXPECT_EQ(played(),
+            (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0]}));
+  EXPECT_EQ(fs::file_size(raw), 4u * block_record_bytes) << "the replay was recorded";
+}
+
 TEST_F(RunControlTest, NoDeviceAtStartSwitchesToSimulationWithAWarning) {
   write_recording(env.simdat, 10);
   st->simulation = false;

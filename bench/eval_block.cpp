@@ -1,0 +1,153 @@
+// Cost of one block: the whole block evaluation, its spectrum and FFT alone (for the split
+// between the FFT and the rest), and the offline analyser's per-block loop (read a record,
+// evaluate, time course, one CSV row) on one core. Blocks come from the synthetic recording
+// engine: pulsatile parabolic flow at 25 kHz, SNR 20 dB.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/doppler_spectrum.h"
+#include "analysis/fft.h"
+#include "analysis/mathlib.h"
+#include "analysis/spectral_eval.h"
+#include "run/block_evaluation.h"
+#include "run/block_files.h"
+#include "run/block_reader.h"
+#include "run/offline_analysis.h"
+#include "run/synth.h"
+
+namespace {
+
+using namespace orv;
+
+constexpr int kBlocks = 64;
+
+const std::vector<TSpecArray>& blocks() {
+  static const std::vector<TSpecArray> b = [] {
+    SynthParams p;
+    p.duration_s = kBlocks * 2048.0 / p.samplerate;
+    DopplerSynth synth(p);
+    std::vector<TSpecArray> out(kBlocks);
+    for (auto& blk : out) synth.next_block(blk);
+    return out;
+  }();
+  return b;
+}
+
+void BM_eval_block(benchmark::State& state) {
+  auto st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  params.rg_fdopp = static_cast<int32_t>(state.range(0));
+  reset_measurement_state(*st);
+  const auto& b = blocks();
+  size_t i = 0;
+  for (auto _ : state) {
+    st->samples_mv = b[i++ % b.size()];
+    evaluate_block(*st, params);
+    benchmark::DoNotOptimize(st->fmax_hz);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_eval_block)->Arg(0)->Arg(1)->Arg(2);
+
+// The part of the block copy that the loop above pays as well, so it can be subtracted.
+void BM_block_copy(benchmark::State& state) {
+  auto st = std::make_unique<MeasurementState>();
+  const auto& b = blocks();
+  size_t i = 0;
+  for (auto _ : state) {
+    st->samples_mv = b[i++ % b.size()];
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_block_copy);
+
+void BM_calc_spectrum(benchmark::State& state) {
+  auto out = std::make_unique<TSpecArray>();
+  const auto& b = blocks();
+  size_t i = 0;
+  for (auto _ : state) {
+    calc_spectrum(b[i++ % b.size()], *out, 2048, false);
+    benchmark::DoNotOptimize((*out)[1100]);
+  }
+}
+BENCHMARK(BM_calc_spectrum);
+
+void BM_fft_2048(benchmark::State& state) {
+  std::vector<double> re(2048), im(2048);
+  const auto& b = blocks();
+  size_t i = 0;
+  for (auto _ : state) {
+    const TSpecArray& s = b[i++ % b.size()];
+    std::copy(s.begin(), s.begin() + 2048, re.begin());
+    std::copy(s.begin() + 2048, s.begin() + 4096, im.begin());
+    fft_complex(re.data(), im.data(), 2048, 1);
+    benchmark::DoNotOptimize(re[5]);
+  }
+}
+BENCHMARK(BM_fft_2048);
+
+// The two smoothing passes of a block (the black line), on the block's spectrum.
+void BM_smoothing(benchmark::State& state) {
+  auto st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  reset_measurement_state(*st);
+  st->samples_mv = blocks()[10];
+  evaluate_block(*st, params);
+  const int32_t lo = freq_to_bin(*st, -8000), hi = freq_to_bin(*st, 8000);
+  for (auto _ : state) {
+    st->spec_smooth = st->spec_raw;
+    smooth_range(st->spec_smooth, lo, 1022, 10);
+    smooth_range(st->spec_smooth, 1026, hi, 10);
+    benchmark::DoNotOptimize(st->spec_smooth[1100]);
+  }
+}
+BENCHMARK(BM_smoothing);
+
+// The analyser's loop as the tool runs it, records read from a file and rows written to
+// /dev/null.
+void BM_analyser_blocks(benchmark::State& state) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "orvanta_bench_eval_block.floraw").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    BlockRecordBytes rec;
+    for (const auto& blk : blocks()) {
+      encode_block_record(blk, rec);
+      std::fwrite(rec.data(), 1, rec.size(), f);
+    }
+    std::fclose(f);
+  }
+  BlockFileReader reader;
+  std::string error;
+  if (!reader.open(path, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  OfflineAnalysis analysis{OfflineSetup{}};
+  analysis.reset();
+  int64_t i = 0;
+  for (auto _ : state) {
+    reader.read(i++ % reader.record_count(), analysis.block_buffer(), error);
+    const OfflineRow& r = analysis.analyse_block();
+    std::fprintf(sink,
+                 "%lld,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,"
+                 "%.17g,%.17g\n",
+                 static_cast<long long>(r.block), r.intensity, r.fmax_hz, r.fmean_hz, r.noise_mean,
+                 r.noise_sdev, r.med_intensity, r.med_fmax, r.med_fmean, r.speed_cm_s, r.flow_l_min,
+                 r.f_sys, r.f_dia, r.ri, r.pi);
+  }
+  state.SetItemsProcessed(state.iterations());
+  std::fclose(sink);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_analyser_blocks);
+
+}  // namespace
+
+BENCHMARK_MAIN();

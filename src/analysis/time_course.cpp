@@ -1,0 +1,204 @@
+#include "analysis/time_course.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "analysis/fft.h"
+#include "analysis/mathlib.h"
+#include "analysis/rounding.h"
+
+namespace orv {
+
+namespace {
+
+// Every walk of the beat analysis ends within two entries past the newest point.
+constexpr int32_t zero_tail = 3;
+constexpr int32_t max_points = spec_array_size - zero_tail;
+
+// The f-max series with the entries past the newest read as 0 (the analyses count the entry
+// past the newest as 0), in a fixed scratch array. Only the part the analyses read is written.
+const TSpecArray& series_with_zero_tail(const TTimeCourse& tc, int32_t n, TSpecArray& scratch) {
+  std::copy(tc.tc_fmax.begin(), tc.tc_fmax.begin() + n, scratch.begin());
+  std::fill(scratch.begin() + n, scratch.begin() + n + zero_tail, 0.0);
+  return scratch;
+}
+
+}  // namespace
+
+void tc_reset(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s) {
+  tc.reserved = false;
+  tc.count = 0;
+  tc.tc_fmean.fill(0.0);
+  tc.tc_fmax.fill(0.0);
+  tc_axis(tc, blocktime_ms, x_axis_max_s);
+}
+
+bool tc_axis(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s) {
+  tc.dt_s = static_cast<float>(blocktime_ms / 1000.0);
+  const double intervals = x_axis_max_s / static_cast<double>(tc.dt_s);
+  int32_t n = 0;
+  if (intervals >= tc_capacity_limit) {
+    n = tc_capacity_limit;
+  } else if (intervals > 0) {
+    n = round_even_i32(intervals);
+  }
+  if (n == tc.capacity) return false;
+  tc.capacity = n;
+  return true;
+}
+
+void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz) {
+  if (tc.count > tc.capacity) {
+    // Keep the newest capacity points. In steady state that drops the oldest one; after the
+    // axis shrank it drops as many as needed.
+    const int32_t d = tc.count - tc.capacity;
+    std::copy(tc.tc_fmean.begin() + d, tc.tc_fmean.begin() + tc.count, tc.tc_fmean.begin());
+    std::copy(tc.tc_fmax.begin() + d, tc.tc_fmax.begin() + tc.count, tc.tc_fmax.begin());
+    std::fill(tc.tc_fmean.begin() + tc.capacity, tc.tc_fmean.begin() + tc.count, 0.0);
+    std::fill(tc.tc_fmax.begin() + tc.capacity, tc.tc_fmax.begin() + tc.count, 0.0);
+    tc.count = tc.capacity;
+  }
+  tc.tc_fmean[tc.count] = fmean_hz;
+  tc.tc_fmax[tc.count] = fmax_hz;
+  tc.count += 1;
+  tc_cycles(tc);
+}
+
+void tc_cycles(TTimeCourse& tc) {
+  static TSpecArray xs;
+  static TSpecArray d;
+  const int32_t count = std::clamp(tc.count, 0, max_points);
+  const TSpecArray& x = series_with_zero_tail(tc, count, xs);
+
+  // 1. Mean over count + 1 entries (the one past the newest is 0).
+  double mean = 0, sdev = 0;
+  range_mean_sdev(0, count, x, mean, sdev);
+
+  // 2. Deviations from the mean; 0 beyond the newest point.
+  for (int32_t i = 0; i < count; ++i) d[i] = x[i] - mean;
+  std::fill(d.begin() + count, d.begin() + count + zero_tail, 0.0);
+
+  // 3. Skip leading exact zeros.
+  int32_t i = 0;
+  double p = 0;
+  do {
+    p = d[i] * d[i + 1];
+    i += 1;
+    if (i >= count - 1) p = 1;
+  } while (p == 0);
+  int32_t s = i - 1;
+
+  // 4. The analysis starts at the first crossing of the mean. The zero tail ends every walk.
+  int32_t r = 1;
+  while (d[s] * d[s + r] > 0) r += 1;
+  s += r;
+  const int32_t start = s;
+
+  // 5. Half-waves between crossings: the extremes of each give systoles and diastoles.
+  double sys_sum = 0, dia_sum = 0;
+  int32_t systoles = 0, diastoles = 0;
+  int32_t last_systole = start;
+  int32_t e = 0;
+  do {
+    r = 1;
+    while (d[s] * d[s + r] > 0) r += 1;
+    e = s + r;
+    if (e < count - 1 && r > 1) {
+      double lo = 0, hi = 0;
+      range_minmax(s, e - 1, x.data(), lo, hi);
+      if (lo < mean) {
+        dia_sum += lo;
+        diastoles += 1;
+      }
+      if (hi > mean) {
+        sys_sum += hi;
+        systoles += 1;
+        last_systole = s;
+      }
+    }
+    s = e;
+  } while (e < count - 1);
+
+  // 6.-7. Systole is the larger magnitude (reverse flow has negative frequencies).
+  double f_sys = systoles > 0 ? sys_sum / systoles : 0.0;
+  double f_dia = diastoles > 0 ? dia_sum / diastoles : 0.0;
+  if (std::fabs(f_dia) > std::fabs(f_sys)) std::swap(f_sys, f_dia);
+
+  // 8. Whole cycles only: from the first crossing to the start of the last systolic half-wave.
+  double cycle_mean = mean;
+  if (systoles > 0) range_mean_sdev(start, last_systole, x, cycle_mean, sdev);
+
+  // A series with undefined or overflowing values gives nothing that could be shown.
+  if (!std::isfinite(f_sys) || !std::isfinite(f_dia) || !std::isfinite(cycle_mean)) return;
+  tc.f_sys = f_sys;
+  tc.f_dia = f_dia;
+  tc.fmax_cycle_mean = cycle_mean;
+
+  // 9.-10. What cannot be computed keeps its previous value.
+  if (cycle_mean != 0) {
+    const double pi = std::fabs((f_sys - f_dia) / cycle_mean);
+    if (std::isfinite(pi)) tc.tc_pi = pi;
+  }
+  if (f_sys != 0) {
+    const double ri = std::fabs((f_sys - f_dia) / f_sys);
+    if (std::isfinite(ri)) tc.tc_ri = ri;
+  }
+}
+
+PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P) {
+  static TSpecArray xs;
+  static TSpecArray window;
+  static TSpecArray y;
+  static TSpecArray spectrum;
+  PulseResult res;
+
+  // The transform holds 2q <= 16384 points: at most 8192 points (the capacity limit).
+  const int32_t n = std::clamp(tc.count, 0, tc_capacity_limit + 1);
+  const TSpecArray& x = series_with_zero_tail(tc, n, xs);
+
+  // 1.-3. Deviations from the mean over n + 1 entries, under a bell falling to 1/100 at the ends.
+  double mean = 0, sdev = 0;
+  range_mean_sdev(0, n, x, mean, sdev);
+  gauss_window(0, n, n / 2, 0, 100, window);
+  y.fill(0.0);
+  for (int32_t i = 0; i <= n; ++i) y[i] = (x[i] - mean) * window[i];
+
+  // 4. Amplitude spectrum; q is the next power of two >= n, the transform has 2q points.
+  spectrum.fill(0.0);
+  const int32_t q = amp_spectrum(y, n, 0, n, spectrum);
+  if (q == 0) return res;
+
+  // 5. Bin i of the 2q-point transform of blocks blocktime apart lies at i / (2 T) Hz with T
+  // the duration of q blocks.
+  res.q = q;
+  res.t_s = blocktime_ms / 1000.0 * q;
+
+  // 6. The peak counts when it reaches twice (mean + deviation) of the spectrum.
+  double p_mean = 0, p_sdev = 0;
+  range_mean_sdev(0, q, spectrum, p_mean, p_sdev);
+  double best = p_mean;
+  int32_t k = 0;
+  for (int32_t i = 0; i <= q; ++i) {
+    if (spectrum[i] > best) {
+      best = spectrum[i];
+      k = i;
+    }
+  }
+  if (!(best >= 2 * (p_mean + p_sdev))) k = 0;
+
+  // A fault (an infinite or undefined value anywhere on the way) leaves everything as it was.
+  if (!std::isfinite(mean) || !std::isfinite(p_mean) || !std::isfinite(p_sdev) ||
+      !std::isfinite(res.t_s) || !(res.t_s > 0)) {
+    return PulseResult{};
+  }
+  res.x_max_hz = std::trunc(q / (2.0 * res.t_s));
+  res.peak_bin = k;
+  res.pulse_hz = k != 0 ? res.bin_hz(k) : 0.0;
+  res.valid = true;
+  P = spectrum;
+  return res;
+}
+
+}  // namespace orv

@@ -1,0 +1,70 @@
+#pragma once
+// The recent history of f-mean and f-max (by default the last 10 seconds), the beat analysis
+// on the f-max curve (systolic and diastolic frequency, RI after Pourcelot, PI after Gosling)
+// and the pulse frequency from the spectrum of that curve. Fixed arrays only; the record is
+// large (about 260 KB), so owners allocate it once on the heap. The analyses work in fixed
+// scratch arrays of their own: one caller at a time (the GUI thread).
+#include <cstdint>
+
+#include "analysis/spec_array.h"
+
+namespace orv {
+
+// Capacity limit of the history: the pulse analysis transforms 2q <= 16384 points, so the
+// series must not hold more than 8192 points (capacity + 1).
+constexpr int32_t tc_capacity_limit = 8191;
+
+struct TTimeCourse {
+  bool reserved = false;
+  int32_t capacity = 0;   // block intervals on the time axis
+  int32_t count = 0;      // points held, at most capacity + 1; entries from count on are 0
+  TSpecArray tc_fmean{};  // per block, oldest first
+  TSpecArray tc_fmax{};   //
+  double f_sys = 0;       // systolic and diastolic frequency [Hz]
+  double f_dia = 0;       //
+  double tc_ri = 0;
+  double tc_pi = 0;
+  double fmax_cycle_mean = 0;  // mean f-max over whole cycles [Hz]
+  float dt_s = 0;              // block interval of the time axis, single precision
+};
+
+// Clears the history (count 0, both series 0, flag false), then tc_axis. RI, PI and the cycle
+// frequencies keep their values.
+void tc_reset(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s);
+
+// Fits the capacity to the time axis: dt = blocktime_ms / 1000 (single precision), capacity =
+// round(x_axis_max_s / dt), capped at tc_capacity_limit. True when the capacity changed (the
+// plot then takes the x values tc_time_s(tc, i) for i = 0..capacity).
+bool tc_axis(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s);
+
+// The time of point i on the plot's axis, i * dt.
+inline double tc_time_s(const TTimeCourse& tc, int32_t i) {
+  return i * static_cast<double>(tc.dt_s);
+}
+
+// Appends one block's values (dropping the oldest beyond capacity + 1 points), then tc_cycles.
+void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz);
+
+// The beat analysis on tc_fmax: f_sys, f_dia, fmax_cycle_mean; tc_pi when the cycle mean is not
+// 0 and tc_ri when f_sys is not 0 (otherwise they keep their values).
+void tc_cycles(TTimeCourse& tc);
+
+// Result of the pulse analysis. When valid is false (no points, or a floating-point fault in
+// the analysis) nothing was written and the display stays as it was.
+struct PulseResult {
+  bool valid = false;
+  int32_t q = 0;         // spectrum bins P[0..q-1]: bin i lies at i / (2 T) Hz
+  double t_s = 0;        // T = blocktime / 1000 * q, the duration of the padded series
+  double x_max_hz = 0;   // the plot's x range is 0..x_max_hz = trunc(q / (2 T))
+  int32_t peak_bin = 0;  // k; 0 when no peak counts
+  double pulse_hz = 0;   // k / (2 T) when a peak counts, else 0
+  double bin_hz(int32_t i) const { return i / (2.0 * t_s); }
+};
+
+// Pulse frequency of the f-max history: the Gaussian-windowed deviations from the mean,
+// their amplitude spectrum into P (cleared first; written only when the result is valid) and
+// its peak, which counts when it reaches twice mean + deviation of the spectrum. Reads the time
+// course only.
+PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P);
+
+}  // namespace orv

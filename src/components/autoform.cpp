@@ -1,0 +1,248 @@
+#include "components/autoform.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "components/collapse_panel.h"
+#include "components/stored_control.h"
+#include "shell/inifile.h"
+#include "shell/settings.h"
+
+namespace orv {
+
+namespace {
+
+ScreenSource& screen_source() {
+  static ScreenSource source;
+  return source;
+}
+
+TFautoform* g_restore_handler = nullptr;
+bool g_restore_connected = false;
+
+// Closes the settings file however the walk ends.
+struct SettingsBracket {
+  TNwmeminifile& ini;
+  SettingsBracket() : ini(open_settings()) {}
+  ~SettingsBracket() { close_settings(); }
+  SettingsBracket(const SettingsBracket&) = delete;
+  SettingsBracket& operator=(const SettingsBracket&) = delete;
+};
+
+struct WalkEntry {
+  uint64_t seq;
+  QObject* object;
+  Tframe* frame;        // set for frames: walked with their own section
+  AutoStored* control;  // set for storing controls
+};
+
+// Every storing control and frame below `parent`, not looking into frames (they are walked on
+// their own) nor into other self-storing windows (they store themselves).
+void collect(QObject* parent, std::vector<WalkEntry>& out) {
+  for (QObject* child : parent->children()) {
+    if (auto* frame = qobject_cast<Tframe*>(child)) {
+      out.push_back({frame->creation_seq(), child, frame, nullptr});
+      continue;
+    }
+    if (qobject_cast<TFautoform*>(child)) continue;
+    if (auto* control = dynamic_cast<AutoStored*>(child); control && !control->internal_part())
+      out.push_back({control->creation_seq(), child, nullptr, control});
+    if (child->isWidgetType()) collect(child, out);
+  }
+}
+
+}  // namespace
+
+void set_screen_source(ScreenSource source) {
+  screen_source() = std::move(source);
+}
+
+ScreenInfo current_screen() {
+  if (screen_source()) return screen_source()();
+  ScreenInfo info;
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    info.width = s->geometry().width();
+    info.height = s->geometry().height();
+  }
+  info.monitors = static_cast<int32_t>(QGuiApplication::screens().size());
+  return info;
+}
+
+int32_t windowstate_to_int(Qt::WindowStates s) {
+  if (s & Qt::WindowMinimized) return 0;
+  if (s & Qt::WindowMaximized) return 2;
+  return 1;
+}
+
+bool windowstate_from_int(int32_t v, Qt::WindowState& out) {
+  switch (v) {
+    case 0:
+      out = Qt::WindowMinimized;
+      return true;
+    case 1:
+      out = Qt::WindowNoState;
+      return true;
+    case 2:
+      out = Qt::WindowMaximized;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void pull_back_position(int32_t& left, int32_t& top, const ScreenInfo& screen) {
+  if (top >= screen.height - 20) top = 10;
+  if (left >= screen.width - 20) left = 10;
+}
+
+// --- Tframe ----------------------------------------------------------------------------------
+
+Tframe::Tframe(QWidget* parent, const QString& name) : QFrame(parent), seq_(next_creation_seq()) {
+  if (!name.isEmpty()) setObjectName(name);
+}
+
+// --- TFautoform ------------------------------------------------------------------------------
+
+TFautoform::TFautoform(QWidget* parent, const QString& name, Qt::WindowFlags flags)
+    : QDialog(parent, flags) {
+  setObjectName(name);
+}
+
+TFautoform::~TFautoform() {
+  // Store first, while every control still exists. A form that never loaded stores nothing,
+  // so a failed construction cannot overwrite the stored state with defaults.
+  if (loaded_) {
+    try {
+      load_store(true);
+    } catch (const std::exception&) {
+    }
+  }
+  if (g_restore_handler == this) g_restore_handler = nullptr;
+}
+
+void TFautoform::finish_construction() {
+  load_store(false);
+  loaded_ = true;
+  g_restore_handler = this;
+  if (!g_restore_connected && qApp) {
+    g_restore_connected = true;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) {
+                       if (state == Qt::ApplicationActive && g_restore_handler)
+                         g_restore_handler->on_application_restored();
+                     });
+  }
+}
+
+TFautoform* TFautoform::restore_handler() {
+  return g_restore_handler;
+}
+
+void TFautoform::on_application_restored() {
+  if (windowState() & Qt::WindowMinimized) set_window_state(restore_state);
+}
+
+QRect TFautoform::stored_geometry() const {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    const QRect n = normalGeometry();
+    if (n.isValid()) return QRect(n.topLeft() - (geometry().topLeft() - pos()), n.size());
+  }
+  return QRect(pos(), size());
+}
+
+void TFautoform::set_window_state(Qt::WindowState s) {
+  if (s == Qt::WindowMinimized)
+    s = restore_state;
+  else
+    restore_state = s;
+  setWindowState(s);
+  const Qt::WindowStates reached = windowState();
+  if (reached & Qt::WindowMinimized)
+    window_state = Qt::WindowMinimized;
+  else
+    window_state = (reached & Qt::WindowMaximized) ? Qt::WindowMaximized : Qt::WindowNoState;
+}
+
+void TFautoform::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  const Qt::WindowStates s = windowState();
+  if (s & Qt::WindowMinimized) {
+    window_state = Qt::WindowMinimized;
+  } else {
+    window_state = (s & Qt::WindowMaximized) ? Qt::WindowMaximized : Qt::WindowNoState;
+    restore_state = window_state;
+  }
+}
+
+void TFautoform::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !close_on_escape_) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFautoform::load_store(bool store) {
+  SettingsBracket bracket;
+  TNwmeminifile& ini = bracket.ini;
+  const std::string section = control_name(this);
+  const QRect g = stored_geometry();
+  if (store) {
+    ini.WriteInteger(section, "top", g.y());
+    ini.WriteInteger(section, "left", g.x());
+    ini.WriteInteger(section, "height", g.height());
+    ini.WriteInteger(section, "width", g.width());
+    ini.WriteInteger(section, "windowstate", windowstate_to_int(window_state));
+  } else {
+    int32_t top = ini.ReadInteger(section, "top", g.y());
+    int32_t left = ini.ReadInteger(section, "left", g.x());
+    const int32_t height = ini.ReadInteger(section, "height", g.height());
+    const int32_t width = ini.ReadInteger(section, "width", g.width());
+    // Geometry is that of the normal window: leave a maximised state before applying it.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+      setWindowState(Qt::WindowNoState);
+    // Pulled back before it is applied: moving a window leaves a maximised state in Qt, so the
+    // state comes last.
+    pull_back_position(left, top, current_screen());
+    move(left, top);
+    if (width > 0 && height > 0) resize(width, height);
+    Qt::WindowState ws;
+    if (windowstate_from_int(ini.ReadInteger(section, "windowstate", 1), ws)) set_window_state(ws);
+  }
+  walk(this, section, store);
+  update();
+}
+
+void TFautoform::walk(QObject* root, const std::string& section, bool store) {
+  std::vector<WalkEntry> entries;
+  collect(root, entries);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const WalkEntry& a, const WalkEntry& b) { return a.seq < b.seq; });
+  for (const WalkEntry& e : entries) {
+    if (e.frame) {
+      walk(e.frame, control_name(e.frame), store);
+      continue;
+    }
+    try {
+      // Fetched for every control: a control that closed the file meanwhile gets it reopened.
+      e.control->load_store(open_settings(), store, section);
+      if (!store) {
+        if (auto* cp = qobject_cast<Tcp*>(e.object)) {
+          // Leaves the state as loaded but brings auto-size in line with it.
+          cp->header_click(this);
+          cp->header_click(this);
+        }
+      }
+    } catch (const std::exception&) {
+      // An unreadable value leaves this control as it was; the others still load.
+    }
+    e.control->refresh_control();
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,83 @@
+#pragma once
+// TFautoform: the base of every window that remembers itself. At the end of its construction it
+// restores its geometry, its window state and the values of its controls from the settings file;
+// at the start of its destruction it stores them. Section = the form's Name (Qt object name);
+// controls inside a Tframe use the frame's Name as their section.
+#include <QDialog>
+#include <QFrame>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orv {
+
+// What the forms need to know about the screen; injectable so tests can pretend any size.
+struct ScreenInfo {
+  int32_t width = 0, height = 0;  // primary screen in pixels
+  int32_t monitors = 1;
+};
+using ScreenSource = std::function<ScreenInfo()>;
+// Installs a screen description (an empty function: back to the real primary screen).
+void set_screen_source(ScreenSource source);
+ScreenInfo current_screen();
+
+// "windowstate" as stored: 0 minimised, 1 normal, 2 maximised.
+int32_t windowstate_to_int(Qt::WindowStates s);
+// false for a stored number outside 0..2.
+bool windowstate_from_int(int32_t v, Qt::WindowState& out);
+// Positions that would put the window (nearly) off the screen come back to 10.
+void pull_back_position(int32_t& left, int32_t& top, const ScreenInfo& screen);
+
+// A reusable group of controls whose values are stored under the frame's own Name.
+class Tframe : public QFrame {
+  Q_OBJECT
+ public:
+  explicit Tframe(QWidget* parent = nullptr, const QString& name = QString());
+  uint64_t creation_seq() const { return seq_; }
+
+ private:
+  uint64_t seq_;
+};
+
+class TFautoform : public QDialog {
+  Q_OBJECT
+ public:
+  // `name` is the form's Name and section in the settings file. Flags default to a plain window.
+  explicit TFautoform(QWidget* parent, const QString& name, Qt::WindowFlags flags = Qt::Window);
+  ~TFautoform() override;
+
+  // Call at the end of the subclass's constructor, once all controls exist: loads the stored
+  // state (load_store(false)) and takes over the application's restore event.
+  void finish_construction();
+  // Loads (false) or stores (true) geometry, window state and every storing control.
+  void load_store(bool store);
+
+  // The window-state setter: a request to minimise returns to restore_state instead; any other
+  // state becomes restore_state.
+  void set_window_state(Qt::WindowState s);
+  Qt::WindowState restore_state = Qt::WindowNoState;  // last state that was not minimised
+  Qt::WindowState window_state = Qt::WindowNoState;   // state reached, stored as "windowstate"
+
+  // Position (frame) and size of the window when normal, as stored under top/left/width/height.
+  QRect stored_geometry() const;
+
+  // Esc closes the window (the parameter dialogs) or is ignored (default).
+  void set_close_on_escape(bool c) { close_on_escape_ = c; }
+
+  // The form that currently answers the application's restore event.
+  static TFautoform* restore_handler();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void walk(QObject* root, const std::string& section, bool store);
+  void on_application_restored();
+
+  bool loaded_ = false;
+  bool close_on_escape_ = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,107 @@
+#pragma once
+// Diagram axes and the rules that turn a value range into a nice axis (rounded bounds, a step
+// of 1, 2 or 5 times a power of ten, inner ticks, decimals) and the tick number texts.
+// No Qt in here: the diagram widgets, the navigator bars and the tests share these rules.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace orv {
+
+enum class Tachsenart { linear = 0, logarithmisch = 1 };
+
+class TAchse {
+ public:
+  TAchse() = default;
+  virtual ~TAchse() = default;
+  TAchse(const TAchse&) = delete;
+  TAchse& operator=(const TAchse&) = delete;
+
+  // Fired by every setter except set_show_numbers; the owning diagram hooks its layout here.
+  std::function<void(TAchse*)> OnChange;
+
+  double Minimum() const { return minimum_; }
+  double Maximum() const { return maximum_; }
+  int32_t Tickanzahl() const { return tickanzahl_; }
+  Tachsenart Art() const { return art_; }
+  int32_t Ticklaenge() const { return ticklaenge_; }
+  int32_t Tickbreite() const { return tickbreite_; }
+  const std::string& achslabel() const { return achslabel_; }
+  int32_t Linienbreite() const { return linienbreite_; }
+  int32_t Dezimalstellen() const { return dezimalstellen_; }
+  bool Gitterlinien() const { return gitterlinien_; }
+  int32_t Zwischenticks() const { return zwischenticks_; }
+  bool autoscale() const { return autoscale_; }
+  bool show_numbers() const { return show_numbers_; }
+  bool is_log() const { return art_ == Tachsenart::logarithmisch; }
+
+  // A logarithmic axis always starts at 1 (10^0): Minimum stores 1.0 whatever is given.
+  void set_Minimum(double v);
+  void set_Maximum(double v);
+  void set_Tickanzahl(int32_t v);  // 0..28
+  void set_Art(Tachsenart v);      // logarithmisch also sets Minimum to 1
+  void set_Ticklaenge(int32_t v);  // 0..20
+  void set_Tickbreite(int32_t v);  // 0..4
+  void set_achslabel(const std::string& v);
+  void set_Linienbreite(int32_t v);    // 0..5
+  void set_Dezimalstellen(int32_t v);  // 0..4
+  void set_Gitterlinien(bool v);
+  void set_Zwischenticks(int32_t v);  // negative -> 0
+  void set_autoscale(bool v);
+  void set_show_numbers(bool v) { show_numbers_ = v; }  // no notification
+
+  // Orders Minimum and Maximum; equal bounds get Maximum = Minimum + 0.01. No notification.
+  void normalise();
+  // Nice range covering a and b (logarithmic: only b is used) with matching Tickanzahl and
+  // Dezimalstellen, through the setters. True when Minimum or Maximum changed.
+  bool scale_to(double a, double b);
+
+ private:
+  void changed() {
+    if (OnChange) OnChange(this);
+  }
+  double minimum_ = 0.0;
+  double maximum_ = 5.0;
+  int32_t tickanzahl_ = 4;
+  Tachsenart art_ = Tachsenart::linear;
+  int32_t ticklaenge_ = 5;
+  int32_t tickbreite_ = 2;
+  std::string achslabel_;
+  int32_t linienbreite_ = 2;
+  int32_t dezimalstellen_ = 0;
+  bool gitterlinien_ = true;
+  int32_t zwischenticks_ = 0;
+  bool autoscale_ = false;
+  bool show_numbers_ = true;
+};
+
+// The class the diagram creates; adds nothing.
+class TAchsex : public TAchse {};
+
+// lo (in/out) and hi: lo becomes the lower bound rounded down to the coarse grid; returns the
+// division step; straddles tells whether the rounded range crosses zero.
+double nice_step(double& lo, double hi, bool& straddles);
+// Inner ticks and decimals for a range divided by step; false (nothing set) when step is 0.
+bool tick_count(double min, double max, double step, int32_t& ticks, int32_t& decimals);
+// nice_step from lo (rounded down in place), then tick_count of that bound, hi and the step.
+bool nice_ticks_from(double& lo, double hi, double& step, int32_t& ticks, int32_t& decimals);
+// Nice bounds covering a and b; code = ticks + decimals/10.
+void nice_range(double a, double b, double& newmin, double& newmax, double& code);
+// Next power of ten at or above b (10 for 0 < b < 1, 1 for b = 0); code = decades - 1.
+void log_range(double b, double& newmax, double& code);
+// Inverse of log10_neg with the same ten-decimal constant.
+double pow10(double x);
+
+// Fixed-point text with exactly `decimals` digits after a "." in every locale.
+std::string format_x_number(double value, int32_t decimals);
+// Scientific notation: `digits` significant digits in total (at least 1), "E", sign and at
+// least two exponent digits: 1500 with 2 digits -> 1.5E+03.
+std::string format_sci(double value, int32_t digits, char decimal_sep);
+// The diagram's y tick text (leading blank; empty when numbers are hidden). Fixed numbers go
+// through format_number with yexp significant digits.
+std::string format_y_number(double value, int32_t decimals, int32_t yexp, bool exp_numbers,
+                            bool show_numbers, char decimal_sep);
+// exp_numbers of the y axis: its Maximum is at least 10^yexp.
+bool y_exp_numbers(double y_maximum, int32_t yexp);
+
+}  // namespace orv

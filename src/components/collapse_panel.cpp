@@ -1,0 +1,344 @@
+#include "components/collapse_panel.h"
+
+#include <qdrawutil.h>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "shell/inifile.h"
+
+namespace orv {
+
+int32_t collapsed_panel_height(int32_t header_height, bool has_bevel, int32_t bevel_width,
+                               bool single_border) {
+  return header_height + (has_bevel ? bevel_width : 0) + (single_border ? 3 : 0);
+}
+
+int32_t collapse_header_height(int32_t font_size, bool has_text) {
+  return has_text ? 2 * font_size + 1 : 0;
+}
+
+namespace {
+int32_t font_points(const QFont& f) {
+  if (f.pointSize() > 0) return f.pointSize();
+  return std::max(1, f.pixelSize() * 72 / 96);
+}
+}  // namespace
+
+Tcp::Tcp(QWidget* parent, const QString& name, const QString& caption)
+    : QFrame(parent), caption_(caption) {
+  if (!name.isEmpty()) setObjectName(name);
+  headerfont_ = font();
+  headercolor_ = QApplication::palette().color(QPalette::Button);
+  header_ = new QWidget(this);
+  header_->setAutoFillBackground(true);
+  auto* hl = new QHBoxLayout(header_);
+  hl->setContentsMargins(0, 0, 0, 0);
+  hl->setSpacing(0);
+  button_ = new QToolButton(header_);
+  QFont bf(QStringLiteral("Courier"), 10);
+  bf.setStyleHint(QFont::Monospace);
+  bf.setBold(true);
+  button_->setFont(bf);
+  button_->setText(QStringLiteral("-"));
+  button_->setFocusPolicy(Qt::NoFocus);
+  label_ = new QLabel(header_);
+  label_->setAlignment(Qt::AlignCenter);
+  label_->setAutoFillBackground(true);
+  label_->installEventFilter(this);
+  hl->addWidget(button_);
+  hl->addWidget(label_, 1);
+  content_ = new QWidget(this);
+  timer_ = new QTimer(this);
+  timer_->setInterval(1500);
+  connect(timer_, &QTimer::timeout, this, [this] {
+    collapse();
+    timer_->stop();
+  });
+  connect(button_, &QToolButton::clicked, this, [this] { header_click(button_); });
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  target_height_ = 100;
+  resize(200, target_height_);
+  set_headercolor(headercolor_);
+  update_header();
+}
+
+void Tcp::set_Collapsed(bool c) {
+  if (c == collapsed_) return;
+  if (c)
+    collapse();
+  else
+    expand();
+}
+
+void Tcp::set_Collapsedenabled(bool e) {
+  collapsed_enabled_ = e;
+  update_header();
+}
+
+void Tcp::set_AutoClose(bool a) {
+  auto_close_ = a;
+  button_->setCheckable(a);
+  if (!a) {
+    button_->setChecked(false);
+    pinned_ = false;
+    timer_->stop();
+  }
+}
+
+int32_t Tcp::AutoCloseTime() const {
+  return timer_->interval();
+}
+void Tcp::set_AutoCloseTime(int32_t ms) {
+  timer_->setInterval(ms);
+}
+
+void Tcp::set_headercaption(const QString& c) {
+  headercaption_ = c;
+  update_header();
+}
+
+void Tcp::set_headerfont(const QFont& f) {
+  headerfont_ = f;
+  label_->setFont(f);
+  update_header();
+}
+
+void Tcp::set_headercolor(const QColor& c) {
+  headercolor_ = c;
+  for (QWidget* w : {header_, static_cast<QWidget*>(label_)}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+  }
+}
+
+void Tcp::set_caption(const QString& c) {
+  caption_ = c;
+  update_header();
+}
+
+void Tcp::set_borderwidth(int32_t b) {
+  borderwidth_ = std::max(0, b);
+  if (!collapsed_) saved_border_ = borderwidth_;
+  relayout();
+  update();
+}
+
+void Tcp::set_bevel_inner(TBevel b) {
+  bevel_inner_ = b;
+  relayout();
+  update();
+}
+
+void Tcp::set_bevel_outer(TBevel b) {
+  bevel_outer_ = b;
+  relayout();
+  update();
+}
+
+void Tcp::set_bevel_width(int32_t w) {
+  bevel_width_ = std::max(1, w);
+  relayout();
+  update();
+}
+
+void Tcp::set_border_single(bool s) {
+  border_single_ = s;
+  relayout();
+  update();
+}
+
+void Tcp::set_autosize(bool a) {
+  autosize_ = a;
+  if (autosize_ && !collapsed_ && content_->layout()) set_panel_height(natural_height());
+  updateGeometry();
+}
+
+bool Tcp::header_shown() const {
+  return !(headercaption_.isEmpty() ? caption_ : headercaption_).isEmpty();
+}
+
+int32_t Tcp::header_height() const {
+  return collapse_header_height(font_points(headerfont_), header_shown());
+}
+
+void Tcp::update_header() {
+  // Header text: its own caption, else the panel's; no text, no header.
+  label_->setText(headercaption_.isEmpty() ? caption_ : headercaption_);
+  const int32_t hh = header_height();
+  header_->setVisible(hh > 0);
+  button_->setVisible(collapsed_enabled_);
+  button_->setFixedSize(2 * hh, hh);
+  relayout();
+}
+
+int32_t Tcp::frame_margin() const {
+  return (bevel_outer_ != TBevel::bvNone ? bevel_width_ : 0) + (border_single_ ? 1 : 0) +
+         borderwidth_ + (bevel_inner_ != TBevel::bvNone ? bevel_width_ : 0);
+}
+
+void Tcp::relayout() {
+  const int32_t m = frame_margin();
+  const int32_t hh = header_height();
+  const int32_t w = std::max(0, width() - 2 * m);
+  header_->setGeometry(m, m, w, hh);
+  // The body keeps its own height when the panel is folded: it is clipped, not hidden.
+  const int32_t body_h = std::max(0, height() - 2 * m - hh);
+  int32_t content_h = body_h;
+  if (collapsed_) content_h = std::max(body_h, content_->height());
+  content_->setGeometry(m, m + hh, w, content_h);
+}
+
+int32_t Tcp::natural_height() const {
+  const int32_t body = content_->layout() ? content_->layout()->sizeHint().height() : 0;
+  return 2 * frame_margin() + header_height() + body;
+}
+
+void Tcp::set_panel_height(int32_t h) {
+  target_height_ = std::max(0, h);
+  resize(width(), target_height_);
+  updateGeometry();
+}
+
+void Tcp::collapse() {
+  if (!collapsed_) {
+    open_height_ = height();
+    collapsed_ = true;
+    const int32_t hh = header_height();
+    if (speed_ > 0) {
+      for (int32_t h = height(); h > hh + 1;) {
+        h = std::max(h - speed_, hh);
+        set_panel_height(h);
+        repaint();
+      }
+      set_panel_height(hh);
+    }
+    saved_border_ = borderwidth_;
+    borderwidth_ = 0;
+    const bool bevel = bevel_inner_ != TBevel::bvNone || bevel_outer_ != TBevel::bvNone;
+    set_panel_height(collapsed_panel_height(header_height(), bevel, bevel_width_, border_single_));
+    button_->setText(QStringLiteral("+"));
+    relayout();
+  }
+  update();
+}
+
+void Tcp::expand() {
+  borderwidth_ = saved_border_;
+  if (collapsed_) {
+    collapsed_ = false;
+    if (speed_ > 0) {
+      for (int32_t h = header_height() + 1; h < open_height_; h += speed_) {
+        set_panel_height(h);
+        repaint();
+      }
+    }
+    set_panel_height(open_height_);
+    button_->setText(QStringLiteral("-"));
+  }
+  relayout();
+  update();
+}
+
+void Tcp::header_click(QObject* sender) {
+  autosize_ = false;
+  if (collapsed_enabled_) {
+    if (auto_close_) {
+      pinned_ = button_->isChecked();
+    } else if (collapsed_) {
+      expand();
+    } else {
+      collapse();
+    }
+  }
+  set_autosize(!collapsed_);
+  update();
+  emit Oncollapse(sender);
+}
+
+void Tcp::refresh_control() {
+  update_header();
+  update();
+}
+
+QSize Tcp::sizeHint() const {
+  const int32_t h =
+      (autosize_ && !collapsed_ && content_->layout()) ? natural_height() : target_height_;
+  const int32_t w =
+      content_->layout() ? content_->layout()->sizeHint().width() + 2 * frame_margin() : 200;
+  return QSize(w, h);
+}
+
+QSize Tcp::minimumSizeHint() const {
+  return QSize(0, sizeHint().height());
+}
+
+void Tcp::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QRect r = rect();
+  if (bevel_outer_ != TBevel::bvNone) {
+    qDrawShadePanel(&p, r, palette(), bevel_outer_ == TBevel::bvLowered, bevel_width_);
+    r.adjust(bevel_width_, bevel_width_, -bevel_width_, -bevel_width_);
+  }
+  if (border_single_) {
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    r.adjust(1, 1, -1, -1);
+  }
+  r.adjust(borderwidth_, borderwidth_, -borderwidth_, -borderwidth_);
+  if (bevel_inner_ != TBevel::bvNone)
+    qDrawShadePanel(&p, r, palette(), bevel_inner_ == TBevel::bvLowered, bevel_width_);
+}
+
+void Tcp::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  // A height set from outside (resize, a parent layout) is the one the panel keeps asking for.
+  if (!autosize_) target_height_ = height();
+  relayout();
+}
+
+void Tcp::enterEvent(QEnterEvent* event) {
+  QFrame::enterEvent(event);
+  if (!auto_close_) return;
+  timer_->stop();
+  if (collapsed_) expand();
+}
+
+void Tcp::leaveEvent(QEvent* event) {
+  QFrame::leaveEvent(event);
+  if (!auto_close_) return;
+  if (!collapsed_ && !pinned_) timer_->start();
+}
+
+void Tcp::showEvent(QShowEvent* event) {
+  QFrame::showEvent(event);
+  update_header();
+}
+
+bool Tcp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    header_click(label_);
+    return true;
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void Tcp::load_store(TNwmeminifile& ini, bool store, const std::string& section) {
+  const std::string key = control_name(this) + "_collapsed";
+  if (store) {
+    if (reg_write == m_anaus::an) ini.WriteBool(section, key, collapsed_);
+  } else if (reg_read == m_anaus::an) {
+    set_Collapsed(ini.ReadBool(section, key, collapsed_));
+  }
+}
+
+}  // namespace orv

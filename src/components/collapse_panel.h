@@ -1,0 +1,127 @@
+#pragma once
+// Tcp: a panel with a header line (button and caption) that folds the panel down to its header
+// and opens it again, optionally animated, optionally closing by itself once the mouse has
+// left it. Its folded state is stored with the form (Name_collapsed).
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <cstdint>
+
+#include "components/stored_control.h"
+
+class QLabel;
+class QTimer;
+class QToolButton;
+
+namespace orv {
+
+enum class TBevel { bvNone, bvLowered, bvRaised };
+
+// Height of the folded panel: the header plus the bevel width when a bevel is drawn, plus 3
+// with a single border.
+int32_t collapsed_panel_height(int32_t header_height, bool has_bevel, int32_t bevel_width,
+                               bool single_border);
+// Header height for a header font of `font_size` points: 2 * size + 1; 0 without header text.
+int32_t collapse_header_height(int32_t font_size, bool has_text);
+
+class Tcp : public QFrame, public AutoStored {
+  Q_OBJECT
+ public:
+  explicit Tcp(QWidget* parent = nullptr, const QString& name = QString(),
+               const QString& caption = QString());
+
+  // The panel's body: put the grouped controls in here (with a layout or placed by hand).
+  QWidget* content() const { return content_; }
+
+  bool Collapsed() const { return collapsed_; }
+  void set_Collapsed(bool c);  // collapse or expand when the value changes
+  bool Collapsedenabled() const { return collapsed_enabled_; }
+  void set_Collapsedenabled(bool e);
+  uint8_t collapsspeed() const { return speed_; }
+  void set_collapsspeed(uint8_t s) { speed_ = s; }  // pixels per step; 0 = no animation
+  bool AutoClose() const { return auto_close_; }
+  void set_AutoClose(bool a);
+  int32_t AutoCloseTime() const;
+  void set_AutoCloseTime(int32_t ms);
+  QString headercaption() const { return headercaption_; }
+  void set_headercaption(const QString& c);
+  QFont headerfont() const { return headerfont_; }
+  void set_headerfont(const QFont& f);
+  QColor headercolor() const { return headercolor_; }
+  void set_headercolor(const QColor& c);
+  QString caption() const { return caption_; }  // the panel's own caption
+  void set_caption(const QString& c);
+  QString About;
+
+  // Panel look: border width inside the outer bevel, bevels, single border line.
+  int32_t borderwidth() const { return borderwidth_; }
+  void set_borderwidth(int32_t b);
+  TBevel bevel_inner() const { return bevel_inner_; }
+  void set_bevel_inner(TBevel b);
+  TBevel bevel_outer() const { return bevel_outer_; }
+  void set_bevel_outer(TBevel b);
+  int32_t bevel_width() const { return bevel_width_; }
+  void set_bevel_width(int32_t w);
+  bool border_single() const { return border_single_; }
+  void set_border_single(bool s);
+  // Auto-size: the panel takes the height its content asks for (content with a layout).
+  bool autosize() const { return autosize_; }
+  void set_autosize(bool a);
+
+  bool pinned() const { return pinned_; }
+  int32_t open_height() const { return open_height_; }
+  int32_t saved_border() const { return saved_border_; }
+  int32_t header_height() const;
+  bool header_shown() const;
+
+  void collapse();
+  void expand();
+  void header_click(QObject* sender);
+  // Sets the panel's height (also for a parent layout: it becomes the height the panel asks for).
+  void set_panel_height(int32_t h);
+
+  QWidget* header() const { return header_; }
+  QToolButton* header_button() const { return button_; }
+  QLabel* header_label() const { return label_; }
+  QTimer* close_timer() const { return timer_; }
+
+  void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
+  void refresh_control() override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ signals:
+  void Oncollapse(QObject* sender);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void update_header();
+  void relayout();
+  int32_t frame_margin() const;
+  int32_t natural_height() const;
+
+  QWidget* header_;
+  QToolButton* button_;
+  QLabel* label_;
+  QWidget* content_;
+  QTimer* timer_;
+  QString caption_, headercaption_;
+  QFont headerfont_;
+  QColor headercolor_;
+  bool collapsed_ = false, collapsed_enabled_ = true, auto_close_ = false, pinned_ = false;
+  bool autosize_ = false;
+  uint8_t speed_ = 4;
+  int32_t open_height_ = 0, saved_border_ = 0, borderwidth_ = 0, bevel_width_ = 1;
+  int32_t target_height_ = 0;
+  TBevel bevel_inner_ = TBevel::bvNone, bevel_outer_ = TBevel::bvRaised;
+  bool border_single_ = false;
+};
+
+}  // namespace orv

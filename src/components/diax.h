@@ -1,0 +1,203 @@
+#pragma once
+// The diagram control: up to ten series as lines, points or bars against an x and a y axis,
+// with tick numbers, labels, dotted grid, frame, a two-cursor ruler and an after-draw hook.
+//
+// Drawing happens at once on the GUI thread: draw_now paints into the working image of the
+// data box (a copy of the cached background, then the data), fires OnAfterDraw (owners draw on
+// canvas()), draws the ruler and asks the widget to show the image. Axes, grid, frame and the
+// strips are measured and painted only when the layout has changed. Exposures repaint from the
+// cached images. The numbers behind every pixel rule live in diax_rules.h.
+#include <QFont>
+#include <QFrame>
+#include <QImage>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "components/axis.h"
+#include "components/daten.h"
+#include "components/diax_rules.h"
+#include "shell/inifile.h"
+
+class QLabel;
+
+namespace orv {
+
+// The five sub-areas of the drawing area (and the area itself) as reported by mouse events.
+enum class DiaxArea { drawing_area, ylabel, xlabel, xaxis, yaxis, databox };
+
+// Mouse button event: sender area, the button of the event, the held buttons and keys
+// (including the button just pressed), position relative to the area.
+using DiaxMouseEvent =
+    std::function<void(DiaxArea sender, Qt::MouseButton button, Qt::MouseButtons held,
+                       Qt::KeyboardModifiers keys, int x, int y)>;
+using DiaxMouseMoveEvent = std::function<void(DiaxArea sender, Qt::MouseButtons held,
+                                              Qt::KeyboardModifiers keys, int x, int y)>;
+
+class DiaxDrawArea;
+
+class Tdiax_n0 : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit Tdiax_n0(QWidget* owner = nullptr);
+  ~Tdiax_n0() override;
+
+  // Series 1 .. 10 (Daten1 ... Daten10); other n are clamped into 1 .. 10.
+  TDaten& Daten(int n);
+  const TDaten& Daten(int n) const;
+  TAchse& x_Achse() { return x_axis_; }
+  TAchse& y_Achse() { return y_axis_; }
+  const TAchse& x_Achse() const { return x_axis_; }
+  const TAchse& y_Achse() const { return y_axis_; }
+
+  bool x_Achse_visible() const { return x_visible_; }
+  bool y_Achse_visible() const { return y_visible_; }
+  void set_x_Achse_visible(bool v);
+  void set_y_Achse_visible(bool v);
+  QFont x_Achse_Font() const { return x_font_; }
+  QFont y_Achse_Font() const { return y_font_; }
+  void set_x_Achse_Font(const QFont& f);
+  void set_y_Achse_Font(const QFont& f);
+  Tdiagrammart Diagrammart() const { return art_; }
+  void set_Diagrammart(Tdiagrammart v);
+  bool Rahmen() const { return rahmen_; }
+  void set_Rahmen(bool v);
+  uint16_t Rand() const { return rand_; }
+  void set_Rand(int32_t v);
+  TColor Color() const { return color_; }
+  virtual void set_Color(TColor v);
+  TAlign AlignDia() const { return align_dia_; }
+  void set_AlignDia(TAlign v);
+  uint8_t yexp() const { return yexp_; }
+  void set_yexp(int32_t v);
+  uint16_t interval() const { return interval_; }
+  void set_interval(int32_t v);
+
+  // The data box's image: owners draw on it in OnAfterDraw (QPainter p(&canvas())). Changes
+  // made outside a draw are shown after show_canvas().
+  QImage& canvas() { return working_; }
+  void show_canvas();
+  int32_t datenboxwidth() const { return dw_; }
+  int32_t datenboxheight() const { return dh_; }
+
+  DiaxMouseEvent OnDatenMouseDown;
+  DiaxMouseEvent OnDatenMouseUp;
+  DiaxMouseMoveEvent OnDatenMouseMove;
+  // Mouse moves over the drawing area and its four strips (the panel's own mouse-move event).
+  DiaxMouseMoveEvent OnMouseMove;
+  std::function<void(Tdiax_n0*)> OnAfterDraw;
+
+  // Draws when the redraw interval has elapsed (or interval is 0).
+  void draw_if_due();
+  // The whole pipeline: autoscale, layout pass when due, data, OnAfterDraw, ruler.
+  void draw_now();
+  // Layout changed, then draw_if_due.
+  void redraw();
+  void clear_series(uint8_t n);
+  // Straight line in axis units on the data box with the pen style and width of Daten10.
+  void draw_line(TColor color, double x1, double y1, double x2, double y2);
+
+  void pixel_to_value(int32_t X, int32_t Y, double& x, double& y) const;
+  int32_t x_to_pixel(double x) const;
+  int32_t y_to_pixel(double y) const;
+
+  // "<objectName>_interval" in the section. The first form opens and closes the settings
+  // store around the access; the second works on a store the caller holds open.
+  virtual void reg_settings(bool write, const std::string& section);
+  virtual void reg_settings(TNwmeminifile& ini, bool write, const std::string& section);
+  // Called by the owner after it has set up the stored properties (the after-load step).
+  virtual void loaded();
+
+  // State for owners and tests.
+  bool layout_changed() const { return layout_changed_; }
+  void set_layout_changed() { layout_changed_ = true; }
+  const DiaxMetrics& metrics() const { return metrics_; }
+  const DiaxPlacement& placement() const { return place_; }
+  bool exp_numbers() const { return exp_numbers_; }
+  const RulerState& ruler() const { return ruler_; }
+  bool ruler_panel_visible() const;
+  QString ruler_panel_text() const;
+  // The decimal separator of tick numbers and ruler texts (the locale's by default).
+  char decimal_separator() const { return decimal_sep_; }
+  void set_decimal_separator(char c);
+  std::string format_y_number(double v) const;
+  // The drawing area's strips image (strips, labels and border; the data box is drawn over it).
+  const QImage& strips_image() const { return strips_; }
+  const QImage& background_image() const { return background_; }
+  QWidget* drawing_area() const;
+  // Number of draws so far (draw_now calls), for owners that want to know whether one happened.
+  int64_t draw_count() const { return draw_count_; }
+
+ protected:
+  // Mouse down in the data box (coordinates relative to it). Returns true when the ruler used
+  // it; otherwise OnDatenMouseDown was called.
+  virtual bool data_mouse_down(Qt::MouseButton button, Qt::MouseButtons held,
+                               Qt::KeyboardModifiers keys, int x, int y);
+  // Places the drawing area (and, in derived classes, the other children) by their alignment.
+  virtual void arrange_children();
+  QSize arranged_size_;  // panel size the children were last arranged for
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  friend class DiaxDrawArea;
+  void layout_pass();
+  void paint_strips();
+  void paint_background();
+  void draw_series_lines(bool skip_bar_series);
+  void draw_bars();
+  void draw_ruler();
+  void autoscale_axis(TAchse& axis, bool use_x);
+  void mouse_press(QMouseEvent* e);
+  void mouse_release(QMouseEvent* e);
+  void mouse_move(QMouseEvent* e);
+  DiaxArea area_at(int x, int y) const;
+  DRect area_rect(DiaxArea a) const;
+
+  std::array<std::unique_ptr<TDatenX>, 10> series_;
+  TAchsex x_axis_, y_axis_;
+  bool x_visible_ = true, y_visible_ = true;
+  QFont x_font_, y_font_;
+  Tdiagrammart art_ = Tdiagrammart::Linien;
+  bool rahmen_ = false;
+  uint16_t rand_ = 5;
+  TColor color_ = clWhite;
+  TAlign align_dia_ = TAlign::alClient;
+  uint8_t yexp_ = 5;
+  uint16_t interval_ = 0;
+  char decimal_sep_ = '.';
+
+  bool layout_changed_ = true;
+  bool exp_numbers_ = false;
+  DiaxMetrics metrics_;
+  DiaxPlacement place_;
+  int32_t dw_ = 1, dh_ = 1;
+
+  DiaxDrawArea* area_ = nullptr;
+  QFrame* ruler_panel_ = nullptr;
+  QLabel* ruler_label_ = nullptr;
+  RulerState ruler_;
+  QImage strips_;      // the drawing area: border, strips and labels
+  QImage working_;     // the data box being drawn (and shown)
+  QImage background_;  // cached background, grid and frame of the data box
+  std::unique_ptr<QPoint[]> points_;
+  int64_t last_draw_ns_ = 0;
+  bool draw_forced_ = true;
+  int64_t draw_count_ = 0;
+};
+
+// The class forms place; adds nothing.
+class TDiax : public Tdiax_n0 {
+  Q_OBJECT
+ public:
+  using Tdiax_n0::Tdiax_n0;
+};
+
+// Qt colour of a TColor.
+inline QColor to_qcolor(TColor c) {
+  return QColor::fromRgb(static_cast<QRgb>(c) | 0xFF000000u);
+}
+Qt::PenStyle to_qt_pen_style(TPenStyle s);
+
+}  // namespace orv

@@ -1,0 +1,124 @@
+#pragma once
+// The diagram with navigator bars: a horizontal bar for the x axis and a vertical bar for the
+// y axis; a button click moves the axis by a division or a screen, zooms it by a division or
+// autoscales it. The owner can veto a navigation before it happens and is told afterwards. The
+// bar alignments are stored in the settings; Ctrl + right click in the data box opens the
+// diagram defaults dialog through a hook (no dialog is installed by default).
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "components/diax.h"
+#include "components/navi.h"
+
+namespace orv {
+
+// Sender = the bar, Button = 0 .. 9, change: in the before-event the owner may set it false to
+// cancel; in the after-event it tells whether the axis changed.
+using EMyNavClick = std::function<void(TNavi_n0* sender, int32_t button, bool& change)>;
+
+class Tdiaxn_n0;
+
+// What the diagram defaults dialog hands back: the alignments of its template diagram's bars
+// and the line style chosen for all series (nullopt: no item chosen).
+struct DiagramDefaultsChoice {
+  TAlign navx_align = TAlign::alBottom;
+  TAlign navy_align = TAlign::alRight;
+  std::optional<Tlinienstyle> line_style;
+};
+// Shows the dialog modally for the diagram; returns false when nothing is to be applied.
+using DiagramDefaultsDialog = std::function<bool(Tdiaxn_n0& dia, DiagramDefaultsChoice& choice)>;
+
+class Tdiaxn_n0 : public Tdiax_n0 {
+  Q_OBJECT
+
+ public:
+  explicit Tdiaxn_n0(QWidget* owner = nullptr);
+
+  TNavi_n0& navx() { return *navx_; }
+  TNavi_n0& navy() { return *navy_; }
+
+  TAlign navx_align() const { return navx_->Align(); }
+  TAlign navy_align() const { return navy_->Align(); }
+  void set_navx_align(TAlign a);
+  void set_navy_align(TAlign a);
+  TNavButtonSet navx_visibleButtons() const { return navx_->VisibleButtons(); }
+  TNavButtonSet navy_visibleButtons() const { return navy_->VisibleButtons(); }
+  void set_navx_visibleButtons(TNavButtonSet s) { navx_->set_VisibleButtons(s); }
+  void set_navy_visibleButtons(TNavButtonSet s) { navy_->set_VisibleButtons(s); }
+  bool navx_visible() const { return !navx_->isHidden(); }
+  bool navy_visible() const { return !navy_->isHidden(); }
+  void set_navx_visible(bool v);
+  void set_navy_visible(bool v);
+  bool navx_flat() const { return navx_->Flat(); }
+  bool navy_flat() const { return navy_->Flat(); }
+  void set_navx_flat(bool v) { navx_->set_Flat(v); }
+  void set_navy_flat(bool v) { navy_->set_Flat(v); }
+  bool navx_3d() const { return navx_3d_; }
+  bool navy_3d() const { return navy_3d_; }
+  void set_navx_3d(bool v);
+  void set_navy_3d(bool v);
+  int32_t navx_bevel() const { return navx_bevel_; }
+  int32_t navy_bevel() const { return navy_bevel_; }
+  void set_navx_bevel(int32_t v);
+  void set_navy_bevel(int32_t v);
+  void set_Color(TColor v) override;
+
+  EMyNavClick OnNavXClick, OnNavYClick, onNavXClickbefore, onNavYClickbefore;
+
+  // The bars' click handlers.
+  void navixklick(TNavi_n0* bar, int32_t button);
+  void naviyklick(TNavi_n0* bar, int32_t button);
+  // Button -> action on the axis; nothing on a logarithmic axis. Draws when the axis changed.
+  bool navigate(bool x_axis, int32_t button);
+  // The linear-axis navigation (action 1 .. 7 of navi_action).
+  bool navi_linachse(int32_t action, bool x_axis, TAchse& axis);
+  // Fit the x (resp. y) axis to the visible series without nice rounding.
+  void xautoscale();
+  void yautoscale();
+  // Fit the y axis to the series' y values whose x lies in the visible x range.
+  void autoscale_yinx(int32_t count, const double* x_values);
+
+  // Base keys, then "<objectName>_navx-align" and "_navy-align"; then a refresh.
+  using Tdiax_n0::reg_settings;
+  void reg_settings(TNwmeminifile& ini, bool write, const std::string& section) override;
+  // The after-load step: base, then the stored settings under the owner's section.
+  void loaded() override;
+  // Section of this diagram's keys: the one set here, else the nearest named ancestor.
+  std::string settings_section() const;
+  void set_settings_section(const std::string& s) { section_ = s; }
+
+  // Ctrl + right click in the data box: this diagram's hook, else the process-wide one.
+  DiagramDefaultsDialog OnDefaultsDialog;
+  static void set_defaults_dialog(DiagramDefaultsDialog dialog);
+  // What the diagram does with the dialog's result: bar alignments, stored settings, line
+  // style of all ten series (no choice counts as line + points), repaint.
+  void apply_defaults(const DiagramDefaultsChoice& choice);
+
+ protected:
+  bool data_mouse_down(Qt::MouseButton button, Qt::MouseButtons held, Qt::KeyboardModifiers keys,
+                       int x, int y) override;
+  void arrange_children() override;
+
+ private:
+  void autoscale_from_swapped(TAchse& axis, bool use_x);
+  TNavi_n0* navx_ = nullptr;
+  TNavi_n0* navy_ = nullptr;
+  bool navx_3d_ = false, navy_3d_ = false;
+  int32_t navx_bevel_ = 1, navy_bevel_ = 1;
+  std::string section_;
+};
+
+// The classes forms place; they add nothing.
+class TNiax : public Tdiaxn_n0 {
+  Q_OBJECT
+ public:
+  using Tdiaxn_n0::Tdiaxn_n0;
+};
+class TDiaxn : public Tdiaxn_n0 {
+  Q_OBJECT
+ public:
+  using Tdiaxn_n0::Tdiaxn_n0;
+};
+
+}  // namespace orv

@@ -1,0 +1,144 @@
+#pragma once
+// The navigator bar (ten small arrow buttons reporting their index) and the zoom bar (a
+// scroll-bar-like strip showing a sub-range of a total range as a thumb). Geometry and value
+// rules are in navi_rules.h; these widgets paint and route input.
+#include <QFrame>
+#include <QToolButton>
+#include <array>
+#include <functional>
+
+#include "components/navi_rules.h"
+#include "shell/inifile.h"
+
+namespace orv {
+
+class TNavi_n0;
+
+// A navigator button: knows its index and shows a focus mark while it is the focused button
+// of a focused bar.
+class TNaviButton : public QToolButton {
+  Q_OBJECT
+ public:
+  TNaviButton(TNavi_n0* bar, int32_t index);
+  int32_t index() const { return index_; }
+  void set_focus_mark(bool on);
+  bool focus_mark() const { return focus_mark_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  int32_t index_;
+  bool focus_mark_ = false;
+};
+
+class TNavi_n0 : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit TNavi_n0(QWidget* parent = nullptr);
+
+  bool waagerecht() const { return waagerecht_; }
+  void set_waagerecht(bool v);
+  bool Flat() const { return flat_; }
+  void set_Flat(bool v);
+  TNavButtonSet VisibleButtons() const { return visible_; }
+  void set_VisibleButtons(TNavButtonSet v);
+  // Alignment inside the parent (the parent places the bar by it).
+  TAlign Align() const { return align_; }
+  void set_Align(TAlign a);
+  // Bounds: the size is passed through the layout (which may enlarge it to the minimum).
+  void set_bounds(int x, int y, int w, int h);
+
+  // Click on a button: Sender = the bar, Button = the index 0 .. 9.
+  std::function<void(TNavi_n0*, int32_t)> OnClick;
+  // Fires OnClick; derived bars may route clicks differently.
+  virtual void click(int32_t index);
+
+  TNaviButton* button(int32_t i) const { return buttons_[static_cast<size_t>(i)]; }
+  int32_t focused_button() const { return focused_; }
+  int32_t button_size() const { return button_size_; }
+  // Lays the buttons out for the current size; adopts the laid-out size when it differs.
+  void layout_buttons(bool adopt_size);
+  // The after-load step: layout, adopt the size, enabling rule.
+  void loaded();
+  // Captions and hints of the buttons for the orientation (Unicode arrows).
+  static const char* caption(bool horizontal, int32_t index);
+  static const char* hint(bool horizontal, int32_t index);
+  // Called by a button when it is pressed with the mouse.
+  void button_pressed(int32_t index);
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void set_captions();
+  void update_focus_marks();
+  std::array<TNaviButton*, 10> buttons_{};
+  bool waagerecht_ = true;
+  bool flat_ = false;
+  TNavButtonSet visible_ = nav_all_buttons;
+  TAlign align_ = TAlign::alBottom;
+  int32_t focused_ = 0;
+  int32_t button_size_ = 0;
+  bool in_layout_ = false;
+};
+
+enum class TZoomOrientation { Horizontal = 0, Vertical = 1 };
+
+class TZoomler : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TZoomler(QWidget* parent = nullptr);
+
+  double Min() const { return model_.Min(); }
+  double Max() const { return model_.Max(); }
+  double Start() const { return model_.Start(); }
+  double Finish() const { return model_.Finish(); }
+  void set_Min(double v);
+  void set_Max(double v);
+  void set_Start(double v);
+  void set_Finish(double v);
+  TZoomOrientation Orientation() const { return orientation_; }
+  void set_Orientation(TZoomOrientation o);
+  bool DblClkEnable = true;
+
+  std::function<void(TZoomler*)> OnScrolling;  // while the whole thumb is dragged
+  std::function<void(TZoomler*)> OnZooming;    // while an edge is dragged
+  std::function<void(TZoomler*)> OnChanged;    // after page, arrow, reset, end of a drag
+  std::function<void(TZoomler*)> OnDblClick;   // the plain double-click event
+
+  const ZoomModel& model() const { return model_; }
+  ZoomDrag drag_state() const { return drag_; }
+  bool back_pressed() const { return back_pressed_; }
+  bool forward_pressed() const { return forward_pressed_; }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+ private:
+  int32_t along(const QPoint& p) const { return vertical() ? p.y() : p.x(); }
+  int32_t across(const QPoint& p) const { return vertical() ? p.x() : p.y(); }
+  int32_t thickness() const { return vertical() ? width() : height(); }
+  bool vertical() const { return orientation_ == TZoomOrientation::Vertical; }
+  void fire(const std::function<void(TZoomler*)>& ev) {
+    if (ev) ev(this);
+  }
+  ZoomModel model_;
+  TZoomOrientation orientation_ = TZoomOrientation::Horizontal;
+  ZoomDrag drag_ = ZoomDrag::none;
+  int32_t last_pos_ = 0;
+  bool back_pressed_ = false, forward_pressed_ = false;
+};
+
+}  // namespace orv

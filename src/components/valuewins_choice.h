@@ -1,0 +1,92 @@
+#pragma once
+// Choice controls: Tcb (check box), Tcobo (combo box) and Trg (radio group with columns).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+#include "components/stored_control.h"
+
+class QButtonGroup;
+class QRadioButton;
+
+namespace orv {
+
+// Check box; stored as Name_checked.
+class Tcb : public QCheckBox, public AutoStored {
+  Q_OBJECT
+ public:
+  explicit Tcb(QWidget* parent = nullptr, const QString& name = QString(),
+               const QString& caption = QString());
+  int32_t borderwidth() const { return borderwidth_; }
+  void set_borderwidth(int32_t b);
+  void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
+  void refresh_control() override { update(); }
+
+ private:
+  int32_t borderwidth_ = 0;
+};
+
+// Combo box that remembers the item index before the last change (16 bits). Stored as
+// Name_itemindex and Name_lastitemindex.
+class Tcobo : public QComboBox, public AutoStored {
+  Q_OBJECT
+ public:
+  explicit Tcobo(QWidget* parent = nullptr, const QString& name = QString());
+  int32_t itemindex() const { return currentIndex(); }
+  void set_itemindex(int32_t i);  // -1: no item; outside the items: unchanged
+  int16_t lastitemindex() const { return last_index_; }
+  void set_lastitemindex(int16_t i) { last_index_ = i; }
+  QColor color() const;
+  void set_color(const QColor& c);
+  int32_t borderwidth() const { return borderwidth_; }
+  void set_borderwidth(int32_t b);
+  void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
+  void refresh_control() override { update(); }
+
+ private:
+  int16_t last_index_ = -1;
+  int32_t prev_index_ = -1;
+  int32_t borderwidth_ = 0;
+};
+
+// Radio group: a caption frame with its items in `columns` columns (filled top to bottom);
+// itemindex -1 selects none. OnClick fires whenever the item index changes, by a click or
+// by the program. Stored under its Name (integer item index).
+class Trg : public QGroupBox, public AutoStored {
+  Q_OBJECT
+ public:
+  explicit Trg(QWidget* parent = nullptr, const QString& name = QString(),
+               const QString& caption = QString());
+
+  QString caption() const { return title(); }
+  void set_caption(const QString& c) { setTitle(c); }
+  QStringList items() const { return items_; }
+  void set_items(const QStringList& items);
+  int32_t columns() const { return columns_; }
+  void set_columns(int32_t c);
+  int32_t itemindex() const { return index_; }
+  void set_itemindex(int32_t i);  // outside -1..count-1: unchanged
+  int32_t borderwidth() const { return borderwidth_; }
+  void set_borderwidth(int32_t b);
+  QRadioButton* button(int32_t i) const;
+
+  void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
+  void refresh_control() override { update(); }
+
+ signals:
+  void OnClick(orv::Trg* sender);
+
+ private:
+  void rebuild();
+  void sync_buttons();
+
+  QStringList items_;
+  std::vector<QRadioButton*> buttons_;
+  QButtonGroup* group_;
+  int32_t columns_ = 1, index_ = -1, borderwidth_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,339 @@
+#include "components/valuewins_display.h"
+
+#include <qdrawutil.h>
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "components/valuewins_logic.h"
+#include "shell/inifile.h"
+
+namespace orv {
+
+namespace {
+
+QColor button_face() {
+  return QApplication::palette().color(QPalette::Button);
+}
+
+// Reads a stored colour; a missing, unreadable or non-plain value keeps `current`.
+QColor read_color(TNwmeminifile& ini, const std::string& section, const std::string& key,
+                  const QColor& current) {
+  QColor c;
+  if (color_from_int(ini.ReadInteger(section, key, color_to_int(current)), c)) return c;
+  return current;
+}
+
+}  // namespace
+
+// --- Tsv -------------------------------------------------------------------------------------
+
+Tsv::Tsv(QWidget* parent, const QString& name) : QFrame(parent) {
+  if (!name.isEmpty()) setObjectName(name);
+  setAutoFillBackground(true);
+  const QColor initial[3] = {button_face(), QColor(Qt::red), QColor(0, 255, 0)};
+  for (int i = 0; i < 3; ++i) {
+    labels_[i] = new QLabel(this);
+    labels_[i]->setAlignment(Qt::AlignCenter);
+    labels_[i]->setWordWrap(true);
+    labels_[i]->setAutoFillBackground(true);
+    // Presses go to the field itself.
+    labels_[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    set_label_color(i, initial[i]);
+  }
+  resize(150, 20);
+  relayout();
+}
+
+QString Tsv::l0_text() const {
+  return labels_[0]->text();
+}
+void Tsv::set_l0_text(const QString& t) {
+  labels_[0]->setText(t);
+}
+QString Tsv::l1_text() const {
+  return labels_[1]->text();
+}
+void Tsv::set_l1_text(const QString& t) {
+  labels_[1]->setText(t);
+}
+QString Tsv::l2_text() const {
+  return labels_[2]->text();
+}
+void Tsv::set_l2_text(const QString& t) {
+  labels_[2]->setText(t);
+}
+QColor Tsv::l0_color() const {
+  return labels_[0]->palette().color(QPalette::Window);
+}
+void Tsv::set_l0_color(const QColor& c) {
+  set_label_color(0, c);
+}
+QColor Tsv::l1_color() const {
+  return labels_[1]->palette().color(QPalette::Window);
+}
+void Tsv::set_l1_color(const QColor& c) {
+  set_label_color(1, c);
+}
+QColor Tsv::l2_color() const {
+  return labels_[2]->palette().color(QPalette::Window);
+}
+void Tsv::set_l2_color(const QColor& c) {
+  set_label_color(2, c);
+}
+Qt::Alignment Tsv::l0_alignment() const {
+  return labels_[0]->alignment();
+}
+void Tsv::set_l0_alignment(Qt::Alignment a) {
+  labels_[0]->setAlignment(a | Qt::AlignVCenter);
+}
+Qt::Alignment Tsv::l1_alignment() const {
+  return labels_[1]->alignment();
+}
+void Tsv::set_l1_alignment(Qt::Alignment a) {
+  labels_[1]->setAlignment(a | Qt::AlignVCenter);
+}
+Qt::Alignment Tsv::l2_alignment() const {
+  return labels_[2]->alignment();
+}
+void Tsv::set_l2_alignment(Qt::Alignment a) {
+  labels_[2]->setAlignment(a | Qt::AlignVCenter);
+}
+
+void Tsv::set_label_color(int index, const QColor& c) {
+  // Only the background is the label's own; the font colour comes from the field.
+  QPalette p = labels_[index]->palette();
+  p.setColor(QPalette::Window, c);
+  labels_[index]->setPalette(p);
+}
+
+void Tsv::set_proz(int32_t p) {
+  if (p > 100) return;
+  proz_ = p;
+  relayout();
+}
+
+void Tsv::set_l2_visible(bool v) {
+  l2_visible_ = v;
+  relayout();
+}
+
+void Tsv::set_nebeneinander(bool v) {
+  nebeneinander_ = v;
+  relayout();
+}
+
+void Tsv::set_borderwidth(int32_t b) {
+  borderwidth_ = std::max(0, b);
+  relayout();
+}
+
+QColor Tsv::color() const {
+  return palette().color(QPalette::Window);
+}
+
+void Tsv::set_color(const QColor& c) {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, c);
+  setPalette(p);
+  for (int i = 0; i < 3; ++i) set_label_color(i, labels_[i]->palette().color(QPalette::Window));
+}
+
+QColor Tsv::font_color() const {
+  return palette().color(QPalette::WindowText);
+}
+
+void Tsv::set_font_color(const QColor& c) {
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, c);
+  setPalette(p);
+  for (QLabel* l : labels_) {
+    QPalette lp = l->palette();
+    lp.setColor(QPalette::WindowText, c);
+    l->setPalette(lp);
+  }
+}
+
+void Tsv::refresh() {
+  relayout();
+  update();
+}
+
+void Tsv::clear_txt() {
+  for (QLabel* l : labels_) l->clear();
+}
+
+void Tsv::relayout() {
+  const TsvLayout l =
+      tsv_layout(width(), height(), borderwidth_, proz_, nebeneinander_, l2_visible_);
+  const IntRect* rects[3] = {&l.l0, &l.l1, &l.l2};
+  for (int i = 0; i < 3; ++i) {
+    labels_[i]->setGeometry(rects[i]->x, rects[i]->y, rects[i]->w, rects[i]->h);
+  }
+  labels_[2]->setVisible(l2_visible_);
+}
+
+void Tsv::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  relayout();
+}
+
+void Tsv::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  emit onmousedown(this, event->button(), event->modifiers(), event->position().toPoint());
+  QFrame::mousePressEvent(event);
+}
+
+void Tsv::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click) emit clicked(this);
+  QFrame::mouseReleaseEvent(event);
+}
+
+void Tsv::load_store(TNwmeminifile& ini, bool store, const std::string& section) {
+  const std::string key = control_name(this);
+  const char* col_keys[3] = {"_col0", "_col1", "_col2"};
+  const char* txt_keys[3] = {"_txt0", "_txt1", "_txt2"};
+  if (store) {
+    if (reg_write != m_anaus::an) return;
+    ini.WriteInteger(section, key + "_col", color_to_int(color()));
+    for (int i = 0; i < 3; ++i)
+      ini.WriteInteger(section, key + col_keys[i],
+                       color_to_int(labels_[i]->palette().color(QPalette::Window)));
+    ini.WriteInteger(section, key + "_fcol", color_to_int(font_color()));
+    for (int i = 0; i < 3; ++i)
+      ini.WriteString(section, key + txt_keys[i], labels_[i]->text().toStdString());
+  } else if (reg_read == m_anaus::an) {
+    set_color(read_color(ini, section, key + "_col", color()));
+    for (int i = 0; i < 3; ++i)
+      set_label_color(i, read_color(ini, section, key + col_keys[i],
+                                    labels_[i]->palette().color(QPalette::Window)));
+    set_font_color(read_color(ini, section, key + "_fcol", font_color()));
+    for (int i = 0; i < 3; ++i)
+      labels_[i]->setText(QString::fromStdString(
+          ini.ReadString(section, key + txt_keys[i], labels_[i]->text().toStdString())));
+  }
+}
+
+// --- Tb --------------------------------------------------------------------------------------
+
+Tb::Tb(QWidget* parent, const QString& name, const QString& caption)
+    : QPushButton(caption, parent) {
+  if (!name.isEmpty()) setObjectName(name);
+  color_ = button_face();
+}
+
+void Tb::set_color(const QColor& c) {
+  color_ = c;
+  QPalette p = palette();
+  p.setColor(QPalette::Button, c);
+  setPalette(p);
+}
+
+void Tb::set_borderwidth(int32_t b) {
+  borderwidth_ = std::max(0, b);
+  setContentsMargins(b, b, b, b);
+}
+
+// --- Tbp -------------------------------------------------------------------------------------
+
+Tbp::Tbp(QWidget* parent, const QString& name) : QFrame(parent) {
+  if (!name.isEmpty()) setObjectName(name);
+  color_ = button_face();
+  font_color_ = creation_font_color_ = palette().color(QPalette::WindowText);
+  resize(100, 30);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void Tbp::set_checked(bool c) {
+  checked_ = c;
+  apply_state();
+}
+
+void Tbp::set_captions(const QString& unchecked, const QString& checked) {
+  caption_unchecked_ = unchecked;
+  caption_checked_ = checked;
+  apply_state();
+}
+
+void Tbp::set_caption(const QString& c) {
+  caption_ = c;
+  update();
+}
+
+void Tbp::set_color(const QColor& c) {
+  color_ = c;
+  update();
+}
+
+void Tbp::set_font_color(const QColor& c) {
+  font_color_ = c;
+  update();
+}
+
+QColor Tbp::shown_font_color() const {
+  return font_color_;
+}
+
+void Tbp::apply_state() {
+  if (checked_) {
+    if (!caption_checked_.isEmpty()) caption_ = caption_checked_;
+    color_ = QColor(0xEE, 0xEE, 0xEE);
+  } else {
+    if (!caption_unchecked_.isEmpty()) caption_ = caption_unchecked_;
+    color_ = button_face();
+  }
+  update();
+}
+
+void Tbp::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), color_);
+  // Inner bevel: raised while unchecked, lowered while checked.
+  qDrawShadePanel(&p, rect(), palette(), checked_, 1);
+  p.setPen(font_color_);
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+}
+
+void Tbp::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton;
+  QFrame::mousePressEvent(event);
+}
+
+void Tbp::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click && isEnabled()) {
+    set_checked(!checked_);
+    emit OnClick(this);
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+void Tbp::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange) {
+    font_color_ = isEnabled() ? creation_font_color_ : QColor(0x80, 0x80, 0x80);
+    update();
+  }
+}
+
+void Tbp::load_store(TNwmeminifile& ini, bool store, const std::string& section) {
+  const std::string key = control_name(this);
+  if (store) {
+    if (reg_write != m_anaus::an) return;
+    ini.WriteInteger(section, key + "_color", color_to_int(color_));
+    ini.WriteInteger(section, key + "_fontcolor", color_to_int(font_color_));
+    ini.WriteBool(section, key + "_checked", checked_);
+  } else if (reg_read == m_anaus::an) {
+    set_color(read_color(ini, section, key + "_color", color_));
+    set_font_color(read_color(ini, section, key + "_fontcolor", font_color_));
+  }
+}
+
+}  // namespace orv

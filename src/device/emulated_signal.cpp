@@ -1,0 +1,72 @@
+#include "device/emulated_signal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/rounding.h"
+#include "device/decode.h"
+
+namespace orv {
+
+EmulatedSignal::EmulatedSignal(const std::string& recording_path,
+                               const SyntheticSignalConfig& synth, int32_t sample_rate_hz)
+    : synth_(synth), sample_rate_(sample_rate_hz > 0 ? sample_rate_hz : 25000), rng_(synth.seed) {
+  if (!recording_path.empty()) reader_.open(recording_path, load_error_);
+}
+
+int16_t EmulatedSignal::mv_to_counts(double mv) {
+  const double c = std::clamp(mv / 2500.0 * 32768.0, -32768.0, 32767.0);
+  return static_cast<int16_t>(round_even(c));
+}
+
+void EmulatedSignal::synthesize() {
+  // A pulsatile flow: f-max follows a sharp systolic rise and a slow fall to the diastolic
+  // level; the flow components are spread evenly from 0 to f-max (a parabolic profile gives
+  // a flat Doppler spectrum).
+  const double dt = 1.0 / sample_rate_;
+  const double two_pi = 2 * std::numbers::pi;
+  for (int32_t k = 0; k < block_samples; ++k) {
+    const double cycle = std::fmod(t_s_ * synth_.pulse_hz, 1.0);
+    const double shape = cycle < 0.15 ? std::sin(cycle / 0.15 * std::numbers::pi / 2)
+                                      : std::exp(-(cycle - 0.15) * 4.0);
+    const double fmax = synth_.fmax_hz * (synth_.diastole + (1 - synth_.diastole) * shape);
+    double re = 0, im = 0;
+    for (int j = 0; j < tones; ++j) {
+      const double f = fmax * (j + 0.5) / tones;
+      phase_[j] = std::fmod(phase_[j] + two_pi * f * dt, two_pi);
+      re += std::cos(phase_[j]);
+      im += std::sin(phase_[j]);
+    }
+    const double a = synth_.amplitude_mv / std::sqrt(static_cast<double>(tones));
+    mv_[k] = a * re + synth_.noise_mv * noise_(rng_);
+    mv_[block_samples + k] = a * im + synth_.noise_mv * noise_(rng_);
+    t_s_ += dt;
+  }
+}
+
+void EmulatedSignal::next_block(uint8_t* out) {
+  bool have = false;
+  if (reader_.is_open() && reader_.record_count() > 0) {
+    std::string error;
+    have = reader_.read(blocks_ % reader_.record_count(), mv_, error);
+  }
+  if (!have) synthesize();
+  ++blocks_;
+
+  const double* I = mv_.data();
+  const double* Q = mv_.data() + block_samples;
+  auto q = [&](int32_t k) { return Q[std::clamp(k, 0, block_samples - 1)]; };
+  for (int32_t i = 0; i < block_records; ++i) {
+    // The run loop averages neighbouring quadrature values (a_k + a_k+1) / 2 with
+    // a = ch1[0], ch3[0], ch1[1], ... ; sending Q half a sample early (cubic interpolation)
+    // makes those averages land on Q itself. I passes unchanged.
+    const int32_t k1 = 2 * i, k3 = 2 * i + 1;
+    const double a1 = (-q(k1 - 2) + 9 * q(k1 - 1) + 9 * q(k1) - q(k1 + 1)) / 16;
+    const double a3 = (-q(k3 - 2) + 9 * q(k3 - 1) + 9 * q(k3) - q(k3 + 1)) / 16;
+    encode_record(out + i * record_bytes, mv_to_counts(a1), mv_to_counts(I[2 * i]),
+                  mv_to_counts(a3), mv_to_counts(I[2 * i + 1]));
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,91 @@
+#include "run/offline_analysis.h"
+
+#include <cmath>
+
+#include "analysis/flow.h"
+#include "run/block_evaluation.h"
+
+#if __has_include("analysis/time_course.h")
+#include "analysis/time_course.h"
+#define ORV_HAVE_TC 1
+#else
+namespace orv {
+struct TTimeCourse {};
+}  // namespace orv
+#endif
+
+namespace orv {
+
+OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
+    : setup_(setup),
+      params_(setup.params),
+      st_(std::make_unique<MeasurementState>()),
+      tc_(std::make_unique<TTimeCourse>()) {
+  st_->samplerate = setup.samplerate;
+  st_->senderefreq = setup.f0_hz;
+  // As the measurement dialog does on every change: the Doppler angle and the cross-section.
+  params_.ev_dwinkel = doppler_angle(params_.ev_cacryl, params_.ev_cwasser, params_.ev_ewinkel);
+  params_.ev_area = cross_section_mm2(params_.ev_diameter);
+}
+
+OfflineAnalysis::~OfflineAnalysis() = default;
+
+void OfflineAnalysis::reset() {
+  reset_measurement_state(*st_);
+#ifdef ORV_HAVE_TC
+  tc_reset(*tc_, st_->blocktime_ms, setup_.window_seconds);
+#endif
+  blocks_ = 0;
+  row_ = OfflineRow{};
+}
+
+void OfflineAnalysis::flow_values(double& speed_cm_s, double& flow_l_min) const {
+  const double v_mm_s =
+      speed_water(st_->win_fmean.median, params_.ev_dwinkel, params_.ev_cwasser, st_->senderefreq);
+  speed_cm_s = v_mm_s / 10;
+  flow_l_min = flow_lmin(v_mm_s, params_.ev_diameter);
+}
+
+const OfflineRow& OfflineAnalysis::analyse_block() {
+  evaluate_block(*st_, params_);
+#ifdef ORV_HAVE_TC
+  tc_append(*tc_, st_->fmean_hz, st_->fmax_hz);
+#endif
+  OfflineRow& r = row_;
+  r.block = blocks_++;
+  r.intensity = st_->intensity;
+  r.fmax_hz = st_->fmax_hz;
+  r.fmean_hz = st_->fmean_hz;
+  r.noise_mean = st_->noise_mean;
+  r.noise_sdev = st_->noise_sdev;
+  r.med_intensity = st_->win_intensity.median;
+  r.med_fmax = st_->win_fmax.median;
+  r.med_fmean = st_->win_fmean.median;
+  flow_values(r.speed_cm_s, r.flow_l_min);
+#ifdef ORV_HAVE_TC
+  r.f_sys = tc_->f_sys;
+  r.f_dia = tc_->f_dia;
+  r.ri = tc_->tc_ri;
+  r.pi = tc_->tc_pi;
+#endif
+  return r;
+}
+
+OfflineSummary OfflineAnalysis::summary() const {
+  OfflineSummary s;
+  s.blocks = blocks_;
+  s.f_sys = row_.f_sys;
+  s.f_dia = row_.f_dia;
+  s.ri = row_.ri;
+  s.pi = row_.pi;
+#ifdef ORV_HAVE_TC
+  s.fmax_cycle_mean = tc_->fmax_cycle_mean;
+#endif
+  s.med_fmax = st_->win_fmax.median;
+  s.med_fmean = st_->win_fmean.median;
+  s.med_intensity = st_->win_intensity.median;
+  flow_values(s.speed_cm_s, s.flow_l_min);
+  return s;
+}
+
+}  // namespace orv

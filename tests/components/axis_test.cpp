@@ -1,0 +1,176 @@
+// Axis rules: nice ranges, logarithmic ranges, the setters' clamps, normalise, tick texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "components/axis.h"
+
+namespace orv {
+namespace {
+
+struct NiceCase {
+  double a, b, newmin, newmax;
+  int ticks, decimals;
+};
+
+TEST(AxisRules, WorkedNiceRangesAndTheAxisThatScalesToThem) {
+  const NiceCase cases[] = {
+      {0.3, 7.6, 0, 8, 7, 0},
+      {-2500, 2500, -3000, 3000, 5, 0},
+      {0.013, 0.047, 0.01, 0.05, 3, 2},
+      {0, 123.4, 0, 140, 6, 0},
+      {-0.7, 0.4, -0.8, 0.4, 5, 1},
+      {0, 1, 0, 1, 4, 1},
+      {1, 1000, 0, 1000, 4, 0},
+      {0, 0, 0, 0.2, 0, 1},
+      {3, 3, 3, 3.01, 0, 2},
+  };
+  for (const NiceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " .. " << c.b);
+    double lo = 0, hi = 0, code = 0;
+    nice_range(c.a, c.b, lo, hi, code);
+    EXPECT_NEAR(lo, c.newmin, 1e-9);
+    EXPECT_NEAR(hi, c.newmax, 1e-9);
+    EXPECT_NEAR(code, c.ticks + c.decimals / 10.0, 1e-9);
+    // Reversed arguments give the same range.
+    double lo2 = 0, hi2 = 0, code2 = 0;
+    nice_range(c.b, c.a, lo2, hi2, code2);
+    EXPECT_NEAR(lo2, c.newmin, 1e-9);
+    EXPECT_NEAR(hi2, c.newmax, 1e-9);
+
+    TAchse ax;
+    ax.set_Minimum(-77);
+    ax.set_Maximum(77);
+    int notified = 0;
+    ax.OnChange = [&](TAchse* sender) {
+      EXPECT_EQ(sender, &ax);
+      ++notified;
+    };
+    EXPECT_TRUE(ax.scale_to(c.a, c.b));
+    EXPECT_NEAR(ax.Minimum(), c.newmin, 1e-9);
+    EXPECT_NEAR(ax.Maximum(), c.newmax, 1e-9);
+    EXPECT_EQ(ax.Tickanzahl(), c.ticks);
+    EXPECT_EQ(ax.Dezimalstellen(), c.decimals);
+    EXPECT_EQ(notified, 4);
+    EXPECT_FALSE(ax.scale_to(c.a, c.b)) << "same range again changes nothing";
+  }
+}
+
+TEST(AxisRules, LogarithmicRangeAndAxis) {
+  struct {
+    double b, newmax, code;
+  } cases[] = {{500, 1000, 2}, {1000, 1000, 2}, {0.5, 10, 0},
+               {0, 1, -1},     {1, 1, -1},      {99999, 100000, 4}};
+  for (const auto& c : cases) {
+    double m = 0, code = 0;
+    log_range(c.b, m, code);
+    EXPECT_DOUBLE_EQ(m, c.newmax) << c.b;
+    EXPECT_DOUBLE_EQ(code, c.code) << c.b;
+  }
+  TAchse ax;
+  ax.set_Minimum(-3);
+  ax.set_Art(Tachsenart::logarithmisch);
+  EXPECT_EQ(ax.Minimum(), 1.0);
+  ax.set_Minimum(5);
+  EXPECT_EQ(ax.Minimum(), 1.0);
+  EXPECT_TRUE(ax.scale_to(-100, 500));  // only the upper value counts
+  EXPECT_EQ(ax.Minimum(), 1.0);
+  EXPECT_EQ(ax.Maximum(), 1000.0);
+  EXPECT_EQ(ax.Tickanzahl(), 2);
+  ax.scale_to(0, 0);
+  EXPECT_EQ(ax.Maximum(), 1.0);
+  EXPECT_EQ(ax.Tickanzahl(), 0) << "code -1 is clamped by the setter";
+  EXPECT_NEAR(pow10(2.0), 100.0, 1e-6);
+  EXPECT_NEAR(pow10(-1.0), 0.1, 1e-9);
+}
+
+TEST(AxisRules, SetterClampsNotificationsAndNormalise) {
+  TAchse ax;
+  EXPECT_EQ(ax.Minimum(), 0.0);
+  EXPECT_EQ(ax.Maximum(), 5.0);
+  EXPECT_EQ(ax.Tickanzahl(), 4);
+  EXPECT_EQ(ax.Ticklaenge(), 5);
+  EXPECT_EQ(ax.Tickbreite(), 2);
+  EXPECT_EQ(ax.Linienbreite(), 2);
+  EXPECT_TRUE(ax.Gitterlinien());
+  EXPECT_TRUE(ax.show_numbers());
+  int notified = 0;
+  ax.OnChange = [&](TAchse*) { ++notified; };
+  ax.set_Tickanzahl(40);
+  EXPECT_EQ(ax.Tickanzahl(), 28);
+  ax.set_Tickanzahl(-2);
+  EXPECT_EQ(ax.Tickanzahl(), 0);
+  ax.set_Dezimalstellen(7);
+  EXPECT_EQ(ax.Dezimalstellen(), 4);
+  ax.set_Ticklaenge(30);
+  EXPECT_EQ(ax.Ticklaenge(), 20);
+  ax.set_Tickbreite(9);
+  EXPECT_EQ(ax.Tickbreite(), 4);
+  ax.set_Linienbreite(6);
+  EXPECT_EQ(ax.Linienbreite(), 5);
+  ax.set_Zwischenticks(-1);
+  EXPECT_EQ(ax.Zwischenticks(), 0);
+  EXPECT_EQ(notified, 7);
+  ax.set_show_numbers(false);
+  EXPECT_EQ(notified, 7) << "show_numbers is stored without a notification";
+
+  ax.set_Minimum(7);
+  ax.set_Maximum(2);
+  notified = 0;
+  ax.normalise();
+  EXPECT_EQ(ax.Minimum(), 2.0);
+  EXPECT_EQ(ax.Maximum(), 7.0);
+  ax.set_Minimum(4);
+  ax.set_Maximum(4);
+  ax.normalise();
+  EXPECT_EQ(ax.Minimum(), 4.0);
+  EXPECT_DOUBLE_EQ(ax.Maximum(), 4.01);
+  EXPECT_EQ(notified, 2) << "normalise itself does not notify";
+}
+
+TEST(AxisRules, TickTextsWithPointAndDecimalComma) {
+  EXPECT_EQ(format_x_number(-0.05, 2), "-0.05");
+  EXPECT_EQ(format_x_number(1234.5, 1), "1234.5");
+  EXPECT_EQ(format_x_number(250, 0), "250");
+  EXPECT_EQ(format_x_number(-1e-17, 2), "0.00") << "no minus sign on a rounded zero";
+
+  // yexp 5: a Maximum of 200000 makes every y number scientific, 99999 keeps them fixed.
+  EXPECT_TRUE(y_exp_numbers(200000, 5));
+  EXPECT_FALSE(y_exp_numbers(99999, 5));
+  EXPECT_EQ(format_y_number(1500, 2, 5, true, true, ','), " 1,5E+03");
+  EXPECT_EQ(format_y_number(200000, 3, 5, true, true, ','), " 2,00E+05");
+  EXPECT_EQ(format_y_number(-0.25, 2, 5, false, true, ','), " -0,25");
+  EXPECT_EQ(format_y_number(99999, 0, 5, false, true, ','), " 99999");
+  EXPECT_EQ(format_y_number(2.5, 1, 5, false, true, '.'), " 2.5");
+  // More integer digits than yexp: scientific instead of fixed.
+  EXPECT_NE(format_y_number(1234567, 0, 5, false, true, ',').find('E'), std::string::npos);
+  EXPECT_EQ(format_y_number(1500, 2, 5, false, false, ','), "") << "numbers hidden";
+  EXPECT_EQ(format_sci(1500, 2, '.'), "1.5E+03");
+  EXPECT_EQ(format_sci(0.00123, 3, ','), "1,23E-03");
+}
+
+TEST(AxisRules, NiceStepAndTickCount) {
+  double lo = 0.3;
+  bool straddles = true;
+  EXPECT_DOUBLE_EQ(nice_step(lo, 7.6, straddles), 1.0);
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_FALSE(straddles);
+  lo = -2500;
+  EXPECT_DOUBLE_EQ(nice_step(lo, 2500, straddles), 1000.0);
+  EXPECT_EQ(lo, -3000.0);
+  EXPECT_TRUE(straddles);
+  int32_t ticks = -5, decimals = -5;
+  EXPECT_FALSE(tick_count(0, 1, 0, ticks, decimals));
+  EXPECT_EQ(ticks, -5) << "step 0 sets nothing";
+  EXPECT_TRUE(tick_count(0, 1, 0.000001, ticks, decimals));
+  EXPECT_EQ(decimals, 5) << "decimals stop at 5";
+  double step = 0;
+  lo = 0;
+  EXPECT_TRUE(nice_ticks_from(lo, 400, step, ticks, decimals));
+  EXPECT_DOUBLE_EQ(step, 100);
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(decimals, 0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,396 @@
+// The diagram control: series clamps, pixel rules, drawing checked on the rendered image, the
+// ruler's mouse rule, the redraw interval and the settings key.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <vector>
+
+#include "analysis/rounding.h"
+#include "components/diax.h"
+#include "run/format.h"
+#include "shell/clock.h"
+#include "shell/inifile.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+struct Pt {
+  Pt(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+  int32_t x, y;
+};
+
+TEST(DiaxSeries, SettersClampAndOnlyTheLookNotifies) {
+  TDatenX d;
+  int notified = 0;
+  d.OnChange = [&](TDaten*) { ++notified; };
+  d.set_Punktanzahl(20000);
+  EXPECT_EQ(d.Punktanzahl(), 16383);
+  EXPECT_EQ(d.stopp(), 16383);
+  d.set_startp(7);
+  d.set_stopp(30000);
+  EXPECT_EQ(d.stopp(), 16383) << "stopp is clamped to the point count";
+  d.set_Punktanzahl(10);
+  EXPECT_EQ(d.startp(), 0) << "a new count resets the range";
+  EXPECT_EQ(d.stopp(), 10);
+  d.set_Drawfak(0);
+  EXPECT_EQ(d.Drawfak(), 1);
+  EXPECT_EQ(notified, 0);
+  d.set_Breite(0);
+  EXPECT_EQ(d.Breite(), 1);
+  d.set_Breite(9);
+  EXPECT_EQ(d.Breite(), 5);
+  d.set_Color(clBlue);
+  d.set_visible(true);
+  d.set_lineStyle(Tlinienstyle::Punkt);
+  d.set_Style(TPenStyle::psDot);
+  EXPECT_EQ(notified, 6);
+
+  for (int i = 0; i < 10; ++i) d.x_values[static_cast<size_t>(i)] = i * 1.5;
+  EXPECT_EQ(d.get_xpos(3.0), 3);
+  EXPECT_EQ(d.get_xpos(-1.0), 0);
+  EXPECT_EQ(d.get_xpos(100.0), 10);
+  d.set_startp(4);
+  d.set_stopp(8);
+  d.clear();
+  EXPECT_EQ(d.Punktanzahl(), 0);
+  EXPECT_EQ(d.x_values[3], 0.0);
+  EXPECT_EQ(d.startp(), 4) << "clear leaves the range";
+  EXPECT_EQ(d.stopp(), 8);
+}
+
+TEST(DiaxRules, DrawStepRangeOneColumnBoxAndLogRow) {
+  TDatenX d;
+  d.set_Punktanzahl(12);
+  for (int i = 0; i < 12; ++i) d.x_values[static_cast<size_t>(i)] = i;
+  d.set_startp(2);
+  d.set_stopp(10);
+  d.set_Drawfak(3);
+  TAchsex x, y;
+  x.set_Minimum(0);
+  x.set_Maximum(11);
+  const DataMap map = make_data_map(x, y, 12, 10);
+  std::vector<Pt> pts(20, Pt(0, 0));
+  ASSERT_EQ(collect_points(d, map, pts.data(), 20), 3);
+  EXPECT_EQ(pts[0].x, 2);
+  EXPECT_EQ(pts[1].x, 5);
+  EXPECT_EQ(pts[2].x, 8);
+  d.set_startp(10);
+  EXPECT_EQ(collect_points(d, map, pts.data(), 20), 0) << "startp >= stopp draws nothing";
+
+  // A data box one pixel wide uses the x scale 1.0.
+  const DataMap one = make_data_map(x, y, 1, 10);
+  EXPECT_EQ(one.xs, 1.0);
+  EXPECT_EQ(one.px(3.0), 3);
+
+  // Logarithmic y: below the minimum lands on row DH, just below the box.
+  y.set_Art(Tachsenart::logarithmisch);
+  y.set_Maximum(1000);
+  const DataMap lg = make_data_map(x, y, 50, 40);
+  EXPECT_EQ(lg.py(0.5), 40);
+  EXPECT_EQ(lg.py(1.0), 39);
+  EXPECT_EQ(lg.py(1000.0), 0);
+  EXPECT_EQ(lg.py(10.0), 26);  // one third of the way up: round(2/3 * 39)
+}
+
+TEST(DiaxRules, StripSizesPlacementTicksGridAndFrame) {
+  DiaxMeasureInput in;
+  in.x_min_text = {10, 12};
+  in.x_max_text = {21, 12};
+  in.y_min_text = {30, 14};
+  in.y_max_text = {40, 14};
+  in.xlabel_h = 12;
+  in.ylabel_h = 0;
+  DiaxMetrics m = measure_strips(in);
+  EXPECT_EQ(m.xstrip_h, 12 + 5 + 2 + 6);
+  EXPECT_EQ(m.xhalf, 11);  // round(10.5) = 10 (halves to even), + 1
+  EXPECT_EQ(m.ystrip_w, 40 + 5 + 2 + 6);
+  EXPECT_EQ(m.yhalf, 8);
+  const DiaxPlacement p = place_areas(DRect{0, 0, 300, 200}, 5, m, 5);
+  EXPECT_EQ(p.xlabel, (DRect{5, 183, 295, 195}));
+  EXPECT_EQ(p.xstrip, (DRect{5, 158, 295, 183}));
+  EXPECT_EQ(p.ystrip, (DRect{5, 5, 58, 163})) << "reaches into the x strip by the tick length";
+  EXPECT_EQ(p.databox, (DRect{58, 13, 284, 158}));
+
+  // Hidden strips: x takes round(previous yhalf / 2), y takes round(xhalf / 2).
+  in.x_visible = false;
+  in.y_visible = false;
+  in.prev_yhalf = 8;
+  m = measure_strips(in);
+  EXPECT_EQ(m.xstrip_h, 4);
+  EXPECT_EQ(m.xhalf, 0);
+  EXPECT_EQ(m.ystrip_w, 0);
+  EXPECT_EQ(m.yhalf, 0);
+
+  EXPECT_EQ(x_tick_pos(101, 0, 4, 50), 50);
+  EXPECT_EQ(x_tick_pos(101, 5, 4, 50), 150);
+  EXPECT_EQ(x_minor_pos(101, 1, 4, 1, 50), 60);
+  EXPECT_EQ(y_tick_pos(120, 5, 101, 0, 4), 114);
+  EXPECT_EQ(y_tick_pos(120, 5, 101, 5, 4), 14);
+  EXPECT_DOUBLE_EQ(y_tick_value(1, 1000, 1, 2, true), 10.0 * (1 + 0 * 1e-9));
+  EXPECT_EQ(grid_first_col_index(true), 1);
+  EXPECT_EQ(grid_first_col_index(false), 0);
+  EXPECT_EQ(grid_last_row_index(4, true), 4);
+  EXPECT_EQ(grid_last_row_index(4, false), 5);
+  const FrameEdges both = frame_edges(true, true, true);
+  EXPECT_TRUE(both.top && both.right);
+  EXPECT_FALSE(both.bottom || both.left);
+  const FrameEdges none = frame_edges(true, false, false);
+  EXPECT_TRUE(none.top && none.right && none.bottom && none.left);
+}
+
+TEST(DiaxRules, BarSlotsAndCoordinates) {
+  // Only Daten2 visible: m = 1, o = 1, every slot from its own count.
+  EXPECT_EQ(bar_rect(0, 4, 1, 0, 50, 0, 100, 301, 101), (DRect{0, 51, 100, 101}));
+  EXPECT_EQ(bar_rect(3, 4, 1, 0, 100, 0, 100, 301, 101), (DRect{300, 1, 400, 101}));
+  // Both visible: Daten1 in the even slots, Daten2 in the odd ones.
+  EXPECT_EQ(bar_rect(1, 2, 2, 0, 0, 0, 100, 301, 101).left, 200);
+  EXPECT_EQ(bar_rect(0, 2, 2, 1, 0, 0, 100, 301, 101).left, 100);
+
+  EXPECT_EQ(x_to_pixel(50, 0, 100, 200), 100);
+  EXPECT_EQ(y_to_pixel(25, 0, 100, 200), 150);
+  double x = 0, y = 0;
+  pixel_to_value(100, 150, 0, 100, 0, 100, 200, 200, x, y);
+  EXPECT_DOUBLE_EQ(x, 50);
+  EXPECT_DOUBLE_EQ(y, 25);
+}
+
+TEST(DiaxRules, AlignmentOrder) {
+  AlignItem items[3] = {{TAlign::alBottom, DRect{0, 0, 100, 18}, true},
+                        {TAlign::alRight, DRect{0, 0, 18, 100}, true},
+                        {TAlign::alClient, DRect{}, true}};
+  align_children(300, 200, items, 3);
+  EXPECT_EQ(items[0].rect, (DRect{0, 182, 300, 200}));
+  EXPECT_EQ(items[1].rect, (DRect{282, 0, 300, 182}));
+  EXPECT_EQ(items[2].rect, (DRect{0, 0, 282, 182}));
+}
+
+// A diagram with fixed axes and a known data box for pixel probes.
+class DiaxDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dia.resize(320, 240);
+    dia.set_decimal_separator('.');
+    dia.x_Achse().set_Minimum(0);
+    dia.x_Achse().set_Maximum(100);
+    dia.y_Achse().set_Minimum(0);
+    dia.y_Achse().set_Maximum(100);
+    dia.draw_now();
+  }
+  QRgb px(int x, int y) { return dia.canvas().pixel(x, y) & 0xFFFFFF; }
+  bool colour_near(int x, int y, TColor c, int r = 2) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int xx = x + dx, yy = y + dy;
+        if (xx < 0 || yy < 0 || xx >= dia.datenboxwidth() || yy >= dia.datenboxheight()) continue;
+        if (px(xx, yy) == c) return true;
+      }
+    return false;
+  }
+  bool column_has(int x, TColor c) {
+    for (int y = 0; y < dia.datenboxheight(); ++y)
+      if (px(x, y) == c) return true;
+    return false;
+  }
+  bool row_has(int y, TColor c) {
+    for (int x = 0; x < dia.datenboxwidth(); ++x)
+      if (px(x, y) == c) return true;
+    return false;
+  }
+  TDiax dia;
+};
+
+TEST_F(DiaxDraw, PointsAtEveryThirdIndexOnly) {
+  TDaten& d = dia.Daten(1);
+  d.set_Color(clBlue);
+  d.set_visible(true);
+  d.set_lineStyle(Tlinienstyle::Punkt);
+  d.set_Punktanzahl(11);
+  for (int i = 0; i <= 10; ++i) {
+    d.x_values[static_cast<size_t>(i)] = i * 10.0;
+    d.y_values[static_cast<size_t>(i)] = 50.0;
+  }
+  d.set_startp(2);
+  d.set_stopp(10);
+  d.set_Drawfak(3);
+  dia.draw_now();
+  const int row = dia.y_to_pixel(50);
+  for (int i = 0; i <= 10; ++i) {
+    const int col = round_even_i32(i * 10.0 * (dia.datenboxwidth() - 1) / 100.0);
+    const bool drawn = i == 2 || i == 5 || i == 8;
+    EXPECT_EQ(colour_near(col, row, clBlue), drawn) << "point " << i;
+  }
+}
+
+TEST_F(DiaxDraw, GridGivesWayToTheAxisLines) {
+  dia.y_Achse().set_Gitterlinien(false);
+  dia.draw_now();
+  EXPECT_FALSE(column_has(0, clGray)) << "the y axis line stands where the first grid line was";
+  EXPECT_TRUE(column_has(grid_col(dia.datenboxwidth(), 1, 4), clGray));
+  dia.set_y_Achse_visible(false);
+  dia.draw_now();
+  EXPECT_TRUE(column_has(0, clGray));
+
+  dia.x_Achse().set_Gitterlinien(false);
+  dia.y_Achse().set_Gitterlinien(true);
+  dia.draw_now();
+  const int bottom = grid_row(dia.datenboxheight(), 5, 4);
+  EXPECT_FALSE(row_has(bottom, clGray));
+  dia.set_x_Achse_visible(false);
+  dia.draw_now();
+  EXPECT_TRUE(row_has(grid_row(dia.datenboxheight(), 5, 4), clGray));
+}
+
+TEST_F(DiaxDraw, FrameOnlyWhereNoAxisIs) {
+  dia.x_Achse().set_Gitterlinien(false);
+  dia.y_Achse().set_Gitterlinien(false);
+  dia.set_Rahmen(true);
+  dia.draw_now();
+  const int w = dia.datenboxwidth(), h = dia.datenboxheight();
+  EXPECT_EQ(px(w / 2, 0), clBlack);
+  EXPECT_EQ(px(w - 1, h / 2), clBlack);
+  EXPECT_EQ(px(w / 2, h - 1), clWhite);
+  EXPECT_EQ(px(0, h / 2), clWhite);
+  dia.set_x_Achse_visible(false);
+  dia.set_y_Achse_visible(false);
+  dia.draw_now();
+  EXPECT_EQ(px(dia.datenboxwidth() / 2, dia.datenboxheight() - 1), clBlack);
+  EXPECT_EQ(px(0, dia.datenboxheight() / 2), clBlack);
+}
+
+TEST_F(DiaxDraw, BarsAndLinesByDiagramKind) {
+  TDaten& d3 = dia.Daten(3);
+  d3.set_Color(clLime);
+  d3.set_visible(true);
+  d3.set_Punktanzahl(2);
+  d3.x_values[0] = 0;
+  d3.x_values[1] = 100;
+  d3.y_values[0] = 50;
+  d3.y_values[1] = 50;
+  dia.set_Diagrammart(Tdiagrammart::Beides);
+  dia.draw_now();
+  const int mid = dia.y_to_pixel(50);
+  EXPECT_TRUE(colour_near(dia.datenboxwidth() / 2, mid, clLime, 1)) << "the line of Daten3";
+  EXPECT_FALSE(colour_near(dia.datenboxwidth() / 4, dia.datenboxheight() - 5, clLime, 1))
+      << "no bars from Daten3";
+
+  // Bars with only Daten2 visible fill every slot of its own count.
+  d3.set_visible(false);
+  TDaten& d2 = dia.Daten(2);
+  d2.set_Color(clBlue);
+  d2.set_visible(true);
+  d2.set_Punktanzahl(4);
+  for (int i = 0; i < 4; ++i) d2.y_values[static_cast<size_t>(i)] = 80;
+  dia.set_Diagrammart(Tdiagrammart::Balken);
+  dia.draw_now();
+  const int w = dia.datenboxwidth(), h = dia.datenboxheight();
+  for (int i = 0; i < 3; ++i) {
+    const DRect r = bar_rect(i, 4, 1, 0, 80, 0, 100, w, h);
+    EXPECT_EQ(px((r.left + r.right) / 2, h - 2), clBlue) << "slot " << i;
+  }
+  EXPECT_EQ(px(w / 2, 2), clWhite) << "above the bars";
+  // Beides draws the bars and no line of Daten2.
+  d2.set_Punktanzahl(4);
+  dia.set_Diagrammart(Tdiagrammart::Beides);
+  dia.draw_now();
+  EXPECT_EQ(px(w / 6, h - 2), clBlue);
+}
+
+TEST_F(DiaxDraw, AutoscaleOnlyGrowsAndCountsTheFirstStoredValue) {
+  dia.y_Achse().set_autoscale(true);
+  TDaten& d = dia.Daten(1);
+  d.set_visible(true);
+  d.y_values[0] = 450;  // no points, but the first stored value still counts
+  dia.draw_now();
+  EXPECT_DOUBLE_EQ(dia.y_Achse().Maximum(), 500);
+  d.y_values[0] = 10;
+  dia.draw_now();
+  EXPECT_DOUBLE_EQ(dia.y_Achse().Maximum(), 500) << "autoscale only widens";
+}
+
+void press(QWidget* w, QPoint pos, Qt::MouseButton b, Qt::MouseButtons held) {
+  QMouseEvent e(QEvent::MouseButtonPress, QPointF(pos), w->mapToGlobal(QPointF(pos)), b, held,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST_F(DiaxDraw, RulerBothButtonsSwitchAndCursors) {
+  QWidget* area = dia.drawing_area();
+  const QPoint box(dia.placement().databox.left, dia.placement().databox.top);
+  int plain_downs = 0;
+  dia.OnDatenMouseDown = [&](DiaxArea a, Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers,
+                             int, int) {
+    EXPECT_EQ(a, DiaxArea::databox);
+    ++plain_downs;
+  };
+  press(area, box + QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(plain_downs, 1) << "ruler off: the owner gets the click";
+  EXPECT_FALSE(dia.ruler_panel_visible());
+
+  press(area, box + QPoint(10, 10), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  EXPECT_TRUE(dia.ruler().on);
+  EXPECT_TRUE(dia.ruler_panel_visible());
+  EXPECT_EQ(dia.ruler_panel_text(), QString::fromUtf8(" \u0394x= 0.00\n \u0394y= 0.00"));
+
+  const int dw = dia.datenboxwidth(), dh = dia.datenboxheight();
+  press(area, box, Qt::LeftButton, Qt::LeftButton);  // cursor 1 at (0, 100)
+  press(area, box + QPoint(dw / 2, dh / 2), Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(plain_downs, 1) << "the ruler uses these clicks";
+  ASSERT_TRUE(dia.ruler().c1.set && dia.ruler().c2.set);
+  double x = 0, y = 0;
+  dia.pixel_to_value(dw / 2, dh / 2, x, y);
+  const std::string expect = ruler_text(dia.ruler(), '.');
+  EXPECT_NE(expect.find(format_number(x, 6, 2, '.')), std::string::npos);
+  EXPECT_EQ(dia.ruler_panel_text().toStdString(),
+            QString::fromStdString(expect).replace('\r', '\n').toStdString());
+  // The cursors are drawn in red.
+  EXPECT_TRUE(colour_near(dw / 2 + 4, dh / 2, clRed, 1));
+
+  press(area, box + QPoint(5, 5), Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+  EXPECT_FALSE(dia.ruler().on);
+  EXPECT_FALSE(dia.ruler().c1.set || dia.ruler().c2.set);
+  EXPECT_FALSE(dia.ruler_panel_visible());
+}
+
+TEST(DiaxInterval, FiveHundredMillisecondsDrawEveryFifthCall) {
+  FakeClock clock;
+  ScopedClock scoped(clock);
+  TDiax dia;
+  dia.resize(200, 150);
+  dia.set_interval(500);
+  std::vector<int> drawn;
+  for (int call = 0; call < 12; ++call) {
+    const int64_t before = dia.draw_count();
+    dia.draw_if_due();
+    if (dia.draw_count() != before) drawn.push_back(call);
+    clock.advance_ms(100);
+  }
+  EXPECT_EQ(drawn, (std::vector<int>{0, 5, 10}));
+  dia.set_interval(500);
+  const int64_t before = dia.draw_count();
+  dia.draw_if_due();
+  EXPECT_EQ(dia.draw_count(), before + 1) << "setting the interval makes the next call draw";
+  dia.set_interval(0);
+  dia.draw_if_due();
+  dia.draw_if_due();
+  EXPECT_EQ(dia.draw_count(), before + 3);
+}
+
+TEST(DiaxSettings, IntervalKeyNamedAfterTheDiagram) {
+  test::TempDir dir;
+  TNwmeminifile ini(dir.file("t.nwi"));
+  TDiax dia;
+  dia.setObjectName("pia_fft");
+  dia.set_interval(250);
+  dia.reg_settings(ini, true, "Tfmain");
+  EXPECT_EQ(ini.ReadInteger("Tfmain", "pia_fft_interval", -1), 250);
+  dia.set_interval(0);
+  dia.reg_settings(ini, false, "Tfmain");
+  EXPECT_EQ(dia.interval(), 250);
+  dia.reg_settings(ini, false, "Other");
+  EXPECT_EQ(dia.interval(), 250) << "a missing key keeps the current value";
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,118 @@
+// Tsv, Tbp and the choice controls: layout, clicks, toggling, item indices.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "components/valuewins.h"
+
+namespace orv {
+namespace {
+
+TEST(Tsv, LabelsSplitSideBySideOrStackedAndPassClicksOn) {
+  Tsv sv(nullptr, "sv_test");
+  EXPECT_EQ(sv.size(), QSize(150, 20));
+  sv.resize(200, 40);
+  sv.set_proz(50);
+  EXPECT_EQ(sv.label(0)->geometry(), QRect(0, 0, 100, 40));
+  EXPECT_EQ(sv.label(1)->geometry(), QRect(100, 0, 50, 40));
+  EXPECT_EQ(sv.label(2)->geometry(), QRect(150, 0, 50, 40));
+  sv.set_l2_visible(false);
+  EXPECT_EQ(sv.label(1)->width(), 100);
+  sv.set_nebeneinander(false);
+  EXPECT_EQ(sv.label(0)->geometry(), QRect(0, 0, 200, 20));
+  EXPECT_EQ(sv.label(1)->geometry(), QRect(0, 20, 200, 20));
+  sv.set_proz(101);
+  EXPECT_EQ(sv.proz(), 50) << "more than 100 % is refused";
+
+  QSignalSpy down(&sv, &Tsv::onmousedown);
+  QSignalSpy clicked(&sv, &Tsv::clicked);
+  QTest::mouseClick(&sv, Qt::LeftButton, {}, sv.label(1)->geometry().center());
+  EXPECT_EQ(down.count(), 1);
+  EXPECT_EQ(clicked.count(), 1);
+  QTest::mouseClick(&sv, Qt::RightButton, Qt::ControlModifier, sv.label(0)->geometry().center());
+  ASSERT_EQ(down.count(), 2);
+  EXPECT_EQ(down.at(1).at(1).value<Qt::MouseButton>(), Qt::RightButton);
+  EXPECT_EQ(clicked.count(), 1) << "only the left button clicks";
+}
+
+TEST(Tsv, ValueTextIsTheSecondLabelAndClearEmptiesAll) {
+  Tsv sv(nullptr, "sv_value");
+  sv.set_l0_text("f-max [Hz]");
+  sv.set_value_text("123");
+  sv.set_value_color(Qt::yellow);
+  sv.set_l2_text("x");
+  EXPECT_EQ(sv.l1_text(), "123");
+  EXPECT_EQ(sv.l1_color(), QColor(Qt::yellow));
+  EXPECT_EQ(sv.l2_color(), QColor(0, 255, 0));
+  sv.clear_txt();
+  EXPECT_TRUE(sv.l0_text().isEmpty());
+  EXPECT_TRUE(sv.l1_text().isEmpty());
+  EXPECT_TRUE(sv.l2_text().isEmpty());
+}
+
+TEST(Tbp, ClickTogglesThenFiresAndDisablingGreysTheFont) {
+  Tbp bp(nullptr, "bp_test");
+  bp.set_captions("off", "on");
+  EXPECT_EQ(bp.caption(), "off");
+  bool checked_in_handler = false;
+  QObject::connect(&bp, &Tbp::OnClick, [&](Tbp* s) { checked_in_handler = s->checked(); });
+  QTest::mouseClick(&bp, Qt::LeftButton);
+  EXPECT_TRUE(bp.checked());
+  EXPECT_TRUE(checked_in_handler) << "the click handler sees the new state";
+  EXPECT_EQ(bp.caption(), "on");
+  EXPECT_TRUE(bp.lowered());
+  EXPECT_EQ(bp.color(), QColor(0xEE, 0xEE, 0xEE));
+  QTest::mouseClick(&bp, Qt::LeftButton);
+  EXPECT_FALSE(bp.checked());
+  EXPECT_EQ(bp.caption(), "off");
+  const QColor original = bp.shown_font_color();
+  bp.set_font_color(Qt::blue);
+  bp.setEnabled(false);
+  EXPECT_EQ(bp.shown_font_color(), QColor(0x80, 0x80, 0x80));
+  QTest::mouseClick(&bp, Qt::LeftButton);
+  EXPECT_FALSE(bp.checked()) << "a disabled panel does not toggle";
+  bp.setEnabled(true);
+  EXPECT_EQ(bp.shown_font_color(), original) << "enabling brings back the colour of creation";
+}
+
+TEST(Trg, ColumnsNoneAndClickEvents) {
+  Trg rg(nullptr, "rg_test", "preselection diameter");
+  rg.set_items({"1/4 ''", "7 mm", "3/8 ''", "10m", "1/2 ''", "16 mm"});
+  rg.set_columns(3);
+  EXPECT_EQ(rg.itemindex(), -1);
+  QSignalSpy clicks(&rg, &Trg::OnClick);
+  rg.set_itemindex(4);
+  EXPECT_TRUE(rg.button(4)->isChecked());
+  EXPECT_EQ(clicks.count(), 1);
+  rg.set_itemindex(-1);
+  for (int i = 0; i < 6; ++i) EXPECT_FALSE(rg.button(i)->isChecked()) << i;
+  EXPECT_EQ(clicks.count(), 2);
+  rg.set_itemindex(6);
+  EXPECT_EQ(rg.itemindex(), -1) << "an index outside the items changes nothing";
+  EXPECT_EQ(clicks.count(), 2);
+  rg.button(1)->click();
+  EXPECT_EQ(rg.itemindex(), 1);
+  EXPECT_EQ(clicks.count(), 3);
+  // Three columns of two rows: item 2 starts the second column.
+  rg.show();
+  EXPECT_LT(rg.button(0)->x(), rg.button(2)->x());
+  EXPECT_EQ(rg.button(0)->x(), rg.button(1)->x());
+  EXPECT_LT(rg.button(0)->y(), rg.button(1)->y());
+  EXPECT_EQ(rg.button(0)->y(), rg.button(2)->y());
+}
+
+TEST(Tcobo, RemembersTheIndexBeforeTheLastChange) {
+  Tcobo co(nullptr, "cobo_test");
+  co.addItems({"a", "b", "c"});
+  co.set_itemindex(1);
+  co.set_itemindex(2);
+  EXPECT_EQ(co.itemindex(), 2);
+  EXPECT_EQ(co.lastitemindex(), 1);
+  co.set_itemindex(7);
+  EXPECT_EQ(co.itemindex(), 2);
+}
+
+}  // namespace
+}  // namespace orv

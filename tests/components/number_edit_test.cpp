@@ -1,0 +1,239 @@
+// Tev and Tevp: typing, committing, stepping, display and the coupling of the pair.
+#include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "components/valuewins.h"
+#include "widget_test_support.h"
+
+namespace orv {
+namespace {
+
+using test::ScopedLocale;
+
+// Types `text` into the edit box as a user would (replacing what is there).
+void type_text(Tev& ev, const QString& text) {
+  ev.edit()->selectAll();
+  QTest::keyClicks(ev.edit(), text);
+}
+
+TEST(Tev, EitherDecimalSeparatorGivesTheSameValueInEitherLocale) {
+  for (const QLocale& loc : {test::comma_locale(), test::point_locale()}) {
+    ScopedLocale scoped(loc);
+    for (const char* typed : {"1,5", "1.5"}) {
+      Tev ev(nullptr, "ev_sep");
+      ev.set_valmin(0);
+      ev.set_valmax(100);
+      type_text(ev, typed);
+      EXPECT_DOUBLE_EQ(ev.value(), 1.5) << typed << " while typing";
+      EXPECT_TRUE(ev.text_italic());
+      EXPECT_FALSE(ev.text_red());
+      QTest::keyClick(ev.edit(), Qt::Key_Return);
+      EXPECT_DOUBLE_EQ(ev.value(), 1.5) << typed;
+      EXPECT_FALSE(ev.text_italic());
+      const QString shown = ev.edit()->text();
+      EXPECT_EQ(shown, QStringLiteral("1") + loc.decimalPoint() + QStringLiteral("50"));
+    }
+  }
+}
+
+TEST(Tev, ClampingOnEnterShowsTheBoundInRedAndFiresEvenWithoutChange) {
+  ScopedLocale scoped(test::point_locale());
+  Tev ev(nullptr, "ev_clamp");
+  ev.set_valmin(0);
+  ev.set_valmax(100);
+  ev.set_anzstellen(0);
+  QSignalSpy changed(&ev, &Tev::valuechanged);
+  type_text(ev, "150");
+  EXPECT_EQ(changed.count(), 0) << "typing alone does not fire";
+  EXPECT_DOUBLE_EQ(ev.value(), 150) << "typing takes the number without range check";
+  QTest::keyClick(ev.edit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(ev.value(), 100);
+  EXPECT_EQ(ev.edit()->text(), "100");
+  EXPECT_TRUE(ev.text_red());
+  EXPECT_EQ(ev.edit()->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(changed.count(), 1);
+  // Enter again: nothing changes, not clamped, normal colour, and the event still fires.
+  QTest::keyClick(ev.edit(), Qt::Key_Return);
+  EXPECT_FALSE(ev.text_red());
+  EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(Tev, TextThatIsNoNumberTurnsRedAndKeepsTheValue) {
+  ScopedLocale scoped(test::point_locale());
+  Tev ev(nullptr, "ev_bad");
+  ev.set_value(7);
+  type_text(ev, "7x");
+  EXPECT_TRUE(ev.text_red());
+  EXPECT_DOUBLE_EQ(ev.value(), 7);
+  QTest::keyClick(ev.edit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(ev.value(), 7);
+  EXPECT_EQ(ev.edit()->text(), "7.00");
+  EXPECT_FALSE(ev.text_red());
+}
+
+TEST(Tev, ExponentDisplayUsesTheLocaleSeparator) {
+  ScopedLocale scoped(test::comma_locale());
+  Tev ev(nullptr, "ev_exp");
+  ev.set_valmax(1e6);
+  ev.set_anzstellen(-2);
+  ev.set_value(25000);
+  EXPECT_EQ(ev.edit()->text(), "2,50E+04");
+  EXPECT_DOUBLE_EQ(ev.value(), 25000);
+}
+
+TEST(Tev, ValueSetterClampsDisplaysAndFiresOnlyOnChange) {
+  ScopedLocale scoped(test::point_locale());
+  Tev ev(nullptr, "ev_set");
+  ev.set_valmin(-5);
+  ev.set_valmax(5);
+  QSignalSpy changed(&ev, &Tev::valuechanged);
+  ev.set_value(9);
+  EXPECT_DOUBLE_EQ(ev.value(), 5);
+  EXPECT_EQ(ev.edit()->text(), "5.00");
+  EXPECT_EQ(changed.count(), 1);
+  ev.set_value(5);
+  EXPECT_EQ(changed.count(), 1);
+  // The bounds clamp silently.
+  ev.set_valmax(2);
+  EXPECT_DOUBLE_EQ(ev.value(), 2);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(ev.edit()->text(), "5.00") << "no display from the bound setters";
+  ev.set_value(2.5);
+  EXPECT_EQ(ev.rvalue(), 2);  // 2 after clamping
+  ev.set_valmax(5);
+  ev.set_value(2.5);
+  EXPECT_EQ(ev.rvalue(), 2) << "halves go to the even neighbour";
+  ev.set_value(3.5);
+  EXPECT_EQ(ev.rvalue(), 4);
+}
+
+TEST(Tev, KeysAndButtonsStepByTheIncrement) {
+  ScopedLocale scoped(test::point_locale());
+  Tev ev(nullptr, "ev_keys");
+  ev.set_valmin(-1000);
+  ev.set_valmax(1000);
+  ev.set_increment(0.5);
+  QSignalSpy changed(&ev, &Tev::valuechanged);
+  QTest::keyClick(ev.edit(), Qt::Key_Up);
+  EXPECT_DOUBLE_EQ(ev.value(), 0.5);
+  EXPECT_EQ(ev.lastbutton(), 1);
+  EXPECT_EQ(ev.lastkey(), 38);
+  QTest::keyClick(ev.edit(), Qt::Key_PageDown);
+  EXPECT_DOUBLE_EQ(ev.value(), -4.5);
+  EXPECT_EQ(ev.lastbutton(), 2);
+  EXPECT_EQ(ev.lastkey(), 34);
+  QTest::keyClick(ev.edit(), Qt::Key_PageUp);
+  EXPECT_DOUBLE_EQ(ev.value(), 0.5);
+  QTest::keyClick(ev.edit(), Qt::Key_Down);
+  EXPECT_DOUBLE_EQ(ev.value(), 0.0);
+  EXPECT_EQ(changed.count(), 4);
+  // Any other key clears lastbutton.
+  QTest::keyClick(ev.edit(), Qt::Key_A);
+  EXPECT_EQ(ev.lastbutton(), 0);
+  EXPECT_EQ(ev.lastkey(), 'A');
+  ev.set_value(0);
+  // The up/down pair: lastkey 0.
+  auto buttons = ev.findChildren<QToolButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  for (QToolButton* b : buttons) {
+    b->click();
+    if (b->arrowType() == Qt::UpArrow) {
+      EXPECT_EQ(ev.lastbutton(), 1);
+    } else {
+      EXPECT_EQ(ev.lastbutton(), 2);
+    }
+    EXPECT_EQ(ev.lastkey(), 0);
+  }
+  EXPECT_DOUBLE_EQ(ev.value(), 0.0);
+  ev.reset_lastbutton();
+  EXPECT_EQ(ev.lastbutton(), 0);
+}
+
+TEST(Tev, IncrementZeroAndProzRules) {
+  Tev ev(nullptr, "ev_inc");
+  ev.set_valmax(1e6);
+  ev.set_value(1234);
+  ev.set_increment(0);
+  EXPECT_DOUBLE_EQ(ev.increment(), 10.0);
+  ev.set_proz(95);
+  EXPECT_EQ(ev.proz(), 30) << "95 and above are refused";
+  ev.set_proz(94);
+  EXPECT_EQ(ev.proz(), 94);
+}
+
+TEST(Tev, LayoutFollowsTextAndEnabledState) {
+  Tev ev(nullptr, "ev_layout");
+  ev.resize(200, 40);
+  ev.set_text("label");
+  QWidget* pair = ev.findChildren<QToolButton*>().first()->parentWidget();
+  EXPECT_GT(ev.label()->width(), 0);
+  EXPECT_EQ(pair->width(), 2 * pair->height());
+  EXPECT_EQ(ev.edit()->geometry().right() + 1, pair->x());
+  ev.set_text("");
+  EXPECT_EQ(ev.edit()->x(), ev.border());
+  ev.setEnabled(false);
+  EXPECT_TRUE(pair->isHidden());
+  EXPECT_EQ(ev.edit()->geometry().right() + 1, ev.width() - ev.border());
+  EXPECT_GE(ev.minimumHeight(), ev.edit()->sizeHint().height() + 2 * ev.border());
+}
+
+TEST(Tevp, CheckedBoxCouplesTheSecondValueToTheFirst) {
+  ScopedLocale scoped(test::point_locale());
+  Tevp p(nullptr, "evp_pair");
+  p.set_valmin(0);
+  p.set_valmax(1000);
+  p.setvalue(1, 10);
+  p.setvalue(2, 20);
+  QSignalSpy v1(&p, &Tevp::value1changed);
+  QSignalSpy v2(&p, &Tevp::value2changed);
+  p.set_cb_checked(true);
+  EXPECT_DOUBLE_EQ(p.val2(), 10) << "checking copies the first value";
+  EXPECT_FALSE(p.edit2()->isEnabled());
+  p.setvalue(1, 42);
+  EXPECT_DOUBLE_EQ(p.val2(), 42);
+  EXPECT_EQ(p.rval2(), 42);
+  EXPECT_EQ(v1.count(), 1);
+  EXPECT_EQ(v2.count(), 2);
+  // Typed into the first edit: the same.
+  p.edit1()->edit()->selectAll();
+  QTest::keyClicks(p.edit1()->edit(), "7,5");
+  QTest::keyClick(p.edit1()->edit(), Qt::Key_Return);
+  EXPECT_DOUBLE_EQ(p.val2(), 7.5);
+  EXPECT_DOUBLE_EQ(p.getvalue(2), 7.5);
+  // Unchecked: independent again.
+  p.set_cb_checked(false);
+  EXPECT_TRUE(p.edit2()->isEnabled());
+  p.setvalue(1, 99);
+  EXPECT_DOUBLE_EQ(p.val2(), 7.5);
+  // A hidden second edit follows and the box is hidden and checked.
+  p.set_val2_visible(false);
+  EXPECT_TRUE(p.cb_checked());
+  EXPECT_TRUE(p.check_box()->isHidden());
+  p.set_cb_checked(false);
+  p.setvalue(1, 3);
+  EXPECT_DOUBLE_EQ(p.val2(), 3);
+}
+
+TEST(Tevp, SharedSettingsReachBothEdits) {
+  Tevp p(nullptr, "evp_shared");
+  p.set_val_anzstellen(0);
+  p.set_increment(5);
+  p.set_valmax(50);
+  p.set_fontcol(Qt::blue);
+  for (Tev* e : {p.edit1(), p.edit2()}) {
+    EXPECT_EQ(e->anzstellen(), 0);
+    EXPECT_DOUBLE_EQ(e->increment(), 5);
+    EXPECT_DOUBLE_EQ(e->valmax(), 50);
+    EXPECT_EQ(e->color_efont(), QColor(Qt::blue));
+    EXPECT_TRUE(e->internal_part());
+  }
+  EXPECT_EQ(p.val1_col(), QColor(Qt::red));
+  EXPECT_EQ(p.val2_col(), QColor(0, 255, 0));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,305 @@
+// orvanta-analyze run as a program: its CSV and JSON, its error exits, and its accuracy on
+// synthetic recordings whose true f-max and f-mean are known.
+#ifdef ORVANTA_ANALYZE_EXE
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/block_reader.h"
+#include "run/offline_analysis.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolResult {
+  int exit_code;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ToolResult run(const test::TempDir& dir, const std::string& exe, const std::string& args) {
+  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
+  const std::string cmd = "'" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
+  const int status = std::system(cmd.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+ToolResult analyze(const test::TempDir& dir, const std::string& args) {
+  return run(dir, ORVANTA_ANALYZE_EXE, args);
+}
+
+std::string synth(const test::TempDir& dir, const std::string& name, const std::string& args) {
+  const std::string rec = dir.file(name + ".floraw");
+  const ToolResult r =
+      run(dir, ORVANTA_SYNTH_EXE,
+          "--output " + rec + " --truth " + dir.file(name + ".truth.csv") + " " + args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return rec;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream in(s);
+  for (std::string p; std::getline(in, p, sep);) parts.push_back(p);
+  return parts;
+}
+
+// Rows of numbers after the header line.
+std::vector<std::vector<double>> csv_rows(const std::string& text, std::string* header = nullptr) {
+  std::vector<std::vector<double>> rows;
+  auto lines = split(text, '\n');
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i == 0) {
+      if (header) *header = lines[0];
+      continue;
+    }
+    std::vector<double> row;
+    for (const auto& cell : split(lines[i], ',')) row.push_back(std::strtod(cell.c_str(), nullptr));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+enum Col {
+  block,
+  intensity,
+  fmax,
+  fmean,
+  nmean,
+  nsdev,
+  med_int,
+  med_fmax,
+  med_fmean,
+  speed,
+  flow,
+  fsys,
+  fdia,
+  ri,
+  pi
+};
+
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<size_t>(q * (v.size() - 1))];
+}
+
+double median_of(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Relative errors of the f-max (or f-mean) medians against the median of the true values
+// over the same 24 blocks, once the window is full.
+std::vector<double> median_errors(const std::vector<std::vector<double>>& est,
+                                  const std::vector<std::vector<double>>& truth, int est_col,
+                                  int truth_col) {
+  std::vector<double> errs;
+  for (size_t i = 23; i < est.size(); ++i) {
+    std::vector<double> win;
+    for (size_t j = i - 23; j <= i; ++j) win.push_back(truth[j][truth_col]);
+    const double t = median_of(win);
+    errs.push_back(std::fabs(est[i][est_col] - t) / std::fabs(t));
+  }
+  return errs;
+}
+
+TEST(AnalyzeTool, CsvHoldsEveryBlockAsTheSharedEvaluationComputesIt) {
+  test::TempDir dir;
+  const std::string rec = synth(dir, "a", "--duration 3 --seed 5");
+  const ToolResult r = analyze(dir, rec + " --summary " + dir.file("s.json"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // no progress line off a terminal, no note
+
+  std::string header;
+  const auto rows = csv_rows(r.out, &header);
+  EXPECT_EQ(header,
+            "block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,"
+            "med_fmean,speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi");
+  ASSERT_EQ(rows.size(), 37u);  // 3 s = 36.6 blocks of 2048 samples
+
+  // The same recording through the analysis in this process: every number round-trips.
+  BlockFileReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(rec, error)) << error;
+  OfflineAnalysis a{OfflineSetup{}};
+  a.reset();
+  for (int64_t i = 0; i < reader.record_count(); ++i) {
+    ASSERT_TRUE(reader.read(i, a.block_buffer(), error));
+    const OfflineRow& e = a.analyse_block();
+    const std::vector<double> want = {
+        double(e.block), e.intensity,     e.fmax_hz,  e.fmean_hz,  e.noise_mean,
+        e.noise_sdev,    e.med_intensity, e.med_fmax, e.med_fmean, e.speed_cm_s,
+        e.flow_l_min,    e.f_sys,         e.f_dia,    e.ri,        e.pi};
+    ASSERT_EQ(rows[i].size(), 15u);
+    for (int c = 0; c < 15; ++c) ASSERT_EQ(rows[i][c], want[c]) << "block " << i << " col " << c;
+  }
+  // Numbers carry a point, never a comma, and full precision.
+  EXPECT_NE(split(r.out, '\n')[1].find('.'), std::string::npos);
+  EXPECT_EQ(split(r.out, '\n')[1].size() > 150, true);
+
+  // Summary: the keys in order, values of the last block.
+  const std::string json = slurp(dir.file("s.json"));
+  const std::regex key("\"([a-z_]+)\": ");
+  std::vector<std::string> keys;
+  for (auto it = std::sregex_iterator(json.begin(), json.end(), key); it != std::sregex_iterator();
+       ++it)
+    keys.push_back((*it)[1]);
+  EXPECT_EQ(keys, (std::vector<std::string>{"blocks", "f_sys", "f_dia", "ri", "pi",
+                                            "fmax_cycle_mean", "pulse_hz", "med_fmax", "med_fmean",
+                                            "med_intensity", "speed_cm_s", "flow_l_min"}));
+  EXPECT_NE(json.find("\"blocks\": 37,"), std::string::npos);
+  const OfflineSummary s = a.summary();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\"med_fmax\": %.17g,", s.med_fmax);
+  EXPECT_NE(json.find(buf), std::string::npos) << json;
+  std::snprintf(buf, sizeof buf, "\"flow_l_min\": %.17g\n}", s.flow_l_min);
+  EXPECT_NE(json.find(buf), std::string::npos) << json;
+
+  // --csv writes the same text to a file.
+  const ToolResult to_file = analyze(dir, "--csv " + dir.file("a.csv") + " " + rec);
+  ASSERT_EQ(to_file.exit_code, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(slurp(dir.file("a.csv")), r.out);
+}
+
+TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
+  test::TempDir dir;
+  const std::string rec = synth(dir, "a", "--duration 1");
+  { std::ofstream(dir.file("short.floraw"), std::ios::binary) << std::string(16387, '\0'); }
+  struct Case {
+    std::string args;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir.file("missing.floraw"), 1, "missing.floraw"},
+      {dir.file("short.floraw"), 1, "no complete block"},
+      {dir.path().string(), 1, "not a recording"},
+      {"--frobnicate " + rec, 2, "unknown option --frobnicate"},
+      {"", 2, "no recording"},
+      {rec + " " + rec, 2, "one recording"},
+      {"--fnoise 2000 " + rec, 2, "--fnoise must lie in 3000..25000"},
+      {"--fnoise=26000 " + rec, 2, "--fnoise"},
+      {"--minifreq -1 " + rec, 2, "--minifreq"},
+      {"--smooth 0 " + rec, 2, "--smooth"},
+      {"--method 3 " + rec, 2, "--method"},
+      {"--method 1.5 " + rec, 2, "whole number"},
+      {"--samplerate 0 " + rec, 2, "--samplerate"},
+      {"--samplerate abc " + rec, 2, "needs a whole number"},
+      {"--angle 90 " + rec, 2, "--angle"},
+      {"--diameter nan " + rec, 2, "--diameter"},
+      {"--intensity-limit 1e7 " + rec, 2, "--intensity-limit"},
+      {"--window-seconds 0 " + rec, 2, "--window-seconds"},
+      {rec + " --csv", 2, "--csv needs a value"},
+      {"--normfft=1 " + rec, 2, "takes no value"},
+      {"--csv " + rec + " " + rec, 2, "will not overwrite"},
+      {"--csv " + dir.file("nodir/x.csv") + " " + rec, 1, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = analyze(dir, c.args);
+    EXPECT_EQ(r.exit_code, c.code) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_EQ(fs::file_size(rec), 13u * 16388u);  // the recording was not touched
+
+  const ToolResult help = analyze(dir, "--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: orvanta-analyze"), std::string::npos);
+  const ToolResult version = analyze(dir, "--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("orvanta-analyze ", 0), 0u);
+}
+
+TEST(AnalyzeTool, TrailingPartialRecordIsLeftOutAndReported) {
+  test::TempDir dir;
+  const std::string rec = synth(dir, "a", "--duration 0.2");  // 3 blocks
+  { std::ofstream(rec, std::ios::binary | std::ios::app) << std::string(1000, '\x01'); }
+  const ToolResult r = analyze(dir, rec);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(csv_rows(r.out).size(), 3u);
+  EXPECT_NE(r.err.find("partial block of 1000 bytes"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 whole blocks"), std::string::npos) << r.err;
+}
+
+TEST(AnalyzeTool, SteadyFlowMediansMatchTheTruthOnBothSidesAndRates) {
+  test::TempDir dir;
+  struct Case {
+    std::string synth_args, analyze_args;
+    double fmax, fmean;
+  };
+  const Case cases[] = {
+      {"--waveform constant --fmax-sys 2500 --snr 20 --seed 2", "", 2500, 1250},
+      {"--waveform constant --fmax-sys 2500 --snr 5 --seed 3 --direction -1", "", -2500, -1250},
+      {"--waveform constant --fmax-sys 1500 --snr 20 --seed 4 --samplerate 12500",
+       "--samplerate 12500 --fnoise 5000", 1500, 750},
+  };
+  for (const Case& c : cases) {
+    const std::string rec = synth(dir, "c", "--duration 6 " + c.synth_args);
+    const ToolResult r = analyze(dir, c.analyze_args + " " + rec);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto rows = csv_rows(r.out);
+    ASSERT_GT(rows.size(), 30u);
+    for (size_t i = 24; i < rows.size(); ++i) {
+      // The two-line method overshoots a sharp spectral edge by about a percent; f-mean of the
+      // one-sided centroid sits a little above the true mean.
+      ASSERT_NEAR(rows[i][med_fmax], c.fmax, 0.04 * std::fabs(c.fmax)) << c.synth_args << " " << i;
+      ASSERT_NEAR(rows[i][med_fmean], c.fmean, 0.05 * std::fabs(c.fmean))
+          << c.synth_args << " " << i;
+    }
+    // Speed and flow follow the f-mean median: f * c / (2 f0 cos theta_D) and pi/4 d^2 v,
+    // theta_D = 90 deg - the refracted angle of the 15 deg beam.
+    const auto& last = rows.back();
+    const double theta_w = std::asin(1480.0 / 2700 * std::sin(15 * M_PI / 180));
+    const double v = last[med_fmean] * 1480 / (2 * 2e6 * std::cos(M_PI / 2 - theta_w)) * 1000;
+    EXPECT_NEAR(last[speed], v / 10, 1e-3 * std::fabs(v / 10));
+    EXPECT_NEAR(last[flow], M_PI / 4 * 6.35 * 6.35 * v * 60 / 1e6, 1e-3 * std::fabs(last[flow]));
+  }
+}
+
+TEST(AnalyzeTool, PulsatileFmaxMediansFollowTheTruth) {
+  test::TempDir dir;
+  for (const char* snr : {"20", "5"}) {
+    const std::string rec = synth(dir, "p", std::string("--duration 30 --seed 9 --snr ") + snr);
+    const ToolResult r = analyze(dir, rec);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto est = csv_rows(r.out);
+    const auto truth = csv_rows(slurp(dir.file("p.truth.csv")));
+    ASSERT_EQ(est.size(), truth.size());
+    const auto e_fmax = median_errors(est, truth, med_fmax, 3);
+    const auto e_fmean = median_errors(est, truth, med_fmean, 4);
+    std::printf(
+        "SNR %s dB: f-max medians relative error median %.4f, 90th percentile %.4f; "
+        "f-mean medians %.4f, %.4f\n",
+        snr, quantile(e_fmax, 0.5), quantile(e_fmax, 0.9), quantile(e_fmean, 0.5),
+        quantile(e_fmean, 0.9));
+    EXPECT_LT(quantile(e_fmax, 0.5), 0.05) << snr;
+    EXPECT_LT(quantile(e_fmax, 0.9), 0.12) << snr;
+    EXPECT_LT(quantile(e_fmean, 0.5), 0.08) << snr;
+    EXPECT_LT(quantile(e_fmean, 0.9), 0.15) << snr;
+  }
+}
+
+}  // namespace
+}  // namespace orv
+#endif

@@ -1,0 +1,203 @@
+#include "analyze_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "analysis/rounding.h"
+
+namespace orv::analyze {
+
+const char* const usage_text = R"(Usage: orvanta-analyze [OPTIONS] RECORDING
+
+Evaluates every whole block of a recording once, in file order, exactly as a measurement
+evaluates it (spectrum, f-max, f-mean, median windows, beat analysis), and writes one CSV
+row per block:
+  block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,med_fmean,
+  speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi
+
+Options (defaults in brackets):
+  --samplerate HZ          sample rate of the recording, 1000..100000 [25000]
+  --f0 HZ                  transmitter frequency, 1..2147483647 [2000000]
+  --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]
+  --minifreq HZ            half-width of the band cut around 0 Hz, 0..1000 [20]
+  --smooth N               smoothing half-width in bins, 1..100 [10]
+  --method M               f-mean: 0 mean from all, 1 mean from one side,
+                           2 maximum from smoothed [1]
+  --delete-mirror          remove the mirror image from the smoothed spectrum
+  --normfft                norm the spectrum's area to 1
+  --intensity-limit X      signal intensity lower limit [1000*V^2/s], 0..1000000 [50]
+  --c-acryl M_S            sound speed of the acrylic delay line, 0..10000 m/s [2700]
+  --c-liquid M_S           sound speed of the liquid, 0..10000 m/s [1480]
+  --angle DEG              incident angle, 0..89 degrees [15]
+  --diameter MM            inner tube diameter, 0..100 mm [6.35]
+  --window-seconds S       time axis of the beat analysis, 1..3600 s [10]
+  --csv FILE               write the CSV there [standard output]
+  --summary FILE           also write a JSON summary of the final values
+  -h, --help               show this text and exit
+  --version                show the version and exit
+
+Exit status: 0 on success, 2 for bad options, 1 when the recording cannot be read or an
+output file cannot be written.
+)";
+
+namespace {
+
+bool parse_number(std::string_view text, double& out) {
+  if (text.empty()) return false;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (*b == '+') ++b;
+  auto [end, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && end == e && b != e && std::isfinite(out);
+}
+
+struct Range {
+  double lo, hi;
+  bool whole;  // the value must be a whole number
+};
+
+bool number_option(std::string_view name, std::string_view text, Range r, double& out,
+                   std::string& error) {
+  if (!parse_number(text, out) || (r.whole && out != std::floor(out))) {
+    error = std::string(name) + " needs " + (r.whole ? "a whole number" : "a number") + ", not \"" +
+            std::string(text) + "\"";
+    return false;
+  }
+  if (out < r.lo || out > r.hi) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%.*s must lie in %g..%g, not %s", static_cast<int>(name.size()),
+                  name.data(), r.lo, r.hi, std::string(text).c_str());
+    error = buf;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parse_options(int argc, const char* const* argv, Options& opts, std::string& error) {
+  AnalysisParams& p = opts.setup.params;
+  double fnoise = p.ev_fnoise;
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (options_done || arg.size() < 2 || arg[0] != '-') {
+      if (!opts.recording.empty()) {
+        error = "only one recording can be analysed at a time (\"" + opts.recording + "\" and \"" +
+                std::string(arg) + "\")";
+        return false;
+      }
+      opts.recording = std::string(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    std::string_view name = arg, inline_value;
+    bool has_inline = false;
+    if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+      has_inline = true;
+    }
+
+    auto flag = [&](bool& target) {
+      if (has_inline) {
+        error = std::string(name) + " takes no value";
+        return false;
+      }
+      target = true;
+      return true;
+    };
+    if (name == "-h" || name == "--help") {
+      if (!flag(opts.help)) return false;
+      continue;
+    }
+    if (name == "--version") {
+      if (!flag(opts.version)) return false;
+      continue;
+    }
+    if (name == "--delete-mirror") {
+      if (!flag(p.cb_delete)) return false;
+      continue;
+    }
+    if (name == "--normfft") {
+      if (!flag(p.cb_normfft)) return false;
+      continue;
+    }
+
+    // Every other option takes a value.
+    static constexpr std::string_view valued[] = {
+        "--samplerate", "--f0",     "--fnoise",          "--minifreq",
+        "--smooth",     "--method", "--intensity-limit", "--c-acryl",
+        "--c-liquid",   "--angle",  "--diameter",        "--window-seconds",
+        "--csv",        "--summary"};
+    bool known = false;
+    for (auto v : valued) known = known || v == name;
+    if (!known) {
+      error = "unknown option " + std::string(name);
+      return false;
+    }
+    std::string_view value = inline_value;
+    if (!has_inline) {
+      if (i + 1 >= argc) {
+        error = std::string(name) + " needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+
+    double v = 0;
+    if (name == "--csv" || name == "--summary") {
+      if (value.empty()) {
+        error = std::string(name) + " needs a file name";
+        return false;
+      }
+      (name == "--csv" ? opts.csv_path : opts.summary_path) = std::string(value);
+    } else if (name == "--samplerate") {
+      if (!number_option(name, value, {1000, 100000, true}, v, error)) return false;
+      opts.setup.samplerate = static_cast<int32_t>(v);
+    } else if (name == "--f0") {
+      if (!number_option(name, value, {1, 2147483647.0, true}, v, error)) return false;
+      opts.setup.f0_hz = static_cast<int32_t>(v);
+    } else if (name == "--fnoise") {
+      if (!number_option(name, value, {3000, 25000, false}, fnoise, error)) return false;
+    } else if (name == "--minifreq") {
+      if (!number_option(name, value, {0, 1000, false}, p.ev_minifreq, error)) return false;
+    } else if (name == "--smooth") {
+      if (!number_option(name, value, {1, 100, false}, p.ev_fftglattpkte, error)) return false;
+    } else if (name == "--method") {
+      if (!number_option(name, value, {0, 2, true}, v, error)) return false;
+      p.rg_fdopp = static_cast<int32_t>(v);
+    } else if (name == "--intensity-limit") {
+      if (!number_option(name, value, {0, 1000000, false}, p.ev_intensity, error)) return false;
+    } else if (name == "--c-acryl") {
+      if (!number_option(name, value, {0, 10000, false}, p.ev_cacryl, error)) return false;
+    } else if (name == "--c-liquid") {
+      if (!number_option(name, value, {0, 10000, false}, p.ev_cwasser, error)) return false;
+    } else if (name == "--angle") {
+      if (!number_option(name, value, {0, 89, false}, p.ev_ewinkel, error)) return false;
+    } else if (name == "--diameter") {
+      if (!number_option(name, value, {0, 100, false}, p.ev_diameter, error)) return false;
+    } else if (name == "--window-seconds") {
+      if (!number_option(name, value, {1, 3600, false}, opts.setup.window_seconds, error))
+        return false;
+    }
+  }
+  if (opts.help || opts.version) return true;
+  if (opts.recording.empty()) {
+    error = "no recording given";
+    return false;
+  }
+  // The start-noise edit shows no decimals: it rounds its value; the analysis reads the
+  // single-precision copies.
+  p.ev_fnoise = static_cast<double>(round_even(fnoise));
+  p.f_upper = static_cast<float>(p.ev_fnoise);
+  p.f_lower = static_cast<float>(-p.ev_fnoise);
+  return true;
+}
+
+}  // namespace orv::analyze

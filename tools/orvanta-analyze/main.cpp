@@ -1,0 +1,128 @@
+// orvanta-analyze: the numbers of a recording without replaying it in real time. Every whole
+// block is evaluated once, in file order, through the same block evaluation as a measurement.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analyze_options.h"
+#include "analyze_output.h"
+#include "orvanta_version.h"
+#include "run/block_reader.h"
+#include "run/offline_analysis.h"
+
+namespace {
+
+constexpr const char* tool = "orvanta-analyze";
+// Recordings longer than this (in block time) show a progress line on a terminal.
+constexpr double progress_min_seconds = 5;
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+int fail(const std::string& message, int code) {
+  std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+  return code;
+}
+
+class Progress {
+ public:
+  Progress(int64_t total, double blocktime_ms)
+      : total_(total),
+        on_(total > 0 && ::isatty(STDERR_FILENO) &&
+            total * blocktime_ms / 1000 > progress_min_seconds) {}
+  void update(int64_t done) {
+    if (!on_) return;
+    const int pct = static_cast<int>(done * 100 / total_);
+    if (pct == last_pct_ && done != total_) return;
+    last_pct_ = pct;
+    std::fprintf(stderr, "\r%s: block %lld of %lld (%d %%)", tool, static_cast<long long>(done),
+                 static_cast<long long>(total_), pct);
+    if (done == total_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  void abort() {
+    if (on_ && last_pct_ >= 0) std::fputc('\n', stderr);
+  }
+
+ private:
+  int64_t total_;
+  bool on_;
+  int last_pct_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orv;
+  analyze::Options opts;
+  std::string error;
+  if (!analyze::parse_options(argc, argv, opts, error)) return fail(error + " (see --help)", 2);
+  if (opts.help) {
+    std::fputs(analyze::usage_text, stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("%s %s\n", tool, ORVANTA_PRODUCT_VERSION);
+    return 0;
+  }
+
+  BlockFileReader reader;
+  if (!reader.open(opts.recording, error)) return fail(error, 1);
+  for (const std::string* out : {&opts.csv_path, &opts.summary_path})
+    if (!out->empty() && same_file(*out, opts.recording))
+      return fail("will not overwrite the recording \"" + opts.recording + "\" with output", 2);
+  if (reader.has_partial_record())
+    std::fprintf(stderr,
+                 "%s: \"%s\" ends in a partial block of %lld bytes; analysing its %lld whole "
+                 "blocks\n",
+                 tool, opts.recording.c_str(), static_cast<long long>(reader.partial_bytes()),
+                 static_cast<long long>(reader.record_count()));
+
+  std::FILE* csv = stdout;
+  if (!opts.csv_path.empty()) {
+    csv = std::fopen(opts.csv_path.c_str(), "w");
+    if (!csv) return fail("cannot write \"" + opts.csv_path + "\": " + std::strerror(errno), 1);
+  }
+  static char csv_buffer[1 << 16];
+  std::setvbuf(csv, csv_buffer, _IOFBF, sizeof csv_buffer);
+
+  OfflineAnalysis analysis(opts.setup);
+  analysis.reset();
+  Progress progress(reader.record_count(), analysis.state().blocktime_ms);
+  bool write_ok = std::fputs(analyze::csv_header, csv) >= 0;
+  for (int64_t i = 0; i < reader.record_count() && write_ok; ++i) {
+    if (!reader.read(i, analysis.block_buffer(), error)) {
+      progress.abort();
+      if (csv != stdout) std::fclose(csv);
+      return fail(error, 1);
+    }
+    write_ok = analyze::write_csv_row(csv, analysis.analyse_block());
+    progress.update(i + 1);
+  }
+  write_ok = std::fflush(csv) == 0 && write_ok && !std::ferror(csv);
+  if (csv != stdout) write_ok = std::fclose(csv) == 0 && write_ok;
+  if (!write_ok) {
+    progress.abort();
+    return fail(
+        "cannot write the CSV to " +
+            (opts.csv_path.empty() ? std::string("standard output") : "\"" + opts.csv_path + "\"") +
+            ": " + std::strerror(errno),
+        1);
+  }
+
+  if (!opts.summary_path.empty()) {
+    const std::string json = analyze::summary_json(analysis.summary());
+    std::FILE* f = std::fopen(opts.summary_path.c_str(), "w");
+    bool ok = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) return fail("cannot write \"" + opts.summary_path + "\": " + std::strerror(errno), 1);
+  }
+  return 0;
+}
