@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/collapse_panel.h"
+#include "components/diax.h"
 #include "components/stored_control.h"
 #include "shell/inifile.h"
 #include "shell/settings.h"
@@ -38,6 +39,7 @@ struct WalkEntry {
   QObject* object;
   Tframe* frame;        // set for frames: walked with their own section
   AutoStored* control;  // set for storing controls
+  Tdiax_n0* diagram;    // set for diagrams (their keys do not depend on the order)
 };
 
 // Every storing control and frame below `parent`, not looking into frames (they are walked on
@@ -45,12 +47,14 @@ struct WalkEntry {
 void collect(QObject* parent, std::vector<WalkEntry>& out) {
   for (QObject* child : parent->children()) {
     if (auto* frame = qobject_cast<Tframe*>(child)) {
-      out.push_back({frame->creation_seq(), child, frame, nullptr});
+      out.push_back({frame->creation_seq(), child, frame, nullptr, nullptr});
       continue;
     }
     if (qobject_cast<TFautoform*>(child)) continue;
     if (auto* control = dynamic_cast<AutoStored*>(child); control && !control->internal_part())
-      out.push_back({control->creation_seq(), child, nullptr, control});
+      out.push_back({control->creation_seq(), child, nullptr, control, nullptr});
+    if (auto* diagram = qobject_cast<Tdiax_n0*>(child))
+      out.push_back({0, child, nullptr, nullptr, diagram});
     if (child->isWidgetType()) collect(child, out);
   }
 }
@@ -226,6 +230,13 @@ void TFautoform::walk(QObject* root, const std::string& section, bool store) {
   for (const WalkEntry& e : entries) {
     if (e.frame) {
       walk(e.frame, control_name(e.frame), store);
+      continue;
+    }
+    if (e.diagram) {
+      try {
+        e.diagram->reg_settings(open_settings(), store, section);
+      } catch (const std::exception&) {
+      }
       continue;
     }
     try {

@@ -2,7 +2,8 @@
 // TFautoform: the base of every window that remembers itself. At the end of its construction it
 // restores its geometry, its window state and the values of its controls from the settings file;
 // at the start of its destruction it stores them. Section = the form's Name (Qt object name);
-// controls inside a Tframe use the frame's Name as their section.
+// controls inside a Tframe use the frame's Name as their section. Storing controls derive from
+// AutoStored (stored_control.h); diagrams store through their reg_settings.
 #include <QDialog>
 #include <QFrame>
 #include <QRect>

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "analysis/rounding.h"
 #include "shell/clock.h"
@@ -105,7 +106,8 @@ Tdiax_n0::Tdiax_n0(QWidget* owner) : QFrame(owner) {
   ruler_label_->setWordWrap(false);
   lay->addWidget(ruler_label_);
   ruler_panel_->hide();
-  points_.reset(new QPoint[point_buffer_size]);
+  points_.reset(new RasterPoint[point_buffer_size]);
+  qpoints_.reset(new QPoint[point_buffer_size]);
   set_Color(clWhite);
   arrange_children();
   layout_changed_ = true;
@@ -256,6 +258,7 @@ void Tdiax_n0::draw_now() {
     layout_pass();
     paint_strips();
     paint_background();
+    ++layout_count_;
   } else if (working_.size() == background_.size() && !working_.isNull()) {
     std::memcpy(working_.bits(), background_.constBits(),
                 static_cast<size_t>(background_.sizeInBytes()));
@@ -452,24 +455,39 @@ void Tdiax_n0::paint_background() {
 
 void Tdiax_n0::draw_series_lines(bool skip_bar_series) {
   const DataMap map = make_data_map(x_axis_, y_axis_, dw_, dh_);
-  QPainter p(&working_);
+  const PixelBuffer buf{reinterpret_cast<uint32_t*>(working_.bits()),
+                        static_cast<int32_t>(working_.bytesPerLine() / 4), working_.width(),
+                        working_.height()};
+  std::optional<QPainter> painter;  // only for dashed pens and circles
   const QColor bg = to_qcolor(color_);
   for (size_t s = 0; s < series_.size(); ++s) {
     const TDaten& d = *series_[s];
     if (!d.visible() || (skip_bar_series && s < 2)) continue;
+    if (d.Style() == TPenStyle::psClear) continue;
     const int32_t n = collect_points(d, map, points_.get(), point_buffer_size);
     if (n <= 0) continue;
-    p.setPen(series_pen(d));
     const Tlinienstyle ls = d.lineStyle();
-    if (ls == Tlinienstyle::Linie || ls == Tlinienstyle::LuP) {
-      p.setBrush(Qt::NoBrush);
-      p.drawPolyline(points_.get(), n);
+    const bool solid = d.Style() == TPenStyle::psSolid || d.Style() == TPenStyle::psInsideFrame;
+    const bool line = ls == Tlinienstyle::Linie || ls == Tlinienstyle::LuP;
+    const bool circles = ls == Tlinienstyle::Punkt || ls == Tlinienstyle::LuP;
+    if (line && solid) {
+      raster_polyline(buf, points_.get(), n, 0xFF000000u | d.Color(), d.Breite());
+      if (!circles) continue;
     }
-    if (ls == Tlinienstyle::Punkt || ls == Tlinienstyle::LuP) {
-      p.setBrush(bg);
+    if (!painter) painter.emplace(&working_);
+    for (int32_t k = 0; k < n; ++k)
+      qpoints_[static_cast<size_t>(k)] =
+          QPoint(points_[static_cast<size_t>(k)].x, points_[static_cast<size_t>(k)].y);
+    painter->setPen(series_pen(d));
+    if (line && !solid) {
+      painter->setBrush(Qt::NoBrush);
+      painter->drawPolyline(qpoints_.get(), n);
+    }
+    if (circles) {
+      painter->setBrush(bg);
       for (int32_t k = 0; k < n; ++k) {
-        const QPoint& q = points_[static_cast<size_t>(k)];
-        p.drawEllipse(QRect(q.x() - 2, q.y() - 2, 4, 4));
+        const QPoint& q = qpoints_[static_cast<size_t>(k)];
+        painter->drawEllipse(QRect(q.x() - 2, q.y() - 2, 4, 4));
       }
     }
   }

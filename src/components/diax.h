@@ -18,6 +18,7 @@
 #include "components/axis.h"
 #include "components/daten.h"
 #include "components/diax_rules.h"
+#include "components/line_raster.h"
 #include "shell/inifile.h"
 
 class QLabel;
@@ -129,6 +130,8 @@ class Tdiax_n0 : public QFrame {
   QWidget* drawing_area() const;
   // Number of draws so far (draw_now calls), for owners that want to know whether one happened.
   int64_t draw_count() const { return draw_count_; }
+  // Number of layout passes so far (measure, place, strips, background).
+  int64_t layout_count() const { return layout_count_; }
 
  protected:
   // Mouse down in the data box (coordinates relative to it). Returns true when the ruler used
@@ -178,13 +181,15 @@ class Tdiax_n0 : public QFrame {
   QFrame* ruler_panel_ = nullptr;
   QLabel* ruler_label_ = nullptr;
   RulerState ruler_;
-  QImage strips_;      // the drawing area: border, strips and labels
-  QImage working_;     // the data box being drawn (and shown)
-  QImage background_;  // cached background, grid and frame of the data box
-  std::unique_ptr<QPoint[]> points_;
+  QImage strips_;                          // the drawing area: border, strips and labels
+  QImage working_;                         // the data box being drawn (and shown)
+  QImage background_;                      // cached background, grid and frame of the data box
+  std::unique_ptr<RasterPoint[]> points_;  // the line pass's fixed point buffer
+  std::unique_ptr<QPoint[]> qpoints_;      // the same for the painter (dashed pens, circles)
   int64_t last_draw_ns_ = 0;
   bool draw_forced_ = true;
   int64_t draw_count_ = 0;
+  int64_t layout_count_ = 0;
 };
 
 // The class forms place; adds nothing.

@@ -224,6 +224,8 @@ Tb::Tb(QWidget* parent, const QString& name, const QString& caption)
     : QPushButton(caption, parent) {
   if (!name.isEmpty()) setObjectName(name);
   color_ = button_face();
+  // On a dialog-based form Enter belongs to the focused control, never to a default button.
+  setAutoDefault(false);
 }
 
 void Tb::set_color(const QColor& c) {

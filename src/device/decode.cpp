@@ -1,5 +1,7 @@
 #include "device/decode.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -25,12 +27,26 @@ int32_t decode(int32_t offset, int32_t count, const uint8_t* bytes, size_t size,
   int32_t* c2 = dest.ch(2);
   int32_t* c3 = dest.ch(3);
   int32_t* c4 = dest.ch(4);
+  // Records that lie wholly inside the buffer take the direct path.
+  const size_t start = offset < 0 ? 0 : static_cast<size_t>(offset);
+  const int32_t inside =
+      size > start ? static_cast<int32_t>(std::min<size_t>((size - start) / record_bytes, count))
+                   : 0;
   for (int32_t k = 0; k < count; ++k) {
-    const size_t at = static_cast<size_t>(offset) + static_cast<size_t>(k) * record_bytes;
-    const int32_t v1 = value_at(bytes, size, at);
-    const int32_t v2 = value_at(bytes, size, at + 2);
-    const int32_t v3 = value_at(bytes, size, at + 4);
-    const int32_t v4 = value_at(bytes, size, at + 6);
+    const size_t at = start + static_cast<size_t>(k) * record_bytes;
+    int32_t v1, v2, v3, v4;
+    if (k < inside) {
+      const uint8_t* r = bytes + at;
+      v1 = static_cast<int16_t>(r[0] | r[1] << 8);
+      v2 = static_cast<int16_t>(r[2] | r[3] << 8);
+      v3 = static_cast<int16_t>(r[4] | r[5] << 8);
+      v4 = static_cast<int16_t>(r[6] | r[7] << 8);
+    } else {
+      v1 = value_at(bytes, size, at);
+      v2 = value_at(bytes, size, at + 2);
+      v3 = value_at(bytes, size, at + 4);
+      v4 = value_at(bytes, size, at + 6);
+    }
     c1[k] = v1;
     c2[k] = v2;
     c3[k] = v3;

@@ -23,25 +23,39 @@ int16_t EmulatedSignal::mv_to_counts(double mv) {
 void EmulatedSignal::synthesize() {
   // A pulsatile flow: f-max follows a sharp systolic rise and a slow fall to the diastolic
   // level; the flow components are spread evenly from 0 to f-max (a parabolic profile gives
-  // a flat Doppler spectrum).
+  // a flat Doppler spectrum). f-max changes slowly, so it is updated every few samples and
+  // the components turn as phasors in between.
+  constexpr int32_t chunk = 32;
   const double dt = 1.0 / sample_rate_;
   const double two_pi = 2 * std::numbers::pi;
-  for (int32_t k = 0; k < block_samples; ++k) {
+  const double a = synth_.amplitude_mv / std::sqrt(static_cast<double>(tones));
+  for (int32_t k0 = 0; k0 < block_samples; k0 += chunk) {
     const double cycle = std::fmod(t_s_ * synth_.pulse_hz, 1.0);
     const double shape = cycle < 0.15 ? std::sin(cycle / 0.15 * std::numbers::pi / 2)
                                       : std::exp(-(cycle - 0.15) * 4.0);
     const double fmax = synth_.fmax_hz * (synth_.diastole + (1 - synth_.diastole) * shape);
-    double re = 0, im = 0;
+    double re[tones], im[tones], step_re[tones], step_im[tones];
     for (int j = 0; j < tones; ++j) {
-      const double f = fmax * (j + 0.5) / tones;
-      phase_[j] = std::fmod(phase_[j] + two_pi * f * dt, two_pi);
-      re += std::cos(phase_[j]);
-      im += std::sin(phase_[j]);
+      const double w = two_pi * fmax * (j + 0.5) / tones * dt;
+      re[j] = std::cos(phase_[j]);
+      im[j] = std::sin(phase_[j]);
+      step_re[j] = std::cos(w);
+      step_im[j] = std::sin(w);
+      phase_[j] = std::fmod(phase_[j] + w * chunk, two_pi);
     }
-    const double a = synth_.amplitude_mv / std::sqrt(static_cast<double>(tones));
-    mv_[k] = a * re + synth_.noise_mv * noise_(rng_);
-    mv_[block_samples + k] = a * im + synth_.noise_mv * noise_(rng_);
-    t_s_ += dt;
+    for (int32_t k = k0; k < k0 + chunk && k < block_samples; ++k) {
+      double sum_re = 0, sum_im = 0;
+      for (int j = 0; j < tones; ++j) {
+        const double r = re[j] * step_re[j] - im[j] * step_im[j];
+        im[j] = re[j] * step_im[j] + im[j] * step_re[j];
+        re[j] = r;
+        sum_re += r;
+        sum_im += im[j];
+      }
+      mv_[k] = a * sum_re + synth_.noise_mv * noise_(rng_);
+      mv_[block_samples + k] = a * sum_im + synth_.noise_mv * noise_(rng_);
+    }
+    t_s_ += chunk * dt;
   }
 }
 

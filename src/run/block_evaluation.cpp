@@ -4,6 +4,7 @@
 #include "analysis/rounding.h"
 #include "analysis/spectral_eval.h"
 #include "analysis/stats.h"
+#include "run/format.h"
 
 namespace orv {
 
@@ -23,6 +24,17 @@ void reset_measurement_state(MeasurementState& st) {
 void evaluate_block(MeasurementState& st, AnalysisParams& params) {
   st.samples_mv[2 * st.blocklen - 1] = 0;
   eval_block(st, params);
+}
+
+std::string noisewert_text(const EvalReadout& r, char decimal_sep) {
+  return format_number(r.noisewert, 4, 2, decimal_sep);
+}
+
+std::string integral_noise_text(const EvalReadout& r, char decimal_sep) {
+  std::string text = "mean=" + format_number(r.integral_mean, 6, 4, decimal_sep) +
+                     "sdev=" + format_number(r.integral_sdev, 6, 4, decimal_sep);
+  std::erase(text, ' ');
+  return text;
 }
 
 }  // namespace orv

@@ -1,6 +1,8 @@
 #pragma once
 // The block evaluation shared by the run loop and the offline analyser, so both evaluate a
 // block the same way.
+#include <string>
+
 #include "analysis/analysis_params.h"
 #include "run/measurement_state.h"
 
@@ -16,5 +18,12 @@ int32_t median_window_length(int32_t refresh_ms);
 
 // One block in samples_mv: its last quadrature value is cleared, then eval_block.
 void evaluate_block(MeasurementState& st, AnalysisParams& params);
+
+// Texts of the evaluation's readout for the widgets, with the locale's decimal separator:
+// sv_noisewert's value (4 significant digits, 2 decimals), and line 1 of sv_integral after a
+// block evaluated with "mean from one side": "mean=" noise_mean "sdev=" noise_sdev (6
+// significant digits, 4 decimals each), with no blank anywhere.
+std::string noisewert_text(const EvalReadout& r, char decimal_sep);
+std::string integral_noise_text(const EvalReadout& r, char decimal_sep);
 
 }  // namespace orv

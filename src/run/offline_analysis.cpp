@@ -5,14 +5,7 @@
 #include "analysis/flow.h"
 #include "run/block_evaluation.h"
 
-#if __has_include("analysis/time_course.h")
 #include "analysis/time_course.h"
-#define ORV_HAVE_TC 1
-#else
-namespace orv {
-struct TTimeCourse {};
-}  // namespace orv
-#endif
 
 namespace orv {
 
@@ -20,7 +13,8 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
     : setup_(setup),
       params_(setup.params),
       st_(std::make_unique<MeasurementState>()),
-      tc_(std::make_unique<TTimeCourse>()) {
+      tc_(std::make_unique<TTimeCourse>()),
+      pulse_spectrum_(std::make_unique<TSpecArray>()) {
   st_->samplerate = setup.samplerate;
   st_->senderefreq = setup.f0_hz;
   // As the measurement dialog does on every change: the Doppler angle and the cross-section.
@@ -32,9 +26,7 @@ OfflineAnalysis::~OfflineAnalysis() = default;
 
 void OfflineAnalysis::reset() {
   reset_measurement_state(*st_);
-#ifdef ORV_HAVE_TC
   tc_reset(*tc_, st_->blocktime_ms, setup_.window_seconds);
-#endif
   blocks_ = 0;
   row_ = OfflineRow{};
 }
@@ -48,9 +40,7 @@ void OfflineAnalysis::flow_values(double& speed_cm_s, double& flow_l_min) const 
 
 const OfflineRow& OfflineAnalysis::analyse_block() {
   evaluate_block(*st_, params_);
-#ifdef ORV_HAVE_TC
   tc_append(*tc_, st_->fmean_hz, st_->fmax_hz);
-#endif
   OfflineRow& r = row_;
   r.block = blocks_++;
   r.intensity = st_->intensity;
@@ -62,12 +52,10 @@ const OfflineRow& OfflineAnalysis::analyse_block() {
   r.med_fmax = st_->win_fmax.median;
   r.med_fmean = st_->win_fmean.median;
   flow_values(r.speed_cm_s, r.flow_l_min);
-#ifdef ORV_HAVE_TC
   r.f_sys = tc_->f_sys;
   r.f_dia = tc_->f_dia;
   r.ri = tc_->tc_ri;
   r.pi = tc_->tc_pi;
-#endif
   return r;
 }
 
@@ -78,9 +66,10 @@ OfflineSummary OfflineAnalysis::summary() const {
   s.f_dia = row_.f_dia;
   s.ri = row_.ri;
   s.pi = row_.pi;
-#ifdef ORV_HAVE_TC
   s.fmax_cycle_mean = tc_->fmax_cycle_mean;
-#endif
+  const PulseResult pulse = pulse_freq(*tc_, st_->blocktime_ms, *pulse_spectrum_);
+  s.has_pulse = pulse.valid && pulse.peak_bin != 0;
+  s.pulse_hz = s.has_pulse ? pulse.pulse_hz : 0;
   s.med_fmax = st_->win_fmax.median;
   s.med_fmean = st_->win_fmean.median;
   s.med_intensity = st_->win_intensity.median;

@@ -51,6 +51,7 @@ class OfflineAnalysis {
   const OfflineRow& analyse_block();
   // The values after the last block, with the pulse frequency of the final time course.
   OfflineSummary summary() const;
+  const TTimeCourse& time_course() const { return *tc_; }
 
   const MeasurementState& state() const { return *st_; }
   const AnalysisParams& params() const { return params_; }
@@ -62,6 +63,7 @@ class OfflineAnalysis {
   AnalysisParams params_;
   std::unique_ptr<MeasurementState> st_;
   std::unique_ptr<TTimeCourse> tc_;
+  std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
   OfflineRow row_;
   int64_t blocks_ = 0;
 };

@@ -97,7 +97,7 @@ bool RunControl::start_measurement() {
         env_.set_simulation_file(simdat);
       }
       std::error_code ec;
-      if (!std::filesystem::exists(simdat, ec)) {
+      if (!std::filesystem::is_regular_file(simdat, ec)) {  // a folder is no recording either
         host_.select_simulation_file();
         simdat = env_.simulation_file();
       }
@@ -125,6 +125,7 @@ bool RunControl::start_measurement() {
     ok = false;
     notifier.message_box(MsgIcon::information, "starting measuremtent failed");
   }
+  if (!ok) flosimul_.close_file();  // nothing plays after a failed start
   st_.running = ok;
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +80,12 @@ Tf_mymessage::Tf_mymessage()
   tl->addWidget(p_bar, 1);
   tl->addWidget(l_proz);
   tl->addWidget(l_time);
+  // Room for the widest texts from the start, so a new text never needs a new layout.
+  const QFontMetrics fm(l_proz->font());
+  l_proz->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("100 % ")) + 4);
+  l_time->setMinimumWidth(fm.horizontalAdvance(elapsed_time_text(86399.0)) + 4);
+  l_proz->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  p_bar->setMinimumWidth(100);
   layout->addWidget(p_timer);
   p_timer->hide();
 }
@@ -102,8 +109,7 @@ void Tf_mymessage::present(const std::string& caption, const std::string& text) 
   Memo1->setFixedSize(memo_width(fi.pointSize(), m.longest),
                       memo_height(static_cast<int32_t>(lines.size()), fi.pixelSize()));
   setWindowTitle(QString::fromStdString(caption));
-  layout()->activate();
-  adjustSize();
+  relayout_now();
   if (!was_visible) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
       const QRect a = s->availableGeometry();
@@ -129,9 +135,16 @@ void Tf_mymessage::present_progress(double whole, double part, double elapsed_s)
     l_proz->hide();
   }
   l_time->setText(elapsed_time_text(elapsed_s));
+  relayout_now();
+  paint_now();
+}
+
+void Tf_mymessage::relayout_now() {
+  // Layout requests are posted events, which a busy caller never lets through: lay out the
+  // inner panel and the window here and now.
+  p_timer->layout()->activate();
   layout()->activate();
   adjustSize();
-  paint_now();
 }
 
 void Tf_mymessage::paint_now() {

@@ -37,6 +37,7 @@ class Tf_mymessage : public QDialog {
   QProgressBar* p_bar;
 
  private:
+  void relayout_now();
   void paint_now();
 };
 

@@ -7,6 +7,7 @@
 
 #include "components/autoform.h"
 #include "components/collapse_panel.h"
+#include "components/diax.h"
 #include "components/valuewins.h"
 #include "shell/inifile.h"
 #include "shell/settings.h"
@@ -43,6 +44,8 @@ class SampleForm : public TFautoform {
     frame = new Tframe(this, "fr_ports");
     ev_in_frame = new Tev(frame, "ev_port");
     ev_in_frame->set_valmax(1000);
+    dia = new TDiax(frame);
+    dia->setObjectName("pia_fft");
     connect(cp, &Tcp::Oncollapse, this, [this] { ++collapse_events; });
     finish_construction();
   }
@@ -57,6 +60,7 @@ class SampleForm : public TFautoform {
   Tcb* cb_in_panel;
   Tframe* frame;
   Tev* ev_in_frame;
+  TDiax* dia;
   int collapse_events = 0;
 };
 
@@ -105,6 +109,7 @@ TEST_F(AutoformTest, EveryControlGeometryAndMaximisedStateComeBack) {
     f->cp->collapse();
     f->cb_in_panel->setChecked(true);
     f->ev_in_frame->set_value(378);
+    f->dia->set_interval(250);
     f->set_window_state(Qt::WindowMaximized);
   }
   // The keys and their types as written.
@@ -133,6 +138,7 @@ TEST_F(AutoformTest, EveryControlGeometryAndMaximisedStateComeBack) {
     // The frame's control lives in the frame's section; the pair's own edits are not stored.
     EXPECT_EQ(ini.ReadString("fr_ports", "ev_port", ""), "378");
     EXPECT_FALSE(ini.ValueExists(s, "ev_port"));
+    EXPECT_EQ(ini.ReadInteger("fr_ports", "pia_fft_interval", -1), 250) << "diagrams store too";
     EXPECT_FALSE(ini.ValueExists(s, "ev1"));
     EXPECT_FALSE(ini.ValueExists(s, "ev2"));
   }
@@ -161,6 +167,7 @@ TEST_F(AutoformTest, EveryControlGeometryAndMaximisedStateComeBack) {
   EXPECT_EQ(g.collapse_events, 2) << "two header clicks after loading the panel";
   EXPECT_TRUE(g.cb_in_panel->isChecked());
   EXPECT_DOUBLE_EQ(g.ev_in_frame->value(), 378);
+  EXPECT_EQ(g.dia->interval(), 250);
 }
 
 TEST_F(AutoformTest, OffScreenPositionsArePulledBackTo10) {

@@ -282,3 +282,27 @@ TEST_F(DeviceTest, LatencyAndTimeoutAreHonoured) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(EmulatorDefaults, SendsTheBundledRecordingNextToTheProgram) {
+  FakeClock clock;
+  ScopedClock use{clock};
+  test::FakeNotifier notifier;
+  EmulatedD2xx emu;  // default configuration: the bundled simul.floraw
+  auto usb = std::make_unique<Tusbflo>(emu, notifier);
+  ASSERT_EQ(usb->connect(), 0);
+  usb->resync(1024);
+  auto block = std::make_unique<ChannelBlock>();
+  EXPECT_EQ(usb->read_block(1024, *block), 0);
+  ASSERT_NE(emu.signal(), nullptr);
+  if (!emu.signal()->from_recording())
+    GTEST_SKIP() << "no bundled recording here: " << emu.signal()->load_error();
+  EXPECT_FALSE(test::all_zero(*block));
+  // Every block of the recording passes the device checks on its way through the emulator.
+  for (int pass = 0; pass < 250; ++pass) ASSERT_EQ(usb->read_block(1024, *block), 0) << pass;
+}
+
+}  // namespace
+}  // namespace orv

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/spectral_eval.h"
+#include "run/format.h"
 #include "support/doppler_signals.h"
 
 namespace orv {
@@ -51,6 +52,19 @@ TEST(BlockEvaluation, ClearsTheLastQuadratureValueBeforeEvaluating) {
   EXPECT_EQ(a->fmax_hz, b->fmax_hz);
   EXPECT_EQ(a->fmean_hz, b->fmean_hz);
   EXPECT_EQ(a->intensity, b->intensity);
+}
+
+TEST(BlockEvaluation, ReadoutTexts) {
+  EvalReadout r;
+  r.noisewert = 12.3456;
+  r.integral_mean = 0.61191023920813781;
+  r.integral_sdev = 12.5;
+  EXPECT_EQ(noisewert_text(r, ','), format_number(12.3456, 4, 2, ','));
+  const std::string t = integral_noise_text(r, '.');
+  EXPECT_EQ(t, "mean=" + format_number(r.integral_mean, 6, 4, '.') +
+                   "sdev=" + format_number(12.5, 6, 4, '.'));
+  EXPECT_EQ(t.find(' '), std::string::npos);
+  EXPECT_EQ(t.rfind("mean=0.6119", 0), 0u);
 }
 
 }  // namespace

@@ -227,6 +227,13 @@ TEST_F(RunControlTest, AMissingSimulationFileOffersTheFileChoice) {
   EXPECT_EQ(flosimul.file_name(), dir.file("chosen.floraw"));
 }
 
+TEST_F(RunControlTest, AnEmptySimulationFileNameOffersTheFileChoice) {
+  env.simdat = "";  // would name the program folder itself
+  control->b_startClick();
+  EXPECT_EQ(host.file_choices, 1);
+  EXPECT_FALSE(st->running);
+}
+
 TEST_F(RunControlTest, ACancelledFileChoiceFailsTheStartWithReadError) {
   env.simdat = dir.file("missing.floraw");
   control->b_startClick();
@@ -322,6 +329,7 @@ TEST_F(RunControlTest, FailuresOfTheStartAreReportedAndLeaveTheStateStopped) {
   EXPECT_FALSE(st->running);
   ASSERT_FALSE(host.boxes.boxes.empty());
   EXPECT_EQ(host.boxes.boxes.back().text, "fehler beim anlegen der Messdateien in mess_start");
+  EXPECT_FALSE(flosimul.is_open()) << "nothing plays after a failed start";
 
   host.boxes.boxes.clear();
   st->simulation = false;

@@ -300,6 +300,55 @@ TEST(AnalyzeTool, PulsatileFmaxMediansFollowTheTruth) {
   }
 }
 
+double json_number(const std::string& json, const std::string& key) {
+  const auto at = json.find("\"" + key + "\": ");
+  if (at == std::string::npos) return NAN;
+  const std::string rest = json.substr(at + key.size() + 4);
+  if (rest.rfind("null", 0) == 0) return INFINITY;  // null is told apart from a missing key
+  return std::strtod(rest.c_str(), nullptr);
+}
+
+TEST(AnalyzeTool, BeatAnalysisOfAPulsatileRecording) {
+  test::TempDir dir;
+  // Heart rate 1.2 Hz, f-max between 800 Hz (diastole) and 2500 Hz (systole): RI 0.68.
+  const std::string rec = synth(dir, "p", "--duration 20 --seed 12 --snr 20");
+  const ToolResult r = analyze(dir, rec + " --summary " + dir.file("s.json"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string json = slurp(dir.file("s.json"));
+  EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.1) << json;
+  EXPECT_NEAR(json_number(json, "f_sys"), 2500, 250) << json;
+  EXPECT_NEAR(json_number(json, "f_dia"), 800, 100) << json;
+  EXPECT_NEAR(json_number(json, "ri"), 0.68, 0.05) << json;
+  EXPECT_GT(json_number(json, "pi"), 0.9) << json;
+  EXPECT_GT(json_number(json, "fmax_cycle_mean"), 800) << json;
+  // The CSV's last row holds the same time-course values as the summary.
+  const auto rows = csv_rows(r.out);
+  EXPECT_EQ(rows.back()[fsys], json_number(json, "f_sys"));
+  EXPECT_EQ(rows.back()[ri], json_number(json, "ri"));
+  EXPECT_EQ(rows.back()[pi], json_number(json, "pi"));
+
+  // A steady flow: RI near 0.
+  const std::string steady = synth(dir, "c", "--duration 10 --seed 3 --waveform constant");
+  ASSERT_EQ(analyze(dir, steady + " --summary " + dir.file("c.json")).exit_code, 0);
+  EXPECT_LT(json_number(slurp(dir.file("c.json")), "ri"), 0.15);
+}
+
+TEST(AnalyzeTool, SilentRecordingGivesZerosAndNoPulse) {
+  test::TempDir dir;
+  const std::string rec = dir.file("silent.floraw");
+  { std::ofstream(rec, std::ios::binary) << std::string(130 * 16388, '\0'); }
+  const ToolResult r = analyze(dir, rec + " --summary " + dir.file("s.json"));
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto rows = csv_rows(r.out);
+  ASSERT_EQ(rows.size(), 130u);
+  for (const auto& row : rows)
+    for (int c = intensity; c <= pi; ++c) ASSERT_EQ(row[c], 0) << c;
+  const std::string json = slurp(dir.file("s.json"));
+  EXPECT_NE(json.find("\"pulse_hz\": null,"), std::string::npos) << json;
+  EXPECT_EQ(json_number(json, "med_fmax"), 0);
+  EXPECT_EQ(json_number(json, "flow_l_min"), 0);
+}
+
 }  // namespace
 }  // namespace orv
 #endif

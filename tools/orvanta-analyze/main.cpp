@@ -1,6 +1,5 @@
 // orvanta-analyze: the numbers of a recording without replaying it in real time. Every whole
 // block is evaluated once, in file order, through the same block evaluation as a measurement.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include "analyze_options.h"
 #include "analyze_output.h"
 #include "orvanta_version.h"
+#include "run/block_files.h"
 #include "run/block_reader.h"
 #include "run/offline_analysis.h"
 
@@ -19,12 +19,6 @@ namespace {
 constexpr const char* tool = "orvanta-analyze";
 // Recordings longer than this (in block time) show a progress line on a terminal.
 constexpr double progress_min_seconds = 5;
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 int fail(const std::string& message, int code) {
   std::fprintf(stderr, "%s: %s\n", tool, message.c_str());

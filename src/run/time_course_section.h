@@ -1,0 +1,58 @@
+#pragma once
+// The core of the 10-second section and pulse windows: the time course the run loop feeds with
+// every block, its heart-cycle indices (the main window shows RI) and the pulse analysis of it.
+// The windows derive from these feeds and add their drawing; the offline analyser runs the same
+// time-course functions.
+#include <memory>
+
+#include "analysis/spec_array.h"
+#include "analysis/time_course.h"
+#include "run/run_host.h"
+
+namespace orv {
+
+struct MeasurementState;
+
+class TimeCourseSection : public SectionFeed {
+ public:
+  explicit TimeCourseSection(const MeasurementState& st, double axis_max_s = 10);
+
+  // History cleared and fitted to the current block time and time axis.
+  void reset() override;
+  // Appends the block and reruns the beat analysis.
+  void add(double fmean_hz, double fmax_hz) override;
+  double ri() const override { return tc_->tc_ri; }
+
+  // The time axis changed (navigator): true when the history's capacity changed.
+  bool set_axis(double axis_max_s);
+  double axis_max_s() const { return axis_max_s_; }
+  const TTimeCourse& time_course() const { return *tc_; }
+
+ private:
+  const MeasurementState& st_;
+  double axis_max_s_;
+  std::unique_ptr<TTimeCourse> tc_;
+};
+
+// Pulse frequency of the section's f-max history, up to the previous block (the run loop
+// updates it before the block is appended).
+class PulseAnalysis : public PulseFeed {
+ public:
+  PulseAnalysis(const MeasurementState& st, const TimeCourseSection& section);
+
+  // Nothing while inactive (the window is hidden). A result that is not valid leaves the last
+  // one in place.
+  void update() override;
+
+  bool active = true;
+  const PulseResult& result() const { return result_; }
+  const TSpecArray& spectrum() const { return *spectrum_; }
+
+ private:
+  const MeasurementState& st_;
+  const TimeCourseSection& section_;
+  PulseResult result_;
+  std::unique_ptr<TSpecArray> spectrum_;
+};
+
+}  // namespace orv

@@ -1,0 +1,118 @@
+// orvanta-usbcheck: lists the FTDI adapters, runs the device's connection test and sample-rate
+// measurement and reads a few blocks, printing what the program would see. For setting up a
+// lab machine (udev rule, adapter identity) without starting the measuring program.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "analysis/rounding.h"
+#include "device/d2xx.h"
+#include "device/decode.h"
+#include "device/usb_backend.h"
+#include "device/usbflo.h"
+#include "shell/ui.h"
+
+namespace {
+
+class PrintNotifier : public orv::Notifier {
+ public:
+  void message_box(orv::MsgIcon, const std::string& text) override {
+    std::printf("[message] %s\n", printable(text).c_str());
+  }
+  orv::Answer ask_yes_no_retry(const std::string&) override { return orv::Answer::no; }
+  static std::string printable(std::string s) {
+    for (char& c : s)
+      if (c == '\r') c = '\n';
+    return s;
+  }
+};
+
+void usage() {
+  std::puts(
+      "usage: orvanta-usbcheck [--backend libftdi|emulator] [--fault NAME] [--rate HZ]\n"
+      "                        [--recording FILE] [--blocks N]\n"
+      "  --backend    adapter backend (default libftdi)\n"
+      "  --fault      emulator fault: none wrong_echo short_reply status_timeout\n"
+      "               all_zero_block constant_block suspicious_records no_adapter\n"
+      "               foreign_adapter opened_elsewhere stops_answering stale_handle\n"
+      "  --rate       emulated sample rate in Hz (default 25000)\n"
+      "  --recording  recording the emulated device sends (default: simul.floraw)\n"
+      "  --blocks     blocks to read after the checks (default 10)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string backend = orv::usb_backend_libftdi;
+  orv::EmulatorConfig emu;
+  int blocks = 10;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--backend" && has_value) {
+      backend = argv[++i];
+    } else if (a == "--fault" && has_value) {
+      if (!orv::parse_emulator_fault(argv[++i], emu.fault)) {
+        std::fprintf(stderr, "unknown fault: %s\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--rate" && has_value) {
+      emu.sample_rate_hz = std::atoi(argv[++i]);
+    } else if (a == "--recording" && has_value) {
+      emu.recording_path = argv[++i];
+    } else if (a == "--blocks" && has_value) {
+      blocks = std::atoi(argv[++i]);
+    } else {
+      usage();
+      return a == "--help" || a == "-h" ? 0 : 2;
+    }
+  }
+
+  PrintNotifier notifier;
+  auto usb_backend = orv::make_usb_backend(backend, emu);
+  auto usb = std::make_unique<orv::Tusbflo>(*usb_backend, notifier);
+  usb->silent_rescan = false;
+  std::printf("backend: %s\n", orv::is_emulator_backend(backend) ? "emulator" : "libftdi");
+
+  usb->get_list();
+  std::printf("adapters: %u\n", usb->dev_count);
+  for (uint32_t i = 0; i < usb->dev_count && i < usb->dev_list.size(); ++i) {
+    const auto& n = usb->dev_list[i];
+    std::printf("  %u: serial \"%s\" description \"%s\" id %08X loc %08X flags %u type %u\n", i,
+                orv::node_serial(n).c_str(), orv::node_description(n).c_str(), n.ID, n.LocId,
+                n.Flags, n.Type);
+  }
+
+  const int32_t test = usb->test_connection();
+  std::printf("connection test: %d %s\n", test,
+              test == 0 ? "(good)" : PrintNotifier::printable(usb->error_text(test)).c_str());
+  std::printf("adapter: %s\n", PrintNotifier::printable(usb->adapter_text()).c_str());
+  if (test != 0) return 1;
+
+  const float rate = usb->measure_rate(2);
+  int64_t m = orv::round_even(rate);
+  for (int32_t r : {6250, 12500, 25000, 50000})
+    if (orv::round_even(static_cast<double>(m) / r) == 1) m = r;
+  std::printf("sample rate: measured %.0f Hz, standard rate %lld Hz\n", rate,
+              static_cast<long long>(m));
+
+  auto block = std::make_unique<orv::ChannelBlock>();
+  usb->resync(1024);
+  int failed = 0;
+  for (int b = 0; b < blocks; ++b) {
+    const int32_t s = usb->read_block(1024, *block);
+    if (s != 0) {
+      ++failed;
+      std::printf("block %d: %d\n", b, s);
+      if (s == 2001) usb = std::make_unique<orv::Tusbflo>(*usb_backend, notifier);
+    }
+  }
+  usb->stop();
+  usb->close();
+  std::printf("blocks: %d read, %d failed; last block ch1..4[0] = %d %d %d %d\n", blocks, failed,
+              block->ch(1)[0], block->ch(2)[0], block->ch(3)[0], block->ch(4)[0]);
+  std::printf("%s\n", PrintNotifier::printable(usb->usb_info_fenster("orvanta-usbcheck")).c_str());
+  return failed ? 1 : 0;
+}
