@@ -47,7 +47,9 @@ constexpr int values_panel_height = 40;
 constexpr int logo_width = 100;
 const int status_widths[7] = {150, 120, 100, 100, 100, 100, 50};
 
-QColor qcolor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
+QColor qcolor(const Rgb& c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 QFrame* plain_panel(QWidget* parent, const char* name) {
   auto* p = new QFrame(parent);
@@ -142,7 +144,8 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   params_.ev_fftglattpkte = ev_fftglattpkte->value();
   // Step 5: value colours.
   sv_fmax->set_value_color(qcolor(st_.col_fmax));
-  for (Tsv* sv : {sv_fmean, sv_speed, sv_flow, sv_stdev}) sv->set_value_color(qcolor(st_.col_values));
+  for (Tsv* sv : {sv_fmean, sv_speed, sv_flow, sv_stdev})
+    sv->set_value_color(qcolor(st_.col_values));
   sv_ri->set_value_color(qcolor(st_.col_ri));
   // Step 6.
   st_.blocktime_ms = block_time_ms(st_.blocklen, st_.samplerate);
@@ -152,9 +155,14 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
 }
 
 Tfmain::~Tfmain() {
-  if (st_.running) notifier_.message_box(MsgIcon::warning, "please, don\u00b4t exit while measuring\r");
+  if (st_.running)
+    notifier_.message_box(MsgIcon::warning, "please, don\u00b4t exit while measuring\r");
   break_timer->stop();
   Timer_uhrzeit->stop();
+  // The form stores itself in the base destructor, and the diagrams redraw then: the plots
+  // and this window are gone by that time.
+  pia_fft->OnAfterDraw = nullptr;
+  pia_fft->OnNavXClick = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,7 +488,9 @@ void Tfmain::values_panel_resize(QFrame* panel, QLabel* caption) {
   }
 }
 
-void Tfmain::p_mvaluesResize() { values_panel_resize(p_mvalues, l_mvalues); }
+void Tfmain::p_mvaluesResize() {
+  values_panel_resize(p_mvalues, l_mvalues);
+}
 
 void Tfmain::p_cvaluesResize() {
   values_panel_resize(p_cvalues, l_cvalues);
@@ -495,8 +505,8 @@ void Tfmain::window_layout() {
   cb_pulse->setChecked(false);
   cb_gwb->setChecked(false);
   const ScreenInfo screen = current_screen();
-  const WindowLayout l = orv::window_layout(cb_wposition->isChecked(), 0, height(), screen.width,
-                                            screen.height);
+  const WindowLayout l =
+      orv::window_layout(cb_wposition->isChecked(), 0, height(), screen.width, screen.height);
   if (l.shrink_main) {
     setWindowState(Qt::WindowNoState);
     resize(width(), l.main_height);
@@ -507,7 +517,8 @@ void Tfmain::window_layout() {
 void Tfmain::dock_main_window() {
   const ScreenInfo screen = current_screen();
   if (screen.width <= 0) return;
-  const DockedWindows d = docked_windows(screen.width, screen.height, frameGeometry().height(), 0, 0);
+  const DockedWindows d =
+      docked_windows(screen.width, screen.height, frameGeometry().height(), 0, 0);
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
   const int frame_w = frameGeometry().width() - width();
   move(d.main.left, d.main.top);
@@ -545,12 +556,14 @@ void Tfmain::close_doppler_dialog() {
     dialogs.close_doppler_params();
 }
 
-void Tfmain::apply_window_checkboxes() { cb_Click(); }
+void Tfmain::apply_window_checkboxes() {
+  cb_Click();
+}
 
 bool Tfmain::select_simulation_file() {
   const SimulationFileDialog d = simulation_file_dialog();
-  FileRequest r{FileChoice::simulation_file, QStringLiteral("simulation file"),
-                qt_folder(d.folder), QString::fromStdString(d.file_name),
+  FileRequest r{FileChoice::simulation_file, QStringLiteral("simulation file"), qt_folder(d.folder),
+                QString::fromStdString(d.file_name),
                 QString::fromStdString(qt_file_filter(d.filter))};
   const QString chosen = choose(r);
   if (chosen.isEmpty()) return false;
@@ -567,7 +580,9 @@ StateInputs Tfmain::state_inputs() {
   return in;
 }
 
-bool Tfmain::ready() { return ready_ && ready_(); }
+bool Tfmain::ready() {
+  return ready_ && ready_();
+}
 
 char Tfmain::decimal_separator() {
   const QString p = QLocale().decimalPoint();
@@ -596,7 +611,9 @@ void Tfmain::apply_view(const MainView& view, ViewPart part) {
   }
 }
 
-PlotsFeed* Tfmain::plots() { return plots_.get(); }
+PlotsFeed* Tfmain::plots() {
+  return plots_.get();
+}
 
 void Tfmain::apply_state(const StateView& v) {
   b_start->setText(QString::fromStdString(v.b_start_caption));
@@ -625,7 +642,8 @@ void Tfmain::apply_state(const StateView& v) {
   b_exit->setEnabled(v.b_exit_enabled);
   b_break->setVisible(v.b_break_visible);
   StatusBar1->setVisible(v.status_bar_visible);
-  if (p_cvalues->isVisibleTo(p_unten) != v.p_cvalues_visible) p_cvalues->setVisible(v.p_cvalues_visible);
+  if (p_cvalues->isVisibleTo(p_unten) != v.p_cvalues_visible)
+    p_cvalues->setVisible(v.p_cvalues_visible);
   p_untenResize();
   l_logo->setVisible(v.l_logo_visible);
   if (v.l_logo_visible) {
@@ -691,7 +709,9 @@ void Tfmain::m_portClick() {
   run_.show_state();
 }
 
-void Tfmain::m_ExitClick() { close(); }
+void Tfmain::m_ExitClick() {
+  close();
+}
 
 void Tfmain::m_aboutClick() {
   if (dialogs.show_about) dialogs.show_about();
@@ -703,7 +723,9 @@ void Tfmain::m_testsClick() {
   run_.show_state();
 }
 
-void Tfmain::m_simulselectClick() { select_simulation_file(); }
+void Tfmain::m_simulselectClick() {
+  select_simulation_file();
+}
 
 void Tfmain::m_samplerateClick() {
   if (dialogs.measure_sample_rate && dialogs.measure_sample_rate())

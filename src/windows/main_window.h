@@ -84,8 +84,8 @@ class Tfmain : public TFautoform, public RunHost {
 
   // Hooks filled by the owner.
   MainWindowDialogs dialogs;
-  FileChooser choose_file;           // empty: QFileDialog
-  std::function<void()> on_events;   // runs in every process_pending_events (tests)
+  FileChooser choose_file;          // empty: QFileDialog
+  std::function<void()> on_events;  // runs in every process_pending_events (tests)
 
   RunControl& run() { return run_; }
   MainPlots& plots_feed() { return *plots_; }
@@ -143,7 +143,8 @@ class Tfmain : public TFautoform, public RunHost {
   void p_cvaluesResize();
   void window_layout();
 
-  // --- Controls (public so the dialogs and the tests reach them by name) ---------------------------
+  // --- Controls (public so the dialogs and the tests reach them by name)
+  // ---------------------------
   QMenuBar* MainMenu1;
   QMenu* m_File;
   QAction* m_Exit;

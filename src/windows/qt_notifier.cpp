@@ -16,8 +16,7 @@ void QtNotifier::message_box(MsgIcon icon, const std::string& text) {
   QMessageBox::Icon i = QMessageBox::Information;
   if (icon == MsgIcon::error) i = QMessageBox::Critical;
   if (icon == MsgIcon::warning) i = QMessageBox::Warning;
-  QMessageBox box(i, QApplication::applicationName(), display_text(text), QMessageBox::Ok,
-                  owner_);
+  QMessageBox box(i, QApplication::applicationName(), display_text(text), QMessageBox::Ok, owner_);
   box.exec();
 }
 
@@ -25,9 +24,12 @@ Answer QtNotifier::ask_yes_no_retry(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), display_text(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry, owner_);
   switch (box.exec()) {
-    case QMessageBox::Yes: return Answer::yes;
-    case QMessageBox::Retry: return Answer::retry;
-    default: return Answer::no;
+    case QMessageBox::Yes:
+      return Answer::yes;
+    case QMessageBox::Retry:
+      return Answer::retry;
+    default:
+      return Answer::no;
   }
 }
 

@@ -69,8 +69,8 @@ Tdef::Tdef(const StartupOptions& options)
   if (options_.create_dialogs) options_.create_dialogs(*this);
   progress(20);
   // Step 7: the main window loads once while created and once more after being shown.
-  MainWindowContext ctx{*st_, params_, *transport_, flodat_, flosimul_, env_, *notifier_,
-                        [this] { return ready; }};
+  MainWindowContext ctx{*st_,      params_, *transport_, flodat_,
+                        flosimul_, env_,    *notifier_,  [this] { return ready; }};
   fmain_ = std::make_unique<Tfmain>(ctx);
   if (own_notifier_) own_notifier_->set_owner(fmain_.get());
   if (options_.connect_dialogs) options_.connect_dialogs(*this);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "shell/errors.h"
 #include "shell/inifile.h"
 #include "shell/settings.h"
 #include "support/temp_dir.h"
@@ -69,6 +70,18 @@ TEST_F(SetupFileTest, UnreadableValuesKeepTheDefaults) {
   EXPECT_EQ(rec.senderefreq, 2000000);
   EXPECT_EQ(rec.usb_backend, "libftdi");
   EXPECT_EQ(rec.lpt_backend, "ppdev");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A settings file that exists but cannot be read is an error, not an empty store (which the
+// program would write back over the user's settings at exit).
+TEST(SettingsFileRead, ReadErrorIsNotTakenForAnEmptyFile) {
+  EXPECT_THROW(TNwmeminifile("/proc/self/mem"), IoError);
 }
 
 }  // namespace
