@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/decode.h"
 #include "shell/clock.h"
 
 namespace orv {
@@ -16,7 +15,7 @@ constexpr uint8_t ctl_strobe = 0x02;
 constexpr int64_t max_byte_wait_ns = 50'000'000;
 }  // namespace
 
-EmulatedEppKit::EmulatedEppKit(EppEmulatorConfig config, std::unique_ptr<DeviceSignal> signal)
+EmulatedEppKit::EmulatedEppKit(EppEmulatorConfig config, std::unique_ptr<EmulatedSignal> signal)
     : config_(config), signal_(std::move(signal)) {
   config_.fifo_bytes = std::clamp(config_.fifo_bytes, 64, static_cast<int32_t>(fifo_.size()));
   config_.fifo_bytes -= config_.fifo_bytes % record_bytes;
@@ -103,9 +102,17 @@ void EmulatedEppKit::advance() {
     written_ += skipped * record_bytes;
   }
   while (produced_ < due) {
-    DeviceRecord r = signal_ ? signal_->next_record() : DeviceRecord{};
-    if (config_.fault == EppFault::all_zero) r = DeviceRecord{};
-    encode_record(&fifo_[written_ % cap], r.ch[0], r.ch[1], r.ch[2], r.ch[3]);
+    if (block_next_ >= EmulatedSignal::block_records) {
+      if (signal_) signal_->next_block(block_.data());
+      block_next_ = 0;
+    }
+    uint8_t* record = &fifo_[written_ % cap];
+    if (config_.fault == EppFault::all_zero) {
+      std::fill(record, record + record_bytes, uint8_t{0});
+    } else {
+      std::copy_n(&block_[block_next_ * record_bytes], record_bytes, record);
+    }
+    ++block_next_;
     written_ += record_bytes;
     ++produced_;
   }

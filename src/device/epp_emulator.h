@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "device/device_signal.h"
+#include "device/decode.h"
+#include "device/emulated_signal.h"
 #include "device/queued_port_kit.h"
 
 namespace orv {
@@ -34,7 +35,8 @@ struct EppEmulatorConfig {
 
 class EmulatedEppKit final : public QueuedPortKit {
  public:
-  EmulatedEppKit(EppEmulatorConfig config, std::unique_ptr<DeviceSignal> signal);
+  // signal: where the device's samples come from (null: silence).
+  EmulatedEppKit(EppEmulatorConfig config, std::unique_ptr<EmulatedSignal> signal);
 
   int32_t HwCopyDriver() override { return 1; }
   int32_t HwConfigureDriver() override { return 1; }
@@ -68,7 +70,10 @@ class EmulatedEppKit final : public QueuedPortKit {
   void set_run(bool on);
 
   EppEmulatorConfig config_;
-  std::unique_ptr<DeviceSignal> signal_;
+  std::unique_ptr<EmulatedSignal> signal_;
+  // The signal comes a block of records at a time; the FIFO takes them one by one.
+  std::array<uint8_t, EmulatedSignal::block_records * record_bytes> block_{};
+  int32_t block_next_ = EmulatedSignal::block_records;
   std::array<bool, 4> devices_{};
   HwDevice acquired_by_ = 0;
   bool connected_[4] = {};

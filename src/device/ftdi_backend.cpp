@@ -212,7 +212,9 @@ ft_status FtdiBackend::fill(Link& l, size_t want, int wait_ms) {
   }
   const size_t room = std::min(l.buf.size() - l.tail, want);
   if (room == 0) return ft::ok;
-  l.ctx->usb_read_timeout = std::max(wait_ms, 1);
+  // The chip answers every latency period, with status bytes only when it has no data; a USB
+  // timeout shorter than that could cancel a transfer that is just bringing data.
+  l.ctx->usb_read_timeout = std::max(wait_ms, static_cast<int>(l.latency_ms) + 2);
   const int r = ftdi_read_data(l.ctx, l.buf.data() + l.tail, static_cast<int>(room));
   if (r == LIBUSB_ERROR_TIMEOUT) return ft::ok;  // nothing came in time
   if (r < 0) return ft::io_error;
@@ -235,8 +237,7 @@ ft_status FtdiBackend::read(ft_handle_t handle, uint8_t* buffer, uint32_t n, uin
     if (l->head == l->tail) l->clear();
     const int64_t left_ns = deadline - clock.now_ns();
     if (got == n || left_ns <= 0) return ft::ok;
-    // The chip answers every latency period (with status bytes only when it has no data),
-    // so each turn waits at most that long plus the rest of the timeout.
+    // Each turn waits for the chip's next packet, at most about the rest of the timeout.
     const int wait_ms = static_cast<int>(std::min<int64_t>(left_ns / 1'000'000 + 1, 1000));
     const ft_status s = fill(*l, n - got, wait_ms);
     if (s != ft::ok) return s;
@@ -289,7 +290,7 @@ ft_status FtdiBackend::get_status(ft_handle_t handle, uint32_t& rx_queue, uint32
                                   uint32_t& event_status) {
   Link* l = link(handle);
   if (!l) return ft::invalid_handle;
-  const ft_status s = fill(*l, own_buffer_bytes, l->latency_ms + 1);
+  const ft_status s = fill(*l, own_buffer_bytes, 0);
   if (s != ft::ok) return s;
   rx_queue = static_cast<uint32_t>(l->queued());
   tx_queue = 0;  // libftdi writes synchronously: nothing waits on our side

@@ -11,5 +11,7 @@ namespace orv {
 // decimal_sep is the locale's decimal separator. Non-finite values give "NAN", "INF", "-INF".
 // A value that rounds to zero never carries a minus sign.
 std::string format_number(double x, int p, int d, char decimal_sep);
+// The same text appended to out (no allocation when out has the capacity).
+void append_number(std::string& out, double x, int p, int d, char decimal_sep);
 
 }  // namespace orv

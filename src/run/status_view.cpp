@@ -1,5 +1,6 @@
 #include "run/status_view.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -63,12 +64,32 @@ void show_state(MeasurementState& st, const StateInputs& in, MainView& view) {
   v.l_logo_visible = in.logo_hidden;
 }
 
+namespace {
+
+// field := prefix + the number; reuses the field's buffer (no allocation once it has grown).
+void set_number(std::string& field, const char* prefix, double x, int p, int d, char sep) {
+  field.assign(prefix);
+  append_number(field, x, p, d, sep);
+}
+
+void append_int(std::string& s, int32_t n) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  s.append(buf, r.ptr);
+}
+
+}  // namespace
+
 void write_status(const MeasurementState& st, MainView& view, char sep) {
-  view.status[2] = "Runs: " + std::to_string(st.runs) + " / " + std::to_string(st.runs_lost);
-  view.status[3] = "mean f [Hz]: " + format_number(st.fmean_hz, 8, 0, sep);
-  view.status[4] = "max f [Hz]: " + format_number(st.fmax_hz, 8, 0, sep);
-  view.status[5] = "intnf=" + format_number(st.intensity, 8, 2, sep);
-  view.status[6] = "my3sig=" + format_number(st.noise_level, 8, 4, sep);
+  std::string& runs = view.status[2];
+  runs.assign("Runs: ");
+  append_int(runs, st.runs);
+  runs.append(" / ");
+  append_int(runs, st.runs_lost);
+  set_number(view.status[3], "mean f [Hz]: ", st.fmean_hz, 8, 0, sep);
+  set_number(view.status[4], "max f [Hz]: ", st.fmax_hz, 8, 0, sep);
+  set_number(view.status[5], "intnf=", st.intensity, 8, 2, sep);
+  set_number(view.status[6], "my3sig=", st.noise_level, 8, 4, sep);
 }
 
 void refresh_values(MeasurementState& st, const RefreshInputs& in, MainView& view) {
@@ -86,57 +107,62 @@ void refresh_values(MeasurementState& st, const RefreshInputs& in, MainView& vie
     return true;
   };
 
-  v.sv_diameter = format_number(p.ev_diameter, 8, 2, sep);
-  v.sv_angle = format_number(p.ev_ewinkel, 8, 1, sep);
+  set_number(v.sv_diameter, "", p.ev_diameter, 8, 2, sep);
+  set_number(v.sv_angle, "", p.ev_ewinkel, 8, 1, sep);
 
   const double fmax = st.win_fmax.median;
-  std::string fmax_text = format_number(fmax, 8, 0, sep);
-  if (st.koenner) {
-    double r = 0;
-    if (fmax > 0) {
-      const double sdev = mw_sdev(st.win_fmax);
-      r = sdev / fmax * 100.0;
-      if (fault(r, {sdev, fmax})) return;
-    }
-    fmax_text += " ~" + format_number(r, 6, 0, sep) + "%";
+  double spread = 0;
+  if (st.koenner && fmax > 0) {
+    const double sdev = mw_sdev(st.win_fmax);
+    spread = sdev / fmax * 100.0;
+    if (fault(spread, {sdev, fmax})) return;
   }
-  v.sv_fmax = fmax_text;
+  set_number(v.sv_fmax, "", fmax, 8, 0, sep);
+  if (st.koenner) {
+    v.sv_fmax.append(" ~");
+    append_number(v.sv_fmax, spread, 6, 0, sep);
+    v.sv_fmax.push_back('%');
+  }
 
   const double fmean = st.win_fmean.median;
-  v.sv_fmean = format_number(fmean, 8, 0, sep);
+  set_number(v.sv_fmean, "", fmean, 8, 0, sep);
 
   v.sv_integral_colour =
       st.intensity >= p.ev_intensity ? IntensityColour::button_face : IntensityColour::red;
-  if (!st.koenner) v.sv_integral = format_number(st.win_intensity.median, 6, 0, sep);
+  if (!st.koenner) set_number(v.sv_integral, "", st.win_intensity.median, 6, 0, sep);
 
   const double speed = speed_water(fmean, p.ev_dwinkel, p.ev_cwasser, st.senderefreq);
   if (fault(speed, {fmean, p.ev_dwinkel, p.ev_cwasser})) return;
-  std::string speed_text = format_number(speed / 10.0, 8, 1, sep);
+  double speed_acryl_mm_s = 0;
   if (st.koenner) {
-    const double u = speed_acryl(fmean, p.ev_ewinkel, p.ev_cacryl, st.senderefreq);
-    if (fault(u, {fmean, p.ev_ewinkel, p.ev_cacryl})) return;
-    speed_text += " | " + format_number(u / 10.0, 8, 1, sep);
+    speed_acryl_mm_s = speed_acryl(fmean, p.ev_ewinkel, p.ev_cacryl, st.senderefreq);
+    if (fault(speed_acryl_mm_s, {fmean, p.ev_ewinkel, p.ev_cacryl})) return;
   }
-  v.sv_speed = speed_text;
+  set_number(v.sv_speed, "", speed / 10.0, 8, 1, sep);
+  if (st.koenner) {
+    v.sv_speed.append(" | ");
+    append_number(v.sv_speed, speed_acryl_mm_s / 10.0, 8, 1, sep);
+  }
 
   const double flow = flow_lmin(speed, p.ev_diameter);
   if (fault(flow, {speed, p.ev_diameter})) return;
-  v.sv_flow = format_number(flow, 8, 1, sep);
+  set_number(v.sv_flow, "", flow, 8, 1, sep);
 
   if (fmean != 0) {
     const double sdev = mw_sdev(st.win_fmean);
     const double stdev = std::fabs(sdev / fmean * 100.0);
     if (fault(stdev, {sdev, fmean})) return;
-    v.sv_stdev = format_number(stdev, 4, 1, sep);
+    set_number(v.sv_stdev, "", stdev, 4, 1, sep);
     const double ratio = fmax / fmean;
     if (fault(ratio, {fmax, fmean})) return;
-    v.sv_maxmean = format_number(ratio, 8, 2, sep);
+    set_number(v.sv_maxmean, "", ratio, 8, 2, sep);
   }
 
-  v.sv_ri = format_number(std::fabs(in.ri), 8, 2, sep);
+  set_number(v.sv_ri, "", std::fabs(in.ri), 8, 2, sep);
 
   const int32_t secs = round_even_i32(in.run_time_s);
-  view.status[1] = "Run Time: " + in.time_format(secs % 86400);
+  view.status[1].assign("Run Time: ");
+  view.status[1].append(in.time_format(secs % 86400));
 }
 
 }  // namespace orv

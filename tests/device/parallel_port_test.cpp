@@ -4,8 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#include "device/device_signal.h"
+#include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
+#include "device/lpt_backend.h"
 #include "device/o_pp.h"
 #include "device/ppdev_port_kit.h"
 #include "run/measurement_state.h"
@@ -30,7 +31,8 @@ class ParallelPortTest : public ::testing::Test {
     cfg.sample_rate = rate;
     cfg.fault = fault;
     pp.reset();  // the link holds the kit
-    kit = std::make_unique<EmulatedEppKit>(cfg, std::make_unique<ToneSignal>(1000.0, 400.0, rate));
+    kit = std::make_unique<EmulatedEppKit>(
+        cfg, std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, rate));
     st->samplerate = rate;
     st->blocktime_ms = block_time_ms(st->blocklen, rate);
     pp = std::make_unique<o_pp>(*kit, *st, notifier, &events);
@@ -78,10 +80,10 @@ TEST_F(ParallelPortTest, EachReadDeliversTheBlockReadInThePreviousPass) {
   }
   EXPECT_EQ(events.calls, 4);  // the interface stays alive once per block
   EXPECT_EQ(kit->overruns(), 0);
-  // The tone comes through: I on channels 2 and 4 with the generator's amplitude in counts.
+  // The signal comes through: I on channels 2 and 4 well above the noise.
   int32_t peak = 0;
   for (int i = 0; i < 1024; ++i) peak = std::max(peak, std::abs(block->ch(2)[i]));
-  EXPECT_NEAR(peak, 400.0 / 2500 * 32768, 400.0 / 2500 * 32768 * 0.1);
+  EXPECT_GT(peak, 300.0 / 2500 * 32768);
 }
 
 TEST_F(ParallelPortTest, NonEppModeReadsTheSameRecords) {
@@ -197,6 +199,22 @@ TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
   EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
   EXPECT_EQ(port.port_status(), 13);
   EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(LptBackend, NamesSelectTheBackend) {
+  EXPECT_NE(dynamic_cast<EmulatedEppKit*>(make_port_kit(" Emulator").get()), nullptr);
+  EXPECT_NE(dynamic_cast<PpdevPortKit*>(make_port_kit("").get()), nullptr);
+  EXPECT_NE(dynamic_cast<PpdevPortKit*>(make_port_kit("ppdev").get()), nullptr);
+  EppFault f = EppFault::none;
+  EXPECT_TRUE(parse_epp_fault("never_boundary", f));
+  EXPECT_EQ(f, EppFault::never_boundary);
+  EXPECT_FALSE(parse_epp_fault("sometimes", f));
 }
 
 }  // namespace

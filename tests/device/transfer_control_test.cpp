@@ -23,7 +23,8 @@ class TransferControlTest : public ::testing::Test {
     usb_cfg.use_synthetic = true;
     usb = std::make_unique<EmulatedD2xx>(usb_cfg);
     lpt = std::make_unique<EmulatedEppKit>(
-        lpt_cfg, std::make_unique<ToneSignal>(1000.0, 400.0, lpt_cfg.sample_rate));
+        lpt_cfg,
+        std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, lpt_cfg.sample_rate));
     control =
         std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages, &events);
     control->form_create();

@@ -1,0 +1,53 @@
+#include "windows/dialog_support.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "components/collapse_panel.h"
+#include "components/valuewins_edit.h"
+
+namespace orv {
+
+QString label_text(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+Qt::WindowFlags tool_window_flags(bool with_system_menu) {
+  Qt::WindowFlags f =
+      Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (with_system_menu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  return f;
+}
+
+void centre_on_screen(QWidget* w) {
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  const QSize size = w->sizeHint().expandedTo(w->minimumSizeHint());
+  w->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void set_exact_value(Tev* ev, double v) {
+  // The edit's text conversion would take the rounded text back as the value.
+  const QSignalBlocker block(ev->edit());
+  ev->set_value(v);
+}
+
+QVBoxLayout* setup_group_panel(Tcp* cp) {
+  cp->set_Collapsedenabled(false);
+  cp->set_collapsspeed(0);
+  auto* lay = new QVBoxLayout(cp->content());
+  lay->setContentsMargins(4, 2, 4, 4);
+  lay->setSpacing(3);
+  cp->set_autosize(true);
+  return lay;
+}
+
+}  // namespace orv

@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers the dialogs share: texts with carriage returns for Qt labels, the window flags
+// of the tool windows, centring on the screen and the collapse-panel set-up the dialogs use.
+#include <QString>
+#include <Qt>
+#include <string>
+
+class QWidget;
+class QVBoxLayout;
+
+namespace orv {
+
+class Tcp;
+class Tev;
+
+// UTF-8 text with "\r" (or "\r\n") line breaks as a Qt text with "\n".
+QString label_text(const std::string& text);
+
+// Always on top, tool window; with_system_menu adds the title bar's close button.
+Qt::WindowFlags tool_window_flags(bool with_system_menu);
+
+// Moves the window to the middle of the primary screen at its current size hint.
+void centre_on_screen(QWidget* w);
+
+// Sets a number edit to exactly v (clamped): values the program sets - a preselected
+// diameter such as 9.525 mm, a computed angle, the measured noise - keep their full precision
+// instead of the rounded text the edit shows. Fires valuechanged as the value setter does.
+void set_exact_value(Tev* ev, double v);
+
+// A panel of the dialogs: not foldable, no animation, sized to its content, with a vertical
+// layout in its body (returned).
+QVBoxLayout* setup_group_panel(Tcp* cp);
+
+}  // namespace orv

@@ -1,0 +1,76 @@
+#pragma once
+// Tf_paradopp: the Doppler parameter dialog ("doppler parameter"), an always-on-top tool window
+// that remembers its position and every control value. It holds the frequency limits of the
+// evaluation, the noise settings and, for the expert, the way the Doppler frequency is found;
+// every change goes straight into AnalysisParams, so the analysis uses it with the next block.
+#include <functional>
+
+#include "components/autoform.h"
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class Tb;
+class Tcb;
+class Tcp;
+class Tev;
+class Trg;
+class Tsv;
+
+class Tf_paradopp : public TFautoform {
+  Q_OBJECT
+ public:
+  Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWidget* parent = nullptr);
+
+  // Value change of "start noise" or "minimal frequency": the limits are applied again, +F and
+  // -F copied in single precision, and a visible spectrogram is set up afresh.
+  void ev_freqchanged();
+  // "auto fft noise" (and "delete links"): "fft noise" is editable only without automatic noise.
+  void cb_fftautorauschClick();
+  void b_closeClick() { close(); }
+
+  // The data-transfer dialog's sample rate caps "start noise" (a larger value is lowered).
+  void set_fnoise_limit(double fnoise_max);
+  // Run with every value refresh of the main window: while automatic noise is on, "fft noise"
+  // follows the noise the evaluation measured; "noise wert" follows "fft noise" x the factor.
+  void follow_measured_noise();
+  // Copies every control value into AnalysisParams (after loading; the handlers keep it so).
+  void write_params();
+
+  // Set by the program: true once the start-up has finished (until then no spectrogram set-up).
+  std::function<bool()> program_ready;
+  // True while the spectrogram window is visible.
+  std::function<bool()> spectrogram_visible;
+  // The spectrogram's set-up with a full reset.
+  std::function<void()> spectrogram_setup;
+
+  bool freq_ready = false;
+
+  Tb* b_close;
+  Tcp* cp_frequenzen;
+  Tev* ev_fnoise;
+  Tev* ev_minifreq;
+  Tcb* cb_normfft;
+  Tcp* cp_rauschen;
+  Tev* ev_rauschfak;
+  Tev* ev_fftrausch;
+  Tcb* cb_fftautorausch;
+  Tsv* sv_noisewert;
+  Tcb* cb_delete;
+  Tcp* cp_koenner;
+  Trg* rg_fdopp;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void show_noise_value();
+  void apply_expert_mode();
+
+  AnalysisParams& params_;
+  const MeasurementState& st_;
+};
+
+}  // namespace orv

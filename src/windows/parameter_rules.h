@@ -1,0 +1,37 @@
+#pragma once
+// The rules of the two parameter dialogs without any widget: the preselections of incident
+// angle and tube diameter, the frequency limits, the computed Doppler angle and cross-section,
+// and the noise display. The dialogs call these and write the results into AnalysisParams.
+#include <cstdint>
+
+namespace orv {
+
+struct AnalysisParams;
+
+// Items of "preselection angle": 15, 30 and 60 degrees.
+inline constexpr double preselected_angles[3] = {15, 30, 60};
+// Items of "preselection diameter": 1/4 inch, 7 mm, 3/8 inch, 10 mm, 1/2 inch, 16 mm.
+inline constexpr double preselected_diameters_mm[6] = {6.35, 7, 9.525, 10, 12.7, 16};
+// A diameter counts as an item's when it lies this close to it.
+inline constexpr double diameter_match_tolerance = 1e-10;
+
+// The angle of an item; false for no item (-1) or an unknown one.
+bool preselected_angle(int32_t item, double& angle_out);
+// The item whose angle equals the incident angle exactly, else -1.
+int32_t angle_item_for(double incident_deg);
+
+// The diameter of an item; false for no item or an unknown one.
+bool preselected_diameter(int32_t item, double& diameter_out);
+// The item whose diameter lies within diameter_match_tolerance of d, else -1.
+int32_t tube_item_for(double diameter_mm);
+
+// +F and -F in single precision from "start noise".
+void set_frequency_limits(AnalysisParams& p);
+// Doppler angle from the sound speeds and the incident angle, into ev_dwinkel.
+void update_doppler_angle(AnalysisParams& p);
+// pi/4 * d^2 into ev_area.
+void update_cross_section(AnalysisParams& p);
+// What "noise wert" shows: fft noise x noise factor.
+double noise_display_value(double fftrausch, double rauschfak);
+
+}  // namespace orv

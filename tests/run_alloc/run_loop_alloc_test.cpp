@@ -1,0 +1,102 @@
+// Counts heap allocations during the passes of a running measurement: after the first passes
+// (which size the display texts) a pass allocates nothing. This program replaces the global
+// operator new with one that counts while a test asks it to.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <new>
+
+#include "analysis/analysis_params.h"
+#include "run/block_files.h"
+#include "run/measurement_state.h"
+#include "run/run_control.h"
+#include "run/synth.h"
+#include "run_fakes.h"
+#include "support/temp_dir.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void* counted_alloc(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return counted_alloc(size);
+}
+void* operator new[](std::size_t size) {
+  return counted_alloc(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace orv {
+namespace {
+
+TEST(RunLoopAllocation, APassAllocatesNothing) {
+  test::TempDir dir;
+  FakeClock clock;
+  ScopedClock use_clock(clock);
+  auto st = std::make_unique<MeasurementState>();
+  st->simulation = true;
+  st->rawsave_on = true;
+  AnalysisParams params;
+  test::FakeRunHost host;
+  host.with_windows = false;  // the fake windows record every call
+  test::FakeTransport transport(*st);
+  test::FakeEnvironment env;
+  env.simdat = dir.file("rec.floraw");
+  env.ini = dir.path().string();
+  o_flodat flodat;
+  o_flosimul flosimul;
+  auto control = std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
+
+  {
+    SynthParams p;
+    DopplerSynth synth(p);
+    auto samples = std::make_unique<TSpecArray>();
+    BlockRecordBytes record;
+    std::ofstream f(env.simdat, std::ios::binary);
+    for (int k = 0; k < 20; ++k) {
+      synth.next_block(*samples);
+      encode_block_record(*samples, record);
+      f.write(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+  }
+
+  long counted = -1;
+  host.on_events = [&] {
+    if (host.event_calls == 5) {
+      g_allocations = 0;
+      g_counting = true;
+    }
+    if (host.event_calls == 40) {
+      g_counting = false;
+      counted = g_allocations.load();
+      control->b_startClick();
+    }
+  };
+  control->b_startClick();
+  ASSERT_EQ(st->runs, 40);
+  EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
+}
+
+}  // namespace
+}  // namespace orv

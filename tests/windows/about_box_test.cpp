@@ -1,0 +1,122 @@
+// The about box: version lines, the expert switch, brand selection and cycling, and links that
+// only ever reach the desktop as web or mail addresses.
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "dialog_test_support.h"
+#include "orvanta_version.h"
+#include "run/measurement_state.h"
+#include "shell/inifile.h"
+#include "shell/settings.h"
+#include "windows/about_box.h"
+#include "windows/about_branding.h"
+
+namespace orv {
+namespace {
+
+class AboutBoxTest : public ::testing::Test {
+ protected:
+  test::ScopedSettingsFile settings_file;
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+};
+
+TEST_F(AboutBoxTest, ShowsTheCompiledInVersionData) {
+  Tf_about box(*st);
+  box.show();
+  EXPECT_EQ(box.l_produkt->text(),
+            QStringLiteral(ORVANTA_PRODUCT_NAME " " ORVANTA_PRODUCT_VERSION));
+  EXPECT_EQ(box.l_fileversion->text(), QStringLiteral("Software Version :  " ORVANTA_FILE_VERSION));
+  EXPECT_FALSE(box.l_description->text().isEmpty());
+  EXPECT_FALSE(box.l_zeit->text().isEmpty());  // the test program's own file date
+  EXPECT_TRUE(box.l_zeit->text().contains(QStringLiteral(" / ")));
+  EXPECT_EQ(box.width(), 335);
+  EXPECT_TRUE(program_file_time(QStringLiteral("/nonexistent/orvanta")).isEmpty());
+}
+
+TEST_F(AboutBoxTest, DoubleClickSwitchesExpertModeOnAndTheNextOpeningShowsItalics) {
+  Tf_about box(*st);
+  int notified = 0;
+  box.on_koenner_changed = [&] { ++notified; };
+  // Modal as the program shows it; the double click comes while the box is open.
+  QTimer::singleShot(0, &box, [&] {
+    EXPECT_FALSE(box.l_fileversion->font().italic());
+    QTest::mouseDClick(box.l_fileversion, Qt::LeftButton);
+  });
+  box.exec();
+  EXPECT_TRUE(st->koenner);
+  EXPECT_EQ(notified, 1);
+  EXPECT_FALSE(box.isVisible());
+
+  QTimer::singleShot(0, &box, [&] {
+    EXPECT_TRUE(box.l_fileversion->font().italic());
+    box.b_ok->click();
+  });
+  box.exec();
+  EXPECT_TRUE(st->koenner);  // OK only closes
+}
+
+TEST_F(AboutBoxTest, BrandOutsideTheLogosShowsBrandZeroAndExpertsCycleThem) {
+  st->brand = 3;
+  Tf_about box(*st);
+  box.show();
+  EXPECT_EQ(box.shown_brand(), 0);
+  EXPECT_TRUE(box.p_contact[0]->isVisibleTo(&box));
+  EXPECT_FALSE(box.p_contact[1]->isVisibleTo(&box));
+  EXPECT_EQ(box.l_firma->text().toStdString(), default_brand_contacts()[0].name);
+
+  // Without expert mode, and without Ctrl, nothing changes.
+  QTest::mouseClick(box.l_firma, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_EQ(box.shown_brand(), 0);
+  st->koenner = true;
+  QTest::mouseClick(box.l_firma, Qt::RightButton);
+  EXPECT_EQ(box.shown_brand(), 0);
+
+  std::vector<int> seen;
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(box.l_firma, Qt::RightButton, Qt::ControlModifier);
+    seen.push_back(box.shown_brand());
+    EXPECT_EQ(st->brand, box.shown_brand());
+    EXPECT_TRUE(box.p_contact[box.shown_brand()]->isVisibleTo(&box));
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(AboutBoxTest, ContactDataComeFromTheSettingsAndLinksAreOnlyWebOrMail) {
+  {
+    TNwmeminifile& ini = open_settings();
+    ini.WriteString("About", "brand2_name", "Example Lab Partner");
+    ini.WriteString("About", "brand2_web", "www.partner.example/orvanta");
+    ini.WriteString("About", "brand2_email", "help@partner.example");
+    close_settings();
+  }
+  st->brand = 2;
+  Tf_about box(*st);
+  std::vector<QUrl> opened;
+  box.open_url = [&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  };
+  box.show();
+  EXPECT_EQ(box.l_firma->text(), QStringLiteral("Example Lab Partner"));
+  QTest::mouseClick(box.l_web[2], Qt::LeftButton);
+  QTest::mouseClick(box.l_email[2], Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].toString(), QStringLiteral("https://www.partner.example/orvanta"));
+  EXPECT_EQ(opened[1].toString(), QStringLiteral("mailto:help@partner.example"));
+
+  // Texts that would carry their own scheme, a command or extra mail headers are refused.
+  for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "x.example; rm -rf ~",
+                          "user@host.example", ""})
+    EXPECT_FALSE(web_link(bad).isValid()) << bad;
+  for (const char* bad : {"a@b.example?cc=x@y.example", "a b@c.example", "noat.example", ""})
+    EXPECT_FALSE(mail_link(bad).isValid()) << bad;
+}
+
+}  // namespace
+}  // namespace orv
