@@ -9,6 +9,7 @@
 
 #include "analysis/spectral_eval.h"
 #include "run/block_evaluation.h"
+#include "run/offline_analysis.h"
 #include "support/doppler_signals.h"
 
 namespace {
@@ -76,6 +77,20 @@ TEST(EvalBlockAllocation, NoHeapAllocationPerBlock) {
     }
   }
   EXPECT_EQ(allocations, 0);
+
+  // The analyser's block step (evaluation, time course, flow values) allocates nothing either.
+  OfflineAnalysis analysis{OfflineSetup{}};
+  analysis.reset();
+  long analyser_allocations = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    analysis.block_buffer().fill(0);
+    test::add_tone(analysis.block_buffer(), 2048, 25000, 500 + 50 * (seed % 7), 300);
+    test::add_noise(analysis.block_buffer(), 2048, 50, seed);
+    CountAllocations counter;
+    analysis.analyse_block();
+    analyser_allocations += counter.count();
+  }
+  EXPECT_EQ(analyser_allocations, 0);
 
   // The counter itself works.
   CountAllocations counter;

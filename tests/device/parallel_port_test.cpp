@@ -6,6 +6,7 @@
 
 #include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
+#include "device/lpt_backend.h"
 #include "device/o_pp.h"
 #include "device/ppdev_port_kit.h"
 #include "run/measurement_state.h"
@@ -198,6 +199,22 @@ TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
   EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
   EXPECT_EQ(port.port_status(), 13);
   EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(LptBackend, NamesSelectTheBackend) {
+  EXPECT_NE(dynamic_cast<EmulatedEppKit*>(make_port_kit(" Emulator").get()), nullptr);
+  EXPECT_NE(dynamic_cast<PpdevPortKit*>(make_port_kit("").get()), nullptr);
+  EXPECT_NE(dynamic_cast<PpdevPortKit*>(make_port_kit("ppdev").get()), nullptr);
+  EppFault f = EppFault::none;
+  EXPECT_TRUE(parse_epp_fault("never_boundary", f));
+  EXPECT_EQ(f, EppFault::never_boundary);
+  EXPECT_FALSE(parse_epp_fault("sometimes", f));
 }
 
 }  // namespace

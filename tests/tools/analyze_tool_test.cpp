@@ -181,6 +181,57 @@ TEST(AnalyzeTool, CsvHoldsEveryBlockAsTheSharedEvaluationComputesIt) {
   EXPECT_EQ(slurp(dir.file("a.csv")), r.out);
 }
 
+TEST(AnalyzeTool, OptionsReachTheAnalysis) {
+  test::TempDir dir;
+  const std::string rec = synth(dir, "a", "--duration 2 --seed 8 --direction -1");
+  const ToolResult r =
+      analyze(dir,
+              "--samplerate=20000 --f0 4000000 --fnoise 6000.4 --minifreq 50 --smooth 3 --method 2 "
+              "--delete-mirror --normfft --intensity-limit 0 --c-acryl 2600 --c-liquid 1500 "
+              "--angle 30 --diameter 10 --window-seconds 3 " +
+                  rec);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto rows = csv_rows(r.out);
+
+  OfflineSetup setup;
+  setup.samplerate = 20000;
+  setup.f0_hz = 4000000;
+  setup.window_seconds = 3;
+  AnalysisParams& p = setup.params;
+  p.ev_fnoise = 6000;  // the edit shows no decimals
+  p.f_upper = 6000.0f;
+  p.f_lower = -6000.0f;
+  p.ev_minifreq = 50;
+  p.ev_fftglattpkte = 3;
+  p.rg_fdopp = 2;
+  p.cb_delete = true;
+  p.cb_normfft = true;
+  p.ev_intensity = 0;
+  p.ev_cacryl = 2600;
+  p.ev_cwasser = 1500;
+  p.ev_ewinkel = 30;
+  p.ev_diameter = 10;
+  OfflineAnalysis a(setup);
+  a.reset();
+  EXPECT_NEAR(a.state().blocktime_ms, 2049 / 20.0, 1e-12);
+  EXPECT_EQ(a.state().fres_hz, 20000.0f / 2048);
+  BlockFileReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(rec, error));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(reader.record_count()));
+  for (int64_t i = 0; i < reader.record_count(); ++i) {
+    ASSERT_TRUE(reader.read(i, a.block_buffer(), error));
+    const OfflineRow& e = a.analyse_block();
+    ASSERT_EQ(rows[i][fmax], e.fmax_hz) << i;
+    ASSERT_EQ(rows[i][fmean], e.fmean_hz) << i;
+    ASSERT_EQ(rows[i][speed], e.speed_cm_s) << i;
+    ASSERT_EQ(rows[i][flow], e.flow_l_min) << i;
+    ASSERT_EQ(rows[i][ri], e.ri) << i;
+  }
+  EXPECT_LT(rows.back()[med_fmean], 0);  // flow away from the probe
+  EXPECT_LT(rows.back()[speed], 0);
+}
+
 TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
   test::TempDir dir;
   const std::string rec = synth(dir, "a", "--duration 1");

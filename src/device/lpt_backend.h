@@ -1,0 +1,32 @@
+#pragma once
+// The choice of the parallel-port backend, made once at start-up like the USB one:
+// "ppdev" (real ports through Linux ppdev, the default) or "emulator" (an emulated EPP
+// interface with the measuring device's FIFO behind it). The settings key
+// "Hardware"/"lpt_backend" and the program option --lpt-backend carry the name; case and
+// blanks are ignored, an empty or unknown name gives ppdev.
+#include <memory>
+#include <string>
+
+#include "device/emulated_signal.h"
+#include "device/epp_emulator.h"
+#include "device/port_kit.h"
+
+namespace orv {
+
+inline constexpr const char lpt_backend_ppdev[] = "ppdev";
+inline constexpr const char lpt_backend_emulator[] = "emulator";
+
+struct LptEmulatorSetup {
+  EppEmulatorConfig epp;
+  // The recording the emulated device sends; empty or unreadable: a synthetic signal.
+  std::string recording_path;
+  SyntheticSignalConfig synthetic;
+};
+
+// "none", "no_halffull", "fifoz_always", "never_boundary", "all_zero"; false for others.
+bool parse_epp_fault(const std::string& name, EppFault& out);
+
+std::unique_ptr<PortKit> make_port_kit(const std::string& name,
+                                       const LptEmulatorSetup& emulator = {});
+
+}  // namespace orv
