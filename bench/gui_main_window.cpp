@@ -2,11 +2,11 @@
 // (evaluation, both plots, status, values and the window system's events), the start-up to
 // the visible main window, and a real-time simulated run at 50000 Hz counting lost blocks.
 // Runs offscreen unless a platform is chosen (QT_QPA_PLATFORM=xcb under xvfb-run).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWindow>
-#include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,8 +39,8 @@ class QuietMessages final : public orv::MessageWindow {
 
 std::string bench_folder() {
   static const std::string folder = [] {
-    std::string f = (fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid())))
-                        .string();
+    std::string f =
+        (fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()))).string();
     fs::create_directories(f);
     return f;
   }();
