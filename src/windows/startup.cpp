@@ -113,7 +113,10 @@ bool Tdef::check_system() {
   // Step 10: the data-transfer part: sample rate, block time, connection check.
   st_->blocktime_ms = block_time_ms(st_->blocklen, st_->samplerate);
   if (fmain_->dialogs.frequency_settings_changed) fmain_->dialogs.frequency_settings_changed();
-  transport_->connection_check();
+  if (options_.init_transport)
+    options_.init_transport(*this);
+  else
+    transport_->connection_check();
   progress(80);
   // Step 11.
   fmain_->startup_init();
@@ -147,6 +150,7 @@ bool Tdef::check_system() {
   if (st_->simulation) notifier_->message_box(MsgIcon::warning, lang_text(LangRow::no_device));
   // Step 17.
   hide();
+  if (options_.system_checked) options_.system_checked(*this);
   return true;
 }
 

@@ -34,6 +34,10 @@ struct StartupOptions {
   // connected to the main window once it exists. Empty: none.
   std::function<void(Tdef&)> create_dialogs;
   std::function<void(Tdef&)> connect_dialogs;
+  // Step 10: the data-transfer dialog's initialisation (empty: the transport's connection check)
+  // and step 17: the check has passed, later adapter rescans show their message.
+  std::function<bool(Tdef&)> init_transport;
+  std::function<void(Tdef&)> system_checked;
 };
 
 class Tdef : public QWidget {
