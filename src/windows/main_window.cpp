@@ -147,6 +147,9 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   for (Tsv* sv : {sv_fmean, sv_speed, sv_flow, sv_stdev})
     sv->set_value_color(qcolor(st_.col_values));
   sv_ri->set_value_color(qcolor(st_.col_ri));
+  // The fields without a colour of their own show their value on the window colour.
+  for (Tsv* sv : {sv_angle, sv_diameter, sv_maxmean})
+    sv->set_value_color(palette().color(QPalette::Button));
   // Step 6.
   st_.blocktime_ms = block_time_ms(st_.blocklen, st_.samplerate);
   Im_logo->setVisible(st_.logo_visible);
@@ -273,6 +276,7 @@ void Tfmain::build_buttons() {
   sv_datatransfer = new Tsv(p_buttons, QStringLiteral("sv_datatransfer"));
   sv_datatransfer->set_nebeneinander(false);
   sv_datatransfer->set_l2_visible(false);
+  sv_datatransfer->set_l1_color(palette().color(QPalette::Button));
   sv_datatransfer->setMinimumWidth(110);
   connect(sv_datatransfer, &Tsv::clicked, this, [this](Tsv*) { m_portClick(); });
   b_break = button("b_break", "Pause");
@@ -311,8 +315,8 @@ void Tfmain::build_plots() {
   ev_fftglattpkte->set_anzstellen(0);
   ev_fftglattpkte->set_value(10);
   ev_fftglattpkte->set_colorvalue(Qt::yellow);
-  ev_fftglattpkte->set_proz(50);
-  ev_fftglattpkte->setFixedSize(120, 22);
+  ev_fftglattpkte->set_proz(45);
+  ev_fftglattpkte->setFixedSize(140, 22);
   {
     QPalette pal = ev_fftglattpkte->palette();
     pal.setColor(QPalette::Window, Qt::white);  // the spectrum plot's colour
@@ -623,7 +627,6 @@ void Tfmain::apply_state(const StateView& v) {
   sv_datatransfer->setToolTip(display_text(dt.hint));
   sv_datatransfer->set_l1_text(QString::fromStdString(dt.value));
   sv_datatransfer->set_font_color(qcolor(dt.font));
-  sv_datatransfer->set_l1_color(qcolor(dt.font));
   sv_datatransfer->setEnabled(dt.enabled);
   b_paramdoppler->setVisible(v.expert_controls_visible);
   m_tests->menuAction()->setVisible(v.expert_controls_visible);

@@ -135,8 +135,8 @@ Tf_ports::Tf_ports(TransferControl& control, MeasurementState& st, QWidget* pare
   centre_on_screen(this);
   finish_construction();
 
-  // FormCreate.
-  control_.form_create();
+  // FormCreate (the start-up form may have brought the links up already).
+  if (!control_.created()) control_.form_create();
   fr_parport->l_message->hide();  // the dialog shows its own message
   fr_parport->rg_portmode->show();
   write_choices();

@@ -1,18 +1,29 @@
 #include "windows/startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <exception>
+
+#include "device/lpt_backend.h"
+#include "device/transfer_control.h"
+#include "device/usbflo.h"
+#include "device/usb_backend.h"
 
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "windows/main_window.h"
 #include "windows/message_window.h"
-#include "windows/no_device_transport.h"
 #include "windows/qt_notifier.h"
 
 namespace orv {
 
 namespace {
+
+// The window system's pending events, for the device link's waits.
+class QtEventPump final : public EventPump {
+ public:
+  void process_pending_events() override { QCoreApplication::processEvents(); }
+};
 
 o_mess& process_message() {
   static o_mess startmsg;
@@ -63,9 +74,18 @@ Tdef::Tdef(const StartupOptions& options)
   usb_backend_ = options_.usb_backend.empty() ? setup_.usb_backend : options_.usb_backend;
   lpt_backend_ = options_.lpt_backend.empty() ? setup_.lpt_backend : options_.lpt_backend;
   if (options_.make_transport) transport_ = options_.make_transport(*this);
-  if (!transport_) transport_ = std::make_unique<NoDeviceTransport>(*st_);
 
-  // Step 6: the dialogs (each loads its stored state while being created).
+  // Step 6: the dialogs (each loads its stored state while being created); the data-transfer
+  // part brings up the device link.
+  if (!transport_) {
+    usb_ = make_usb_backend(usb_backend_);
+    port_kit_ = make_port_kit(lpt_backend_);
+    auto control = std::make_unique<TransferControl>(*st_, params_, *port_kit_, *usb_, *notifier_,
+                                                     *startmsg_, &event_pump());
+    transfer_ = control.get();
+    transport_ = std::move(control);
+    transfer_->form_create();
+  }
   if (options_.create_dialogs) options_.create_dialogs(*this);
   progress(20);
   // Step 7: the main window loads once while created and once more after being shown.
@@ -73,6 +93,11 @@ Tdef::Tdef(const StartupOptions& options)
                         flosimul_, env_,    *notifier_,  [this] { return ready; }};
   fmain_ = std::make_unique<Tfmain>(ctx);
   if (own_notifier_) own_notifier_->set_owner(fmain_.get());
+  if (transfer_) {
+    TransferControl* tc = transfer_;
+    fmain_->dialogs.rg_connection = [tc] { return static_cast<int>(tc->view.rg_connection); };
+    fmain_->dialogs.measure_sample_rate = [tc] { return tc->measure_sample_rate(); };
+  }
   if (options_.connect_dialogs) options_.connect_dialogs(*this);
   fmain_->show();
   fmain_->load_store(false);
@@ -85,6 +110,11 @@ Tdef::Tdef(const StartupOptions& options)
 
 Tdef::~Tdef() {
   shutdown();
+}
+
+EventPump& Tdef::event_pump() {
+  if (!pump_) pump_ = std::make_unique<QtEventPump>();
+  return *pump_;
 }
 
 void Tdef::progress(int percent) {
@@ -113,8 +143,8 @@ bool Tdef::check_system() {
   // Step 10: the data-transfer part: sample rate, block time, connection check.
   st_->blocktime_ms = block_time_ms(st_->blocklen, st_->samplerate);
   if (fmain_->dialogs.frequency_settings_changed) fmain_->dialogs.frequency_settings_changed();
-  if (options_.init_transport)
-    options_.init_transport(*this);
+  if (transfer_)
+    transfer_->init_dialog();
   else
     transport_->connection_check();
   progress(80);
@@ -150,7 +180,7 @@ bool Tdef::check_system() {
   if (st_->simulation) notifier_->message_box(MsgIcon::warning, lang_text(LangRow::no_device));
   // Step 17.
   hide();
-  if (options_.system_checked) options_.system_checked(*this);
+  if (transfer_) transfer_->usbflo().silent_rescan = false;
   return true;
 }
 
@@ -180,6 +210,7 @@ void Tdef::shutdown() {
   // Measurement windows first (none yet), then the main window, then the dialogs.
   fmain_.reset();
   f_ports.reset();
+  if (transfer_) transfer_->form_destroy();  // releases the device connections
   f_paradopp.reset();
   f_param3.reset();
   settings_exit_cleanup();

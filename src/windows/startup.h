@@ -17,8 +17,11 @@
 
 namespace orv {
 
+class D2xxBackend;
+class PortKit;
 class Tdef;
 class Tfmain;
+class TransferControl;
 class QtNotifier;
 
 struct StartupOptions {
@@ -28,16 +31,12 @@ struct StartupOptions {
   std::string lpt_backend;
   Notifier* notifier = nullptr;             // nullptr: message boxes
   MessageWindow* message_window = nullptr;  // nullptr: the process's message window
-  // The data path; nullptr (or an empty function): no device link, always simulation.
+  // The data path; empty: the transfer control on the chosen USB and parallel-port backends.
   std::function<std::unique_ptr<Transport>(Tdef&)> make_transport;
   // The dialogs (parameter dialogs, data-transfer dialog, about box): created at step 6, then
   // connected to the main window once it exists. Empty: none.
   std::function<void(Tdef&)> create_dialogs;
   std::function<void(Tdef&)> connect_dialogs;
-  // Step 10: the data-transfer dialog's initialisation (empty: the transport's connection check)
-  // and step 17: the check has passed, later adapter rescans show their message.
-  std::function<bool(Tdef&)> init_transport;
-  std::function<void(Tdef&)> system_checked;
 };
 
 class Tdef : public QWidget {
@@ -66,6 +65,9 @@ class Tdef : public QWidget {
   AnalysisParams& params() { return params_; }
   SetupRecord& setup() { return setup_; }
   Transport& transport() { return *transport_; }
+  // The device link when the program's own one is in use (else nullptr).
+  TransferControl* transfer_control() { return transfer_; }
+  EventPump& event_pump();
   Notifier& notifier() { return *notifier_; }
   Tfmain* fmain() { return fmain_.get(); }
   o_flodat& flodat() { return flodat_; }
@@ -90,7 +92,11 @@ class Tdef : public QWidget {
   std::unique_ptr<QtNotifier> own_notifier_;
   Notifier* notifier_ = nullptr;
   MessageWindow* startmsg_ = nullptr;
+  std::unique_ptr<D2xxBackend> usb_;
+  std::unique_ptr<PortKit> port_kit_;
+  std::unique_ptr<EventPump> pump_;
   std::unique_ptr<Transport> transport_;
+  TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;

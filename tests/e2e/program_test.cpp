@@ -280,3 +280,35 @@ TEST_F(ProgramStart, UnreadableSettingsFileEndsWithAnErrorBox) {
 
 }  // namespace
 }  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+using DeviceStart = ProgramTest;
+
+// The emulated USB adapter with the measuring device behind it: no warning, device mode.
+TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
+  StartupOptions o = options();
+  o.usb_backend = "emulator";
+  start(o);
+  EXPECT_TRUE(notifier.boxes.empty());
+  EXPECT_FALSE(st().simulation);
+  EXPECT_EQ(def->usb_backend(), "emulator");
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "USB");
+  ASSERT_TRUE(run_measurement([&] {
+    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running");
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_FALSE(st().simulation);
+  EXPECT_GT(st().fmax_hz, 0);
+  EXPECT_LT(st().runs_lost, st().runs);
+  EXPECT_TRUE(notifier.boxes.empty());
+  finish();
+  // The command-line choice is for this run only; the stored one stays.
+  EXPECT_EQ(TNwmeminifile(ini).ReadString("Hardware", "usb_backend", ""), "libftdi");
+}
+
+}  // namespace
+}  // namespace orv::test
