@@ -125,11 +125,18 @@ TFautoform::~TFautoform() {
     } catch (const std::exception&) {
     }
   }
+  // The subclass is gone already: nothing a child does while it is torn down (an edit
+  // committing as it loses the focus) may reach the subclass's handlers.
+  for (QObject* o : findChildren<QObject*>()) o->blockSignals(true);
   if (g_restore_handler == this) g_restore_handler = nullptr;
 }
 
 void TFautoform::finish_construction() {
-  load_store(false);
+  try {
+    load_store(false);
+  } catch (const std::exception&) {
+    // A settings file that cannot be read leaves the form as created.
+  }
   loaded_ = true;
   g_restore_handler = this;
   if (!g_restore_connected && qApp) {

@@ -257,8 +257,10 @@ bool y_exp_numbers(double y_maximum, int32_t yexp) {
 std::string format_y_number(double value, int32_t decimals, int32_t yexp, bool exp_numbers,
                             bool show_numbers, char decimal_sep) {
   if (!show_numbers) return {};
-  if (exp_numbers) return " " + format_sci(value, decimals, decimal_sep);
-  return " " + format_number(value, yexp, decimals, decimal_sep);
+  std::string text(1, ' ');
+  text += exp_numbers ? format_sci(value, decimals, decimal_sep)
+                      : format_number(value, yexp, decimals, decimal_sep);
+  return text;
 }
 
 }  // namespace orv

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 
 #include "analysis/rounding.h"
+#include "components/decimal_separator.h"
 #include "shell/clock.h"
 
 namespace orv {
@@ -70,6 +72,9 @@ class DiaxDrawArea : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // A resize (by a layout or the user) invalidates the cached images: draw once at the new
+    // size. Plain exposures show the cache.
+    if (dia_->strips_.size() != size()) dia_->draw_now();
     QPainter p(this);
     if (!dia_->strips_.isNull()) p.drawImage(0, 0, dia_->strips_);
     if (!dia_->working_.isNull())
@@ -93,8 +98,7 @@ Tdiax_n0::Tdiax_n0(QWidget* owner) : QFrame(owner) {
   }
   x_axis_.OnChange = [this](TAchse*) { layout_changed_ = true; };
   y_axis_.OnChange = [this](TAchse*) { layout_changed_ = true; };
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point[0].unicode() < 128) decimal_sep_ = point[0].toLatin1();
+  decimal_sep_ = ui_decimal_separator();
 
   area_ = new DiaxDrawArea(this);
   ruler_panel_ = new QFrame(area_);
@@ -253,19 +257,26 @@ void Tdiax_n0::draw_now() {
   if (y_axis_.autoscale()) autoscale_axis(y_axis_, false);
   if (layout_changed_) {
     layout_changed_ = false;
-    x_axis_.normalise();
-    y_axis_.normalise();
-    layout_pass();
-    paint_strips();
-    paint_background();
-    ++layout_count_;
+    // A failure here abandons the layout; the draw goes on with what is there.
+    try {
+      x_axis_.normalise();
+      y_axis_.normalise();
+      layout_pass();
+      paint_strips();
+      paint_background();
+      ++layout_count_;
+    } catch (const std::exception&) {
+    }
   } else if (working_.size() == background_.size() && !working_.isNull()) {
     std::memcpy(working_.bits(), background_.constBits(),
                 static_cast<size_t>(background_.sizeInBytes()));
   }
   switch (art_) {
     case Tdiagrammart::Linien:
-      draw_series_lines(false);
+      try {
+        draw_series_lines(false);
+      } catch (const std::exception&) {
+      }
       break;
     case Tdiagrammart::Balken:
       draw_bars();

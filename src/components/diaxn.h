@@ -105,7 +105,7 @@ class Tdiaxn_n0 : public Tdiax_n0 {
   TNavi_n0* navx_ = nullptr;
   TNavi_n0* navy_ = nullptr;
   bool navx_3d_ = false, navy_3d_ = false;
-  int32_t navx_bevel_ = 1, navy_bevel_ = 1;
+  int32_t navx_bevel_ = 0, navy_bevel_ = 0;  // bevel width 1, but no bevel set
   std::string section_;
 };
 

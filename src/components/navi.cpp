@@ -119,12 +119,8 @@ void TNavi_n0::set_VisibleButtons(TNavButtonSet v) {
 }
 
 void TNavi_n0::set_Align(TAlign a) {
-  align_ = a;
-  if (parentWidget()) {
-    // Let the owner place the bar again (diagrams arrange their children on resize).
-    QResizeEvent ev(parentWidget()->size(), parentWidget()->size());
-    QCoreApplication::sendEvent(parentWidget(), &ev);
-  }
+  align_ = a;  // the parent places the bar by it (Tdiaxn_n0 arranges its children)
+  layout_buttons(false);
 }
 
 void TNavi_n0::set_bounds(int x, int y, int w, int h) {

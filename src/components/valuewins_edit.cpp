@@ -235,7 +235,7 @@ void Tev::resizeEvent(QResizeEvent* event) {
 
 void Tev::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) relayout();
+  if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) relayout();
 }
 
 void Tev::relayout() {

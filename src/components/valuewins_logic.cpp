@@ -25,6 +25,8 @@ bool parse_number_text(const std::string& text, double& out) {
 }
 
 std::string format_edit_value(double value, int32_t anzstellen, char decimal_sep) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   char buf[400];
   std::to_chars_result r;
   if (anzstellen >= 0) {

@@ -176,7 +176,7 @@ ft_status EmulatedD2xx::get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uin
     for (auto& l : links_)
       if (l->loc_id == a.loc_id) ours = l->handle;
     n.Flags = (a.opened_elsewhere || ours != 0) ? ft::flag_opened : 0;
-    n.Type = ft::type_232r;
+    n.Type = a.unknown_type ? ft::type_unknown : ft::type_232r;
     n.ID = (uint32_t{ft::vendor_id} << 16) | ft::product_id;
     n.LocId = a.loc_id;
     copy_text(n.SerialNumber, sizeof n.SerialNumber, a.serial);

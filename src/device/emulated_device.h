@@ -42,6 +42,7 @@ struct EmulatedAdapterInfo {
   uint32_t loc_id = 0x0112;
   bool opened_elsewhere = false;
   bool device_attached = true;  // a measuring device answers behind this adapter
+  bool unknown_type = false;    // listed with type 3 (the driver cannot classify it)
 };
 
 // Orvanta's adapter as the emulator lists it by default.

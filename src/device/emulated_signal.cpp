@@ -70,16 +70,20 @@ void EmulatedSignal::next_block(uint8_t* out) {
 
   const double* I = mv_.data();
   const double* Q = mv_.data() + block_samples;
+  // The run loop averages neighbouring quadrature values, (a[k] + a[k+1]) / 2 with
+  // a = ch1[0], ch3[0], ch1[1], ch3[1], ... An exact inverse of that average does not exist
+  // (it removes the Nyquist frequency), so Q is sent half a sample early (cubic
+  // interpolation) and lifted by a short pre-emphasis that cancels the average's low-pass to
+  // second order: at 3 kHz of 25 kHz the Q amplitude comes back within 1.5 %. I passes
+  // unchanged.
   auto q = [&](int32_t k) { return Q[std::clamp(k, 0, block_samples - 1)]; };
+  for (int32_t k = 0; k < block_samples; ++k)
+    half_early_[k] = (-q(k - 2) + 9 * q(k - 1) + 9 * q(k) - q(k + 1)) / 16;
+  auto h = [&](int32_t k) { return half_early_[std::clamp(k, 0, block_samples - 1)]; };
+  auto a = [&](int32_t k) { return h(k) + (2 * h(k) - h(k - 1) - h(k + 1)) / 8; };
   for (int32_t i = 0; i < block_records; ++i) {
-    // The run loop averages neighbouring quadrature values (a_k + a_k+1) / 2 with
-    // a = ch1[0], ch3[0], ch1[1], ... ; sending Q half a sample early (cubic interpolation)
-    // makes those averages land on Q itself. I passes unchanged.
-    const int32_t k1 = 2 * i, k3 = 2 * i + 1;
-    const double a1 = (-q(k1 - 2) + 9 * q(k1 - 1) + 9 * q(k1) - q(k1 + 1)) / 16;
-    const double a3 = (-q(k3 - 2) + 9 * q(k3 - 1) + 9 * q(k3) - q(k3 + 1)) / 16;
-    encode_record(out + i * record_bytes, mv_to_counts(a1), mv_to_counts(I[2 * i]),
-                  mv_to_counts(a3), mv_to_counts(I[2 * i + 1]));
+    encode_record(out + i * record_bytes, mv_to_counts(a(2 * i)), mv_to_counts(I[2 * i]),
+                  mv_to_counts(a(2 * i + 1)), mv_to_counts(I[2 * i + 1]));
   }
 }
 

@@ -50,6 +50,7 @@ class EmulatedSignal {
   SyntheticSignalConfig synth_;
   double sample_rate_;
   TSpecArray mv_{};
+  double half_early_[block_samples] = {};  // Q half a sample early
   int64_t blocks_ = 0;
   // Synthetic state: phases of the flow components, running time.
   static constexpr int tones = 12;

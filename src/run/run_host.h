@@ -2,6 +2,16 @@
 // What the run control needs from the program around it. The main window implements RunHost;
 // each measurement window implements its feed; tests fake them all. A feed the host does not
 // have (nullptr) is simply not called.
+//
+// Wiring in the program: the main window owns a RunControl (on the heap) built on the one
+// MeasurementState, the AnalysisParams of the dialogs, itself as RunHost, the data-transfer
+// dialog as Transport, the two block file objects and a SettingsRunEnvironment. Its buttons
+// call b_startClick / b_breakClick; its 100 ms pause timer calls break_timer_tick; start-up
+// calls reset_measurement; language, expert-mode and transport changes call show_state; a
+// manual f-mean or a parameter change calls refresh_values. process_pending_events lets Qt
+// handle its pending events (the nested commands run there). apply_view copies the changed
+// part of view() into the widgets: state = captions, visibility, enabling and status panel 0;
+// status = panels 2..6; values = the value fields and panel 1 (run time).
 #include <cstdint>
 #include <string>
 

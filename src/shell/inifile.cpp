@@ -150,11 +150,25 @@ TNwmeminifile::TNwmeminifile(const std::string& path) : path_(path) {
   if (path_.empty()) return;
   std::error_code ec;
   if (!std::filesystem::exists(path_, ec)) return;
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream buf;
-  if (in) buf << in.rdbuf();
-  if (!in || in.bad()) throw IoError("Cannot read the settings file " + path_);
-  parse(buf.str());
+  // Plain reads: a stream would take a read error for the end of the file, and the store
+  // would then be written back empty. A folder stays an empty store (writing it fails later).
+  if (std::filesystem::is_directory(path_, ec)) return;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw IoError("Cannot read the settings file " + path_);
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      throw IoError("Cannot read the settings file " + path_);
+    }
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  parse(text);
 }
 
 void TNwmeminifile::parse(const std::string& text) {

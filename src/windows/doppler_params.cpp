@@ -25,8 +25,8 @@ Tev* number_edit(QWidget* parent, const char* name, const char* text, double min
   ev->set_valmax(max);
   ev->set_increment(step);
   ev->set_value(value);
-  ev->set_proz(60);
-  ev->setMinimumWidth(260);
+  ev->set_proz(58);
+  ev->setMinimumWidth(310);
   return ev;
 }
 
@@ -70,7 +70,7 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   sv_noisewert->set_l1_text(QStringLiteral("0"));
   sv_noisewert->set_l2_visible(false);
   sv_noisewert->set_proz(60);
-  sv_noisewert->setMinimumSize(260, 20);
+  sv_noisewert->setMinimumSize(310, 20);
   cb_delete = new Tcb(nc, QStringLiteral("cb_delete"), QStringLiteral("delete links"));
   cb_delete->setChecked(false);
   nl->addWidget(ev_rauschfak);

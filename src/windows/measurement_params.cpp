@@ -21,8 +21,8 @@ Tev* number_edit(QWidget* parent, const char* name, const char* text, double min
   ev->set_valmax(max);
   ev->set_increment(step);
   ev->set_value(value);
-  ev->set_proz(60);
-  ev->setMinimumWidth(300);
+  ev->set_proz(62);
+  ev->setMinimumWidth(380);
   return ev;
 }
 

@@ -1,7 +1,9 @@
 // TFautoform through a real settings file: the round trip of every control kind, the keys it
 // writes, the pull-back of off-screen positions, missing and unreadable keys, the window state.
 #include <gtest/gtest.h>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -243,6 +245,46 @@ TEST_F(AutoformTest, MinimisingReturnsToTheLastOtherStateAndSwitchesStopStoring)
   EXPECT_EQ(g.window_state, Qt::WindowNoState) << "a stored minimised state comes back normal";
   EXPECT_DOUBLE_EQ(g.ev->value(), 5) << "reg_write aus: not stored";
   EXPECT_TRUE(g.cb->isChecked());
+}
+
+// A form whose handler would touch the subclass after it is gone.
+class FocusedForm : public TFautoform {
+ public:
+  explicit FocusedForm(bool* gone, int* late_calls) : TFautoform(nullptr, "f_focus"), gone_(gone) {
+    ev = new Tev(this, "ev_focus");
+    other = new Tev(this, "ev_other");
+    other->move(0, 40);
+    connect(ev, &Tev::valuechanged, this, [this, late_calls] {
+      if (*gone_) ++*late_calls;
+    });
+    finish_construction();
+  }
+  ~FocusedForm() override { *gone_ = true; }
+  Tev* ev;
+  Tev* other;
+
+ private:
+  bool* gone_;
+};
+
+TEST_F(AutoformTest, LeavingAnEditCommitsAndDestroyingTheFormReachesNoHandler) {
+  bool gone = false;
+  int late_calls = 0;
+  auto* f = new FocusedForm(&gone, &late_calls);
+  f->show();
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  f->ev->edit()->setFocus();
+  ASSERT_TRUE(f->ev->edit()->hasFocus());
+  f->ev->edit()->selectAll();
+  QTest::keyClicks(f->ev->edit(), "12");
+  // Moving the focus commits, as leaving the edit box should.
+  f->other->edit()->setFocus();
+  EXPECT_DOUBLE_EQ(f->ev->value(), 12);
+  f->ev->edit()->setFocus();
+  delete f;
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(late_calls, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QMouseEvent>
 #include <vector>
 
@@ -201,6 +202,26 @@ class DiaxDraw : public ::testing::Test {
   TDiax dia;
 };
 
+TEST_F(DiaxDraw, LayoutPassOnlyWhenSomethingChanged) {
+  const int64_t layouts = dia.layout_count();
+  TDaten& d = dia.Daten(1);
+  d.set_visible(true);  // a look setter: layout changed
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 1);
+  d.set_Punktanzahl(5);  // values and counts: no layout
+  d.y_values[2] = 40;
+  dia.draw_now();
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 1);
+  dia.y_Achse().set_Maximum(200);
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 2);
+  dia.resize(330, 240);
+  dia.draw_now();
+  EXPECT_EQ(dia.layout_count(), layouts + 3) << "a resize of the hidden panel is noticed too";
+  EXPECT_EQ(dia.canvas().size(), QSize(dia.datenboxwidth(), dia.datenboxheight()));
+}
+
 TEST_F(DiaxDraw, PointsAtEveryThirdIndexOnly) {
   TDaten& d = dia.Daten(1);
   d.set_Color(clBlue);
@@ -390,6 +411,24 @@ TEST(DiaxSettings, IntervalKeyNamedAfterTheDiagram) {
   EXPECT_EQ(dia.interval(), 250);
   dia.reg_settings(ini, false, "Other");
   EXPECT_EQ(dia.interval(), 250) << "a missing key keeps the current value";
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(DiaxLocale, DecimalCommaLocaleReachesTheYNumbersAndTheRuler) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  TDiax dia;
+  QLocale::setDefault(saved);
+  EXPECT_EQ(dia.decimal_separator(), ',');
+  dia.y_Achse().set_Dezimalstellen(1);
+  EXPECT_EQ(dia.format_y_number(2.5), " 2,5");
+  EXPECT_EQ(ruler_text(RulerState{}, dia.decimal_separator()), " \u0394x= 0,00\r \u0394y= 0,00");
+  EXPECT_EQ(format_x_number(-0.05, 2), "-0.05") << "x numbers keep the point";
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ TEST(FormatEditValue, FixedAndExponentWithTheGivenSeparator) {
   EXPECT_EQ(format_edit_value(8000, 0, ','), "8000");
   EXPECT_EQ(format_edit_value(-12.345, 1, '.'), "-12.3");
   EXPECT_EQ(format_edit_value(1e-5, 0, '.'), "0");
+  EXPECT_EQ(format_edit_value(std::nan(""), 2, '.'), "NAN");  // shown, and red: no number
+  EXPECT_EQ(format_edit_value(-INFINITY, 2, '.'), "-INF");
 }
 
 TEST(EffectiveIncrement, ZeroMeansTwoDecadesBelowTheValue) {

@@ -121,6 +121,25 @@ TEST_F(DeviceTest, OfTwoMatchingAdaptersTheLowerIndexIsOpened) {
   EXPECT_EQ(usb->loc_id, 0x32u);
 }
 
+TEST_F(DeviceTest, UnclassifiedAdapterMakesTheListSuspectAndTriggersARescan) {
+  EmulatedAdapterInfo odd = adapter("", "", 0x41);
+  odd.unknown_type = true;
+  EmulatorConfig cfg;
+  cfg.adapters = {odd};
+  use_emulator(cfg);
+  EXPECT_TRUE(usb->test_for_error());
+  EXPECT_FALSE(usb->open());
+  EXPECT_EQ(emu->counters().rescans, 1);
+  EXPECT_EQ(usb->usb_status, usb_wrong_adapter);  // it is there and nobody holds it
+
+  // Our adapter behind it is found at once: no rescan is needed.
+  cfg.adapters = {odd, emulated_orvanta_adapter()};
+  use_emulator(cfg);
+  EXPECT_TRUE(usb->open());
+  EXPECT_EQ(usb->dev_index, 1);
+  EXPECT_EQ(emu->counters().rescans, 0);
+}
+
 TEST_F(DeviceTest, AdapterOpenedElsewhereFailsWithDeviceNotOpened) {
   EmulatorConfig cfg;
   cfg.fault = EmulatorFault::opened_elsewhere;

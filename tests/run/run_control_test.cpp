@@ -137,6 +137,54 @@ TEST_F(RunControlTest, OverdueBlocksAreCountedWhenProcessingIsSlowerThanRealTime
   EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104, 100})) << "none skipped";
 }
 
+// Fake time in which reading one chosen simulated block takes read_ms: the clock notices the
+// read by the simulation file's position moving on.
+class SlowReadClock final : public ClockSource {
+ public:
+  explicit SlowReadClock(const o_flosimul& file) : file_(file) {}
+  int64_t now_ns() override {
+    if (file_.position() != seen_position_) {
+      seen_position_ = file_.position();
+      if (++reads_ == slow_read) now_ += static_cast<int64_t>(read_ms * 1e6);
+    }
+    return now_;
+  }
+  void sleep_ns(int64_t ns) override { now_ += ns > 1000 ? ns : 1000; }
+  int slow_read = 3;
+  double read_ms = 0;
+
+ private:
+  const o_flosimul& file_;
+  int64_t now_ = 0;
+  int64_t seen_position_ = 0;
+  int reads_ = 0;
+};
+
+TEST_F(RunControlTest, AReadOf64MsOrMoreTimesTheNextBlockFromItsEnd) {
+  write_recording(env.simdat, 14);
+  struct Case {
+    double read_ms, next_tick_ms;
+  };
+  for (Case c : {Case{63, 82}, Case{70, 70 + 82}}) {
+    SCOPED_TRACE(c.read_ms);
+    SlowReadClock slow(flosimul);
+    slow.read_ms = c.read_ms;
+    ScopedClock use_slow(slow);
+    std::vector<int64_t> ticks;
+    host.event_calls = 0;
+    host.on_events = [&] {
+      ticks.push_back(control->last_block_tick_ns());
+      if (host.event_calls == 5) control->b_startClick();
+    };
+    control->b_startClick();
+    ASSERT_EQ(ticks.size(), 5u);
+    EXPECT_NEAR((ticks[3] - ticks[2]) / 1e6, c.next_tick_ms, 0.01);
+    EXPECT_NEAR((ticks[4] - ticks[3]) / 1e6, 82, 0.01);
+    EXPECT_EQ(st->runs_lost, 0);
+  }
+  set_clock_source(&clock);  // the fixture's clock again
+}
+
 TEST_F(RunControlTest, PauseKeepsTheRunTimeCountingAndContinueGoesOn) {
   write_recording(env.simdat, 14);
   host.on_events = [this] {

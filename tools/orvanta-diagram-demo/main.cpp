@@ -3,12 +3,14 @@
 //
 //   orvanta-diagram-demo                  interactive
 //   orvanta-diagram-demo --screenshot F   renders a few frames, saves the window as PNG F, exits
+//   orvanta-diagram-demo --ruler          starts with the spectrum's ruler on and both cursors set
 //
 // Try: navigator buttons (move, zoom, autoscale), left + right button together in a data box
 // (ruler on/off), then left / right click for the two cursors; drag the zoom bar's thumb or
 // its ends, click beside it, double-click to reset.
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -79,8 +81,11 @@ void setup_spectrum(TDiaxn& d) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::string screenshot;
-  for (int i = 1; i < argc; ++i)
+  bool ruler = false;
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+    if (std::strcmp(argv[i], "--ruler") == 0) ruler = true;  // start with the ruler shown
+  }
 
   QWidget win;
   win.setObjectName("Tfdemo");
@@ -155,6 +160,22 @@ int main(int argc, char** argv) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, step);
   timer.start(40);
+
+  if (ruler) {
+    // Both buttons switch the ruler on; then a left and a right click place the cursors.
+    QWidget* area = spec->drawing_area();
+    spec->draw_now();  // lay out first so that the data box has its place
+    const QPoint o(spec->placement().databox.left, spec->placement().databox.top);
+    auto press = [area](QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), area->mapToGlobal(QPointF(p)), b, held,
+                    Qt::NoModifier);
+      QApplication::sendEvent(area, &e);
+    };
+    press(o + QPoint(10, 10), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    press(o + QPoint(spec->x_to_pixel(-800), spec->y_to_pixel(60)), Qt::LeftButton, Qt::LeftButton);
+    press(o + QPoint(spec->x_to_pixel(1400), spec->y_to_pixel(260)), Qt::RightButton,
+          Qt::RightButton);
+  }
 
   if (!screenshot.empty()) {
     QTimer::singleShot(800, [&] {

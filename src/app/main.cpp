@@ -1,0 +1,64 @@
+// Orvanta: the program's entry. The command line and the display are checked before any
+// window system object exists; then the start-up form runs the entry and exit sequences.
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shell/program_options.h"
+#include "shell/settings.h"
+#include "windows/app_startup.h"
+#include "windows/startup.h"
+
+namespace {
+
+std::string executable_folder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const orv::ProgramOptions options = orv::parse_program_options(args);
+  if (!options.error.empty()) {
+    std::cerr << "orvanta: " << options.error << "\n" << orv::usage_text("orvanta");
+    return 2;
+  }
+  if (options.help) {
+    std::cout << orv::usage_text("orvanta");
+    return 0;
+  }
+  if (options.version) {
+    std::cout << orv::version_text() << "\n";
+    return 0;
+  }
+  if (!orv::display_available(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                              std::getenv("QT_QPA_PLATFORM"))) {
+    std::cerr << orv::no_display_text() << "\n";
+    return 1;
+  }
+
+  // Window-system arguments (-platform ...) go to the application object.
+  std::vector<char*> qt_args{argv[0]};
+  std::vector<std::string> passed = options.passed_on;
+  for (std::string& a : passed) qt_args.push_back(a.data());
+  int qt_argc = static_cast<int>(qt_args.size());
+  qt_args.push_back(nullptr);
+
+  orv::StartupOptions startup;
+  startup.program_folder = executable_folder(argv[0]);
+  startup.settings_file = options.settings_file.empty()
+                              ? std::string()
+                              : std::filesystem::absolute(options.settings_file).string();
+  startup.usb_backend = options.usb_backend;
+  startup.lpt_backend = options.lpt_backend;
+  return orv::run_program(qt_argc, qt_args.data(), startup);
+}

@@ -1,0 +1,58 @@
+#include "shell/setup_file.h"
+
+#include <vector>
+
+#include "shell/settings.h"
+
+namespace orv {
+
+namespace {
+
+// A back-end name the program knows, else the default.
+std::string known_or(const std::string& v, const char* a, const char* b, const std::string& def) {
+  return (v == a || v == b) ? v : def;
+}
+
+}  // namespace
+
+std::array<std::string, predefined_comment_count> SetupRecord::initial_comments() {
+  std::array<std::string, predefined_comment_count> c;
+  for (int i = 0; i < predefined_comment_count; ++i) c[i] = "comment " + std::to_string(i + 1);
+  return c;
+}
+
+bool read_setup(SetupRecord& rec) {
+  read_settings();
+  try {
+    TNwmeminifile& ini = open_settings();
+    rec.senderefreq = ini.ReadInteger("Hardware", "Senderefreq", rec.senderefreq);
+    rec.usb_backend = known_or(ini.ReadString("Hardware", "usb_backend", rec.usb_backend),
+                               "libftdi", "emulator", rec.usb_backend);
+    rec.lpt_backend = known_or(ini.ReadString("Hardware", "lpt_backend", rec.lpt_backend), "ppdev",
+                               "emulator", rec.lpt_backend);
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Kommentare", lines);
+    for (size_t i = 0; i < lines.size() && i < rec.comments.size(); ++i) {
+      const size_t eq = lines[i].find('=');
+      rec.comments[i] = eq == std::string::npos ? std::string() : lines[i].substr(eq + 1);
+    }
+    close_settings();
+    return true;
+  } catch (...) {
+    if (settings_open()) close_settings();
+    return false;
+  }
+}
+
+void write_setup(const SetupRecord& rec) {
+  write_settings();
+  TNwmeminifile& ini = open_settings();
+  for (int i = 0; i < predefined_comment_count; ++i)
+    ini.WriteString("Kommentare", "Kommentar" + std::to_string(i + 1), rec.comments[i]);
+  ini.WriteInteger("Hardware", "Senderefreq", rec.senderefreq);
+  ini.WriteString("Hardware", "usb_backend", rec.usb_backend);
+  ini.WriteString("Hardware", "lpt_backend", rec.lpt_backend);
+  close_settings();
+}
+
+}  // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+// The start-up form's own part of the settings file: the settings record (sections "Program"
+// and "Export"), then the sections "Hardware" (transmitter frequency, adapter back-ends) and
+// "Kommentare" (the twelve predefined comments).
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace orv {
+
+constexpr int predefined_comment_count = 12;
+
+struct SetupRecord {
+  int32_t senderefreq = 2000000;        // "Hardware"/"Senderefreq", Hz
+  std::string usb_backend = "libftdi";  // "Hardware"/"usb_backend": libftdi or emulator
+  std::string lpt_backend = "ppdev";    // "Hardware"/"lpt_backend": ppdev or emulator
+  // Predefined comments 1 ... 12 (index 0 ... 11), initially "comment 1" ... "comment 12".
+  std::array<std::string, predefined_comment_count> comments = initial_comments();
+
+  static std::array<std::string, predefined_comment_count> initial_comments();
+};
+
+// Reads the settings record (read_settings: not guarded, its errors pass through), then the
+// "Hardware" keys with the current values as defaults and the values of the "Kommentare" lines
+// in file order (the first twelve). False when anything in this second part fails.
+bool read_setup(SetupRecord& rec);
+
+// Writes the settings record, then Kommentar1 ... Kommentar12 and the "Hardware" keys.
+void write_setup(const SetupRecord& rec);
+
+}  // namespace orv

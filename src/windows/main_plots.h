@@ -1,0 +1,57 @@
+#pragma once
+// The main window's two plots: the raw signal of the current block (pia_org) and its Doppler
+// spectrum (pia_fft) with the f-mean and f-max lines and, in expert mode, the cumulative curve,
+// the fitted lines and the side maxima. The run control feeds them through PlotsFeed.
+#include <cstdint>
+
+#include "run/run_host.h"
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class TDiaxn;
+class TNavi_n0;
+class Tdiaxn_n0;
+
+// Index of the autoscale button of a navigator bar.
+constexpr int32_t nav_autoscale_button = 6;
+
+// The settings of both diagrams as placed on the main window.
+void setup_raw_plot(TDiaxn& pia_org);
+void setup_spectrum_plot(TDiaxn& pia_fft);
+
+class MainPlots : public PlotsFeed {
+ public:
+  MainPlots(TDiaxn& pia_org, TDiaxn& pia_fft, const MeasurementState& st,
+            const AnalysisParams& params);
+
+  // PlotsFeed: raw-plot reset with the spectrum set-up and y autoscale on; one block.
+  void reset(const MeasurementState& st) override;
+  void plot_block(const MeasurementState& st) override;
+
+  void raw_plot_reset();
+  void init_spectrum_plot();
+  void plot_spectrum(int32_t count, const double* a, const double* b);
+  void refresh_spectrum_plot();
+  void spectrum_x_values();
+  void plot_raw();
+  void raw_zero_line();
+  void side_maxima_label();
+
+  // The spectrum's after-draw overlay and its x-navigator handler.
+  void pia_fftAfterDraw();
+  void pia_fftNavXClick(TNavi_n0* sender, int32_t button, bool& change);
+
+  // The decimal separator of the label texts (the locale's).
+  void set_decimal_separator(char c) { decimal_sep_ = c; }
+
+ private:
+  TDiaxn& org_;
+  TDiaxn& fft_;
+  const MeasurementState& st_;
+  const AnalysisParams& params_;
+  char decimal_sep_ = '.';
+};
+
+}  // namespace orv

@@ -1,0 +1,93 @@
+#include "windows/main_rules.h"
+
+#include <algorithm>
+
+#include "analysis/rounding.h"
+#include "run/format.h"
+
+namespace orv {
+
+LowerPanelLayout lower_panel_layout(const LowerPanelInput& in) {
+  LowerPanelLayout out;
+  const int32_t b = in.border;
+  const int32_t w = std::max(0, in.unten_width - in.logo_width - 2 * b);
+  out.mvalues = {b, b, w, in.mvalues_height};
+  out.cvalues = {b, b + in.mvalues_height, w, in.mvalues_height};
+  out.unten_height = in.mvalues_height + 2 * b + (in.cvalues_visible ? in.mvalues_height : 0);
+  return out;
+}
+
+int32_t value_field_width(int32_t panel_client_width, int32_t caption_width, int32_t n) {
+  if (n <= 0) return 0;
+  return std::max(0, (panel_client_width - caption_width) / n);
+}
+
+WindowLayout window_layout(bool fixed, int32_t visible_windows, int32_t main_height,
+                           int32_t screen_width, int32_t screen_height) {
+  WindowLayout out;
+  out.main_height = main_height;
+  if (!fixed || visible_windows <= 0) return out;
+  if (main_height * 3 > screen_height * 2) {
+    out.shrink_main = true;
+    out.main_height = static_cast<int32_t>(round_even(screen_height / 2.0));
+  }
+  out.window_width = screen_width / visible_windows;
+  return out;
+}
+
+DockedWindows docked_windows(int32_t screen_width, int32_t screen_height, int32_t main_height,
+                             int32_t spectrogram_width, int32_t pulse_width) {
+  DockedWindows d;
+  const int32_t below = std::max(0, screen_height - main_height);
+  d.main = {0, 0, screen_width, main_height};
+  d.spectrogram = {0, main_height, spectrogram_width, below};
+  d.pulse = {std::max(0, screen_width - pulse_width), main_height, pulse_width, below};
+  const int32_t rest = std::max(0, screen_width - spectrogram_width - pulse_width);
+  d.section = {spectrogram_width, main_height, rest, below};
+  return d;
+}
+
+void clamp_to_band(double& minimum, double& maximum, double f_lower, double f_upper) {
+  if (minimum < f_lower) minimum = f_lower;
+  if (maximum > f_upper) maximum = f_upper;
+}
+
+bool cut_spectrum_y(double& maximum, int32_t& ticks) {
+  if (maximum <= 2500) return false;
+  maximum = 2500;
+  ticks = 4;
+  return true;
+}
+
+void side_maxima(const double* x, const double* y, int32_t count, float& lneg, float& lpos) {
+  lneg = 0;
+  lpos = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const float v = static_cast<float>(y[i]);
+    if (x[i] < 0) {
+      if (v > lneg) lneg = v;
+    } else if (v > lpos) {
+      lpos = v;
+    }
+  }
+}
+
+std::string side_maxima_label(float lneg, float lpos, char decimal_sep) {
+  return format_number(lneg, 4, 2, decimal_sep) + " / " + format_number(lpos, 4, 2, decimal_sep);
+}
+
+PictureName picture_name(const std::string& chosen) {
+  PictureName p;
+  const size_t slash = chosen.find_last_of('/');
+  p.folder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+  p.name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  const size_t dot = p.name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) p.name.erase(dot);
+  return p;
+}
+
+std::string picture_file(const PictureName& base, const std::string& caption) {
+  return base.folder + base.name + "_" + caption + ".jpg";
+}
+
+}  // namespace orv

@@ -1,0 +1,241 @@
+#pragma once
+// Tfmain: the main window. Button bar with the measurement commands, the raw-signal and
+// spectrum plots, the measured and calculated values, the logo or clock, the status bar and the
+// menu. It is the run control's host: the run loop processes the window system's events through
+// it, and the state display, the status panels and the value fields are applied from the run
+// control's view records.
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "components/autoform.h"
+#include "run/ascii_export.h"
+#include "run/run_control.h"
+#include "run/run_host.h"
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QTimer;
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class MainPlots;
+class OrvantaLogo;
+class Tb;
+class Tcb;
+class TDiaxn;
+class Tev;
+class Tsv;
+class Transport;
+class o_flodat;
+class o_flosimul;
+
+// What the main window reaches of the dialogs (parameter dialogs, data-transfer dialog, about
+// box). Every hook may be empty: the command then does nothing.
+struct MainWindowDialogs {
+  std::function<void()> toggle_measurement_params;   // b_param3Click
+  std::function<void()> toggle_doppler_params;       // m_paramdopplerClick
+  std::function<bool()> doppler_params_visible;      //
+  std::function<void()> close_doppler_params;        // first step of b_startClick
+  std::function<void()> frequency_settings_changed;  // the Doppler dialog's frequency update
+  std::function<void()> show_data_transfer;          // modal data-transfer dialog
+  std::function<bool()> measure_sample_rate;         // true: samplerate was measured
+  std::function<int()> rg_connection;                // 0 parallel port, 1 USB
+  std::function<void()> show_about;                  // about box
+};
+
+// The file choices of the window; a test replaces them, the program uses QFileDialog.
+enum class FileChoice { ascii_export, picture_export, simulation_file };
+struct FileRequest {
+  FileChoice kind;
+  QString caption, folder, file_name, filter;  // filter: Qt name filters ";;"-separated
+};
+using FileChooser = std::function<QString(const FileRequest&)>;  // empty: cancelled
+
+struct MainWindowContext {
+  MeasurementState& st;
+  AnalysisParams& params;
+  Transport& transport;
+  o_flodat& flodat;
+  o_flosimul& flosimul;
+  RunEnvironment& env;
+  Notifier& notifier;
+  std::function<bool()> ready;  // the start-up check has passed
+};
+
+class Tfmain : public TFautoform, public RunHost {
+  Q_OBJECT
+ public:
+  explicit Tfmain(const MainWindowContext& ctx, QWidget* parent = nullptr);
+  ~Tfmain() override;
+
+  // Start-up initialisation: panel borders and alignment, status font, start button visible,
+  // pause button hidden, raw-plot reset and the measurement reset.
+  void startup_init();
+
+  // Hooks filled by the owner.
+  MainWindowDialogs dialogs;
+  FileChooser choose_file;          // empty: QFileDialog
+  std::function<void()> on_events;  // runs in every process_pending_events (tests)
+
+  RunControl& run() { return run_; }
+  MainPlots& plots_feed() { return *plots_; }
+
+  // --- RunHost ---------------------------------------------------------------------------------
+  void process_pending_events() override;
+  void set_break_timer(bool enabled) override;
+  void close_doppler_dialog() override;
+  void apply_window_checkboxes() override;
+  bool select_simulation_file() override;
+  Notifier& notifier() override { return notifier_; }
+  StateInputs state_inputs() override;
+  bool ready() override;
+  char decimal_separator() override;
+  std::string time_of_day(int32_t seconds_of_day) override;
+  void apply_view(const MainView& view, ViewPart part) override;
+  PlotsFeed* plots() override;
+  SpectrogramFeed* spectrogram() override { return nullptr; }
+  SectionFeed* section() override { return nullptr; }
+  PulseFeed* pulse() override { return nullptr; }
+
+  // --- Commands ----------------------------------------------------------------------------------
+  void b_startClick();
+  void b_breakClick();
+  void b_param3Click();
+  void m_paramdopplerClick();
+  void m_portClick();
+  void m_ExitClick();
+  void m_aboutClick();
+  void m_testsClick();
+  void m_simulselectClick();
+  void m_samplerateClick();
+  void b_asciiClick();
+  void b_jpgClick();
+  void b_rawsaveClick();
+  void cb_Click();
+  void cb_wpositionClick();
+  void ev_fmeanmanualvaluechanged();
+  void l_mvaluesMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void Im_logoMouseDown(Qt::MouseButton button);
+  void l_logoMouseDown();
+  void Timer_uhrzeitTimer();
+  void pia_fftNavXClick(int32_t button);
+
+  // The exports with the file already chosen.
+  bool export_ascii(const std::string& file_name);
+  // Writes every visible window; returns the files written.
+  std::vector<std::string> export_pictures(const std::string& chosen);
+
+  // Layout steps (also run by the window's own events).
+  void FormShow();
+  void FormResize();
+  void p_untenResize();
+  void p_mvaluesResize();
+  void p_cvaluesResize();
+  void window_layout();
+
+  // --- Controls (public so the dialogs and the tests reach them by name)
+  // ---------------------------
+  QMenuBar* MainMenu1;
+  QMenu* m_File;
+  QAction* m_Exit;
+  QMenu* m_Parameters;
+  QAction* m_port;
+  QAction* m_about;
+  QMenu* m_tests;
+  QAction* m_Koenner;
+  QAction* m_paramdoppler;
+  QAction* m_simulselect;
+  QAction* m_samplerate;
+  QAction* m_ASCII;
+
+  QFrame* p_buttons;
+  Tb* b_start;
+  Tb* b_param3;
+  QGroupBox* gb_windows;
+  Tcb* cb_gwb;
+  Tcb* cb_tc;
+  Tcb* cb_pulse;
+  Tcb* cb_wposition;
+  Tb* b_jpg;
+  Tb* b_ascii;
+  Tb* b_paramdoppler;
+  Tev* ev_fmeanmanual;
+  Tb* b_rawsave;
+  Tb* b_exit;
+  Tb* b_break;
+  Tsv* sv_datatransfer;
+
+  QFrame* p_channel;
+  TDiaxn* pia_org;
+  TDiaxn* pia_fft;
+  Tev* ev_fftglattpkte;
+
+  QFrame* p_unten;
+  QFrame* p_mvalues;
+  QLabel* l_mvalues;
+  Tsv* sv_angle;
+  Tsv* sv_diameter;
+  Tsv* sv_fmax;
+  Tsv* sv_fmean;
+  Tsv* sv_integral;
+  QFrame* p_cvalues;
+  QLabel* l_cvalues;
+  Tsv* sv_speed;
+  Tsv* sv_flow;
+  Tsv* sv_stdev;
+  Tsv* sv_maxmean;
+  Tsv* sv_ri;
+  QFrame* p_logo;
+  OrvantaLogo* Im_logo;
+  QLabel* l_logo;
+  Tcb* cb_calced;
+
+  QStatusBar* StatusBar1;
+  QLabel* status_panel[7];
+  QTimer* break_timer;
+  QTimer* Timer_uhrzeit;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build_menu();
+  void build_buttons();
+  void build_plots();
+  void build_values();
+  void apply_state(const StateView& v);
+  void apply_status(const MainView& view);
+  void apply_values(const ValuesView& v);
+  void apply_language();
+  void values_panel_resize(QFrame* panel, QLabel* caption);
+  QString choose(const FileRequest& request);
+  void dock_main_window();
+
+  MeasurementState& st_;
+  AnalysisParams& params_;
+  RunEnvironment& env_;
+  Notifier& notifier_;
+  std::function<bool()> ready_;
+  std::unique_ptr<MainPlots> plots_;
+  RunControl run_;
+  o_fchar ascii_file_;
+  QString clock_prefix_;
+  Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
+  bool in_form_show_ = false;
+};
+
+}  // namespace orv

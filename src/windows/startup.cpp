@@ -1,0 +1,218 @@
+#include "windows/startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <exception>
+
+#include "device/lpt_backend.h"
+#include "device/transfer_control.h"
+#include "device/usb_backend.h"
+
+#include "shell/languages.h"
+#include "shell/settings.h"
+#include "windows/main_window.h"
+#include "windows/message_window.h"
+#include "windows/qt_notifier.h"
+
+namespace orv {
+
+namespace {
+
+// The window system's pending events, for the device link's waits.
+class QtEventPump final : public EventPump {
+ public:
+  void process_pending_events() override { QCoreApplication::processEvents(); }
+};
+
+o_mess& process_message() {
+  static o_mess startmsg;
+  return startmsg;
+}
+
+}  // namespace
+
+std::string startup_failure_text(const std::string& detail) {
+  std::string t = "Program not correct installed !\rerror reading registry";
+  if (!detail.empty()) t += "\r" + detail;
+  return t;
+}
+
+Tdef::Tdef(const StartupOptions& options)
+    : QWidget(nullptr), options_(options), st_(std::make_unique<MeasurementState>()) {
+  setObjectName(QStringLiteral("def"));
+  st_->brand = 2;  // the about box shows this brand
+  if (options_.notifier) {
+    notifier_ = options_.notifier;
+  } else {
+    own_notifier_ = std::make_unique<QtNotifier>();
+    notifier_ = own_notifier_.get();
+  }
+  if (options_.message_window) {
+    startmsg_ = options_.message_window;
+  } else {
+    create_message_window();
+    startmsg_ = &process_message();
+  }
+  set_settings_notifier(notifier_);
+  if (!options_.program_folder.empty()) set_program_folder(options_.program_folder);
+  if (!options_.settings_file.empty()) use_settings_file(options_.settings_file);
+
+  // Step 4.
+  startmsg_->show_message("message", "system starting");
+  progress(10);
+  // Step 5. The settings record itself must be readable; otherwise nothing can be stored.
+  ready = false;
+  try {
+    read_setup();
+  } catch (const std::exception& e) {
+    fail_startup(e.what());
+    return;
+  }
+  // The transmitter frequency lives in the measurement state.
+  st_->senderefreq = setup_.senderefreq;
+  usb_backend_ = options_.usb_backend.empty() ? setup_.usb_backend : options_.usb_backend;
+  lpt_backend_ = options_.lpt_backend.empty() ? setup_.lpt_backend : options_.lpt_backend;
+  if (options_.make_transport) transport_ = options_.make_transport(*this);
+
+  // Step 6: the dialogs (each loads its stored state while being created); the data-transfer
+  // part brings up the device link.
+  if (!transport_) {
+    usb_ = make_usb_backend(usb_backend_);
+    port_kit_ = make_port_kit(lpt_backend_);
+    auto control = std::make_unique<TransferControl>(*st_, params_, *port_kit_, *usb_, *notifier_,
+                                                     *startmsg_, &event_pump());
+    transfer_ = control.get();
+    transport_ = std::move(control);
+    transfer_->form_create();
+  }
+  if (options_.create_dialogs) options_.create_dialogs(*this);
+  progress(20);
+  // Step 7: the main window loads once while created and once more after being shown.
+  MainWindowContext ctx{*st_,      params_, *transport_, flodat_,
+                        flosimul_, env_,    *notifier_,  [this] { return ready; }};
+  fmain_ = std::make_unique<Tfmain>(ctx);
+  if (own_notifier_) own_notifier_->set_owner(fmain_.get());
+  if (transfer_) {
+    TransferControl* tc = transfer_;
+    fmain_->dialogs.rg_connection = [tc] { return static_cast<int>(tc->view.rg_connection); };
+    fmain_->dialogs.measure_sample_rate = [tc] { return tc->measure_sample_rate(); };
+  }
+  if (options_.connect_dialogs) options_.connect_dialogs(*this);
+  fmain_->show();
+  fmain_->load_store(false);
+  fmain_->hide();
+  // Step 8: the measurement windows come with their own module; progress as they would.
+  progress(40);
+  progress(60);
+  created_ = true;
+}
+
+Tdef::~Tdef() {
+  shutdown();
+}
+
+EventPump& Tdef::event_pump() {
+  if (!pump_) pump_ = std::make_unique<QtEventPump>();
+  return *pump_;
+}
+
+void Tdef::progress(int percent) {
+  startmsg_->show_progress(100, percent);
+}
+
+void Tdef::fail_startup(const std::string& detail) {
+  startmsg_->close_message();
+  notifier_->message_box(MsgIcon::error, startup_failure_text(detail));
+  created_ = false;
+}
+
+bool Tdef::read_setup() {
+  return orv::read_setup(setup_);
+}
+
+void Tdef::write_setup() {
+  setup_.senderefreq = st_->senderefreq;
+  orv::write_setup(setup_);
+}
+
+bool Tdef::check_system() {
+  if (!created_) return false;
+  // Step 9.
+  progress(70);
+  // Step 10: the data-transfer part: sample rate, block time, connection check.
+  st_->blocktime_ms = block_time_ms(st_->blocklen, st_->samplerate);
+  if (fmain_->dialogs.frequency_settings_changed) fmain_->dialogs.frequency_settings_changed();
+  if (transfer_)
+    transfer_->init_dialog();
+  else
+    transport_->connection_check();
+  progress(80);
+  // Step 11.
+  fmain_->startup_init();
+  progress(90);
+  // Step 12: defaults the stored values replace.
+  bool ok = false;
+  try {
+    ensure_settings();
+    oreg_tool& s = settings();
+    open_settings();
+    s.install_path = s.program_folder;
+    s.simdat = "simul.floraw";
+    s.simfilter = "*.floraw|*.floraw|*.*raw|*.*raw|";
+    s.exceldat = s.install_path + "flow_exp.exl";
+    close_settings();
+    progress(95);
+    // Step 13.
+    ok = read_setup();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  // Step 14.
+  startmsg_->close_message();
+  if (!ok) {
+    // Step 15.
+    notifier_->message_box(MsgIcon::error, startup_failure_text(""));
+    return false;
+  }
+  // Step 16.
+  transport_->connection_check();
+  if (st_->simulation) notifier_->message_box(MsgIcon::warning, lang_text(LangRow::no_device));
+  // Step 17.
+  hide();
+  return true;
+}
+
+void Tdef::show_main() {
+  ready = true;
+  fmain_->show();
+}
+
+int Tdef::exec_main() {
+  ready = true;
+  fmain_->setModal(true);
+  fmain_->exec();
+  shutdown();
+  return 0;
+}
+
+void Tdef::shutdown() {
+  if (shut_down_ || !created_ || !ready) return;
+  shut_down_ = true;
+  try {
+    write_setup();
+  } catch (const std::exception& e) {
+    notifier_->message_box(MsgIcon::error, e.what());
+  }
+  flodat_.close_files();
+  flodat_.delete_empty_files();
+  // Measurement windows first (none yet), then the main window, then the dialogs.
+  fmain_.reset();
+  f_ports.reset();
+  if (transfer_) transfer_->form_destroy();  // releases the device connections
+  f_paradopp.reset();
+  f_param3.reset();
+  settings_exit_cleanup();
+  if (!options_.message_window) destroy_message_window();
+}
+
+}  // namespace orv

@@ -1,0 +1,314 @@
+// The program as a lab uses it: start-up in simulation, a measurement with pause, continue and
+// stop, the exports, expert mode, closing, and the settings kept from one start to the next.
+#include <QMenu>
+#include <QStatusBar>
+
+#include <fstream>
+#include <sstream>
+
+#include "analysis/analysis_params.h"
+#include "components/valuewins_edit.h"
+#include "program_fixture.h"
+#include "shell/inifile.h"
+#include "windows/jpeg_file.h"
+#include "windows/logo.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+using ProgramStart = ProgramTest;
+
+TEST_F(ProgramStart, WithoutDeviceWarnsAndSimulates) {
+  start();
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+  EXPECT_EQ(notifier.boxes[0].text, "no connection to device,\rswitched to simulation!");
+  EXPECT_TRUE(st().simulation);
+  EXPECT_EQ(st().brand, 2);
+  // The message window showed the start and its progress, and is closed again.
+  ASSERT_FALSE(messages.shown.empty());
+  EXPECT_EQ(messages.shown[0].caption, "message");
+  EXPECT_EQ(messages.shown[0].text, "system starting");
+  ASSERT_FALSE(messages.progress.empty());
+  EXPECT_EQ(messages.progress.front().part, 10);
+  EXPECT_EQ(messages.progress.back().part, 95);
+  EXPECT_FALSE(messages.visible);
+  // The state display: idle, simulation shown in red, exports disabled.
+  EXPECT_EQ(main->windowTitle(), "Orvanta");
+  EXPECT_EQ(main->b_start->text(), "start");
+  EXPECT_FALSE(main->b_break->isVisible());
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "Simulation");
+  EXPECT_FALSE(main->b_jpg->isEnabled());
+  EXPECT_FALSE(main->b_ascii->isEnabled());
+  EXPECT_FALSE(main->StatusBar1->isVisible());
+  EXPECT_EQ(settings().simdat, "simul.floraw");
+  EXPECT_EQ(settings().simfilter, "*.floraw|*.floraw|*.*raw|*.*raw|");
+}
+
+TEST_F(ProgramStart, MeasuresPausesContinuesAndStops) {
+  start();
+  // Values appear with the first blocks: the median windows fill from the first one.
+  int passes = 0;
+  ASSERT_TRUE(run_measurement([&] {
+    ++passes;
+    if (main->sv_fmax->value_text().isEmpty()) {
+      EXPECT_LT(passes, 12) << "no values after a second of blocks";
+      return false;
+    }
+    EXPECT_EQ(main->b_start->text(), "stop");
+    EXPECT_TRUE(main->b_break->isVisible());
+    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running Simulation");
+    EXPECT_FALSE(main->sv_datatransfer->isEnabled());
+    EXPECT_FALSE(main->b_exit->isEnabled());
+    main->b_break->click();  // pause
+    return true;
+  }));
+  EXPECT_TRUE(st().running);
+  EXPECT_TRUE(st().paused);
+  EXPECT_TRUE(st().have_data);
+  EXPECT_EQ(main->b_break->text(), "continue");
+  EXPECT_EQ(main->status_panel[0]->text(), "Status: Stopped");
+  EXPECT_FALSE(main->sv_fmean->value_text().isEmpty());
+  EXPECT_GT(st().fmax_hz, st().fmean_hz);
+  const int runs_at_pause = st().runs;
+  EXPECT_EQ(st().runs_lost, 0);
+
+  // Continue: the runs go on from where they paused; closing is refused meanwhile; stop.
+  bool close_tried = false;
+  ASSERT_TRUE(run_measurement(
+      [&] {
+        if (st().runs < runs_at_pause + 3) return false;
+        main->close();
+        close_tried = true;
+        EXPECT_TRUE(main->isVisible()) << "the window closed while measuring";
+        main->b_start->click();  // stop
+        return true;
+      },
+      main->b_break));
+  EXPECT_TRUE(close_tried);
+  EXPECT_FALSE(st().running);
+  EXPECT_TRUE(st().have_data);
+  EXPECT_GE(st().runs, runs_at_pause + 3);
+  EXPECT_EQ(main->b_start->text(), "start");
+  EXPECT_EQ(main->status_panel[0]->text(), "Status: offline");
+  EXPECT_TRUE(main->b_jpg->isEnabled());
+  EXPECT_TRUE(main->b_ascii->isEnabled());
+  EXPECT_TRUE(main->isVisible());
+  // Only the start-up warning: no error during the run.
+  EXPECT_EQ(notifier.boxes.size(), 1u);
+}
+
+TEST_F(ProgramStart, ExportsAsciiAndPictures) {
+  start();
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 3) return false;
+    main->b_start->click();
+    return true;
+  }));
+  // ASCII: the header and one line per raw-plot point, each ending in a single CR.
+  const std::string ascii = dir.file("export/block.txt");
+  fs::create_directories(dir.file("export"));
+  chosen_file = QString::fromStdString(ascii);
+  main->b_asciiClick();
+  const std::string text = slurp(ascii);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  const auto lines = std::count(text.begin(), text.end(), '\r');
+  EXPECT_EQ(lines, main->pia_org->Daten(1).Punktanzahl() + 1);
+  EXPECT_EQ(text.back(), '\r');
+  EXPECT_EQ(text.substr(0, 15), "time\treal\timag\r");
+  EXPECT_EQ(settings().exppath, dir.file("export") + "/");
+
+  // Pictures: only the main window is visible, so exactly one file, of the window's size.
+  chosen_file = QString::fromStdString(dir.file("export/run1.jpg"));
+  main->b_jpgClick();
+  const std::string jpg = dir.file("export/run1_Orvanta.jpg");
+  int w = 0, h = 0;
+  ASSERT_TRUE(decode_jpeg_size(jpg, w, h));
+  EXPECT_EQ(w, main->width());
+  EXPECT_EQ(h, main->height());
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir.file("export")))
+    files += e.path().extension() == ".jpg";
+  EXPECT_EQ(files, 1);
+  // Cancelled choices write nothing.
+  chosen_file.clear();
+  main->b_jpgClick();
+  main->b_asciiClick();
+  EXPECT_EQ(notifier.boxes.size(), 1u);
+}
+
+TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
+  start();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_TRUE(st().koenner);
+  EXPECT_TRUE(main->m_tests->menuAction()->isVisible());
+  EXPECT_TRUE(main->b_paramdoppler->isVisible());
+  EXPECT_TRUE(main->ev_fmeanmanual->isVisible());
+  // While running in expert mode the status bar and the rawsave button show; the spectrum
+  // plot shows the cumulative curve and the side maxima in its y label.
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 2) return false;
+    EXPECT_TRUE(main->StatusBar1->isVisible());
+    EXPECT_TRUE(main->b_rawsave->isVisible());
+    EXPECT_TRUE(main->pia_fft->Daten(10).visible());
+    EXPECT_FALSE(main->pia_fft->Daten(1).visible());
+    EXPECT_NE(main->pia_fft->y_Achse().achslabel().find(" / "), std::string::npos);
+    EXPECT_NE(main->status_panel[2]->text().indexOf("Runs: "), -1);
+    main->b_start->click();
+    return true;
+  }));
+  QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(st().koenner);
+  EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
+  EXPECT_FALSE(main->b_paramdoppler->isVisible());
+  EXPECT_FALSE(main->ev_fmeanmanual->isVisible());
+}
+
+TEST_F(ProgramStart, LogoClockAndCalculatedValues) {
+  start();
+  const int full = main->p_unten->height();
+  QTest::mouseClick(main->l_mvalues, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_FALSE(main->p_cvalues->isVisible());
+  EXPECT_LT(main->p_unten->height(), full);
+  QTest::mouseClick(main->l_mvalues, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_TRUE(main->p_cvalues->isVisible());
+  EXPECT_EQ(main->p_unten->height(), full);
+
+  QTest::mouseClick(main->Im_logo, Qt::RightButton);
+  EXPECT_FALSE(main->Im_logo->isVisible());
+  EXPECT_TRUE(main->l_logo->isVisible());
+  EXPECT_TRUE(main->Timer_uhrzeit->isActive());
+  EXPECT_FALSE(main->l_logo->text().isEmpty());
+  QTest::mouseClick(main->l_logo, Qt::LeftButton);
+  EXPECT_TRUE(main->Im_logo->isVisible());
+  EXPECT_FALSE(main->l_logo->isVisible());
+  EXPECT_FALSE(main->Timer_uhrzeit->isActive());
+}
+
+TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
+  start();
+  main->resize(1100, 640);
+  main->ev_fftglattpkte->set_value(17);
+  EXPECT_EQ(def->params().ev_fftglattpkte, 17);
+  ASSERT_TRUE(wait_for([&] { return main->height() == 640; }, 5000));
+  def->setup().comments[4] = "tube B";
+  finish();
+
+  TNwmeminifile f(ini);
+  EXPECT_EQ(f.ReadInteger("fmain", "height", 0), 640);
+  EXPECT_EQ(f.ReadFloat("fmain", "ev_fftglattpkte", 0), 17);
+  EXPECT_EQ(f.ReadInteger("Hardware", "Senderefreq", 0), 2000000);
+  EXPECT_EQ(f.ReadString("Kommentare", "Kommentar5", ""), "tube B");
+  EXPECT_EQ(f.ReadString("Kommentare", "Kommentar12", ""), "comment 12");
+
+  start();
+  EXPECT_EQ(main->height(), 640);
+  EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
+  EXPECT_EQ(def->params().ev_fftglattpkte, 17);
+  EXPECT_EQ(def->setup().comments[4], "tube B");
+}
+
+TEST_F(ProgramStart, UnreadableValuesStillStart) {
+  std::ofstream(ini) << "[fmain]\nev_fftglattpkte=abc\nheight=tall\n[Hardware]\nSenderefreq=x\n"
+                        "[Program]\nspr=two\n";
+  start();
+  EXPECT_EQ(main->ev_fftglattpkte->value(), 10);
+  EXPECT_EQ(st().senderefreq, 2000000);
+  EXPECT_EQ(main->b_start->text(), "start");
+}
+
+TEST_F(ProgramStart, ReadOnlyProgramFolderStillStarts) {
+  // A program folder the settings cannot be written into: the settings go to a copy.
+  const std::string prog = dir.file("prog");
+  fs::create_directories(prog);
+  fs::copy_file(program_folder() + "/simul.floraw", prog + "/simul.floraw");
+  const std::string run_dir = dir.file("run");
+  fs::create_directories(run_dir);
+  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old_runtime ? old_runtime : "";
+  ::setenv("XDG_RUNTIME_DIR", run_dir.c_str(), 1);
+  set_ini_write_fault([prog](const std::string& p, std::size_t) {
+    return p.rfind(prog + "/", 0) == 0 ? EROFS : 0;
+  });
+  StartupOptions o = options();
+  o.settings_file.clear();
+  o.program_folder = prog;
+  start(o);
+  EXPECT_TRUE(settings().temp_in_use);
+  EXPECT_EQ(settings().ini_folder.rfind(run_dir, 0), 0u);
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 2) return false;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_GE(st().runs, 2);
+  finish();
+  if (old_runtime)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(ProgramStart, UnreadableSettingsFileEndsWithAnErrorBox) {
+  // A settings file that exists but whose reading fails (input/output error at the first
+  // byte; works for root too): the settings record cannot be read at all.
+  reset_settings();
+  StartupOptions o = options();
+  o.settings_file = "/proc/self/mem";
+  Tdef failed(o);
+  EXPECT_FALSE(failed.created());
+  EXPECT_FALSE(failed.check_system());
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::error);
+  EXPECT_EQ(
+      notifier.boxes[0].text.rfind("Program not correct installed !\rerror reading registry", 0),
+      0u);
+  EXPECT_FALSE(messages.visible);
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+using DeviceStart = ProgramTest;
+
+// The emulated USB adapter with the measuring device behind it: no warning, device mode.
+TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
+  StartupOptions o = options();
+  o.usb_backend = "emulator";
+  start(o);
+  EXPECT_TRUE(notifier.boxes.empty());
+  EXPECT_FALSE(st().simulation);
+  EXPECT_EQ(def->usb_backend(), "emulator");
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "USB");
+  ASSERT_TRUE(run_measurement([&] {
+    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running");
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_FALSE(st().simulation);
+  EXPECT_GT(st().fmax_hz, 0);
+  EXPECT_LT(st().runs_lost, st().runs);
+  EXPECT_TRUE(notifier.boxes.empty());
+  finish();
+  // The command-line choice is for this run only; the stored one stays.
+  EXPECT_EQ(TNwmeminifile(ini).ReadString("Hardware", "usb_backend", ""), "libftdi");
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,168 @@
+// The data-transfer dialog on the emulated USB device and the emulated parallel port: result
+// texts and colours, the edition's forced USB choice, the adapter information and the choices
+// kept through the settings file.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+
+#include "analysis/analysis_params.h"
+#include "components/collapse_panel.h"
+#include "components/valuewins.h"
+#include "device/emulated_device.h"
+#include "device/emulated_signal.h"
+#include "device/epp_emulator.h"
+#include "device/parport_frame.h"
+#include "device/transfer_control.h"
+#include "dialog_test_support.h"
+#include "run/measurement_state.h"
+#include "shell/clock.h"
+#include "support/fakes.h"
+#include "windows/dialog_support.h"
+#include "windows/ports_dialog.h"
+
+namespace orv {
+namespace {
+
+class PortsDialogTest : public ::testing::Test {
+ protected:
+  void make(EmulatorConfig usb_cfg = {}) {
+    dlg.reset();
+    control.reset();
+    usb_cfg.use_synthetic = true;
+    usb = std::make_unique<EmulatedD2xx>(usb_cfg);
+    EppEmulatorConfig lpt_cfg;
+    lpt = std::make_unique<EmulatedEppKit>(
+        lpt_cfg,
+        std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, lpt_cfg.sample_rate));
+    control =
+        std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages, &events);
+    dlg = std::make_unique<Tf_ports>(*control, *st);
+  }
+  void TearDown() override {
+    dlg.reset();
+    control.reset();
+  }
+  QColor message_colour() const { return dlg->l_message->palette().color(QPalette::WindowText); }
+
+  test::ScopedSettingsFile settings_file;
+  FakeClock fake;
+  ScopedClock use{fake};
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  test::FakeNotifier notifier;
+  test::FakeMessageWindow messages;
+  test::FakeEventPump events;
+  std::unique_ptr<EmulatedD2xx> usb;
+  std::unique_ptr<EmulatedEppKit> lpt;
+  std::unique_ptr<TransferControl> control;
+  std::unique_ptr<Tf_ports> dlg;
+};
+
+TEST_F(PortsDialogTest, EmulatedUsbDeviceShowsTheCheckedConnectionInGreen) {
+  make();
+  st->simulation = true;
+  dlg->show();  // showing runs the check
+  EXPECT_EQ(dlg->l_message->text(), QStringLiteral("OK, data connection checked"));
+  EXPECT_EQ(message_colour(), result_green());
+  EXPECT_FALSE(st->simulation);
+  EXPECT_TRUE(dlg->cp_usbinfo->isVisible());
+  EXPECT_FALSE(dlg->fr_parport->isVisible());
+  EXPECT_FALSE(dlg->l_usbinfo->text().isEmpty());
+  EXPECT_FALSE(dlg->ev_abtastfreq->isVisible());  // expert only
+  EXPECT_EQ(dlg->rg_connection->itemindex(), 1);
+
+  // A click on the adapter text shows the adapter information in a small window.
+  QTest::mouseClick(dlg->l_usbinfo, Qt::LeftButton);
+  ASSERT_NE(dlg->usb_info_window(), nullptr);
+  EXPECT_TRUE(dlg->usb_info_window()->isVisible());
+  auto* info = dlg->usb_info_window()->findChild<QLabel*>(QStringLiteral("l_info"));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->text(), label_text(control->usb_info_text()));
+}
+
+TEST_F(PortsDialogTest, FaultyDeviceShowsTheCodesTextInRedAndSwitchesToSimulation) {
+  EmulatorConfig cfg;
+  cfg.fault = EmulatorFault::wrong_echo;
+  make(cfg);
+  dlg->show();
+  const QString text = dlg->l_message->text();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("USB-2500: "))) << text.toStdString();
+  // The carriage returns of the text become line breaks in the label.
+  EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nswitched to simulation!!!"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QLatin1Char('\r')));
+  EXPECT_EQ(message_colour(), result_red());
+  EXPECT_TRUE(st->simulation);
+
+  // The fault cleared, "refresh" checks again.
+  usb->config().fault = EmulatorFault::none;
+  dlg->b_refresh->click();
+  EXPECT_EQ(dlg->l_message->text(), QStringLiteral("OK, data connection checked"));
+  EXPECT_EQ(message_colour(), result_green());
+  EXPECT_FALSE(st->simulation);
+}
+
+TEST_F(PortsDialogTest, EditionTwoWithoutExpertModeHidesTheLptChoice) {
+  st->brand = 2;
+  make();
+  dlg->rg_connection->set_itemindex(0);  // stored as LPT
+  dlg->show();
+  EXPECT_FALSE(dlg->rg_connection->isVisible());
+  EXPECT_EQ(dlg->rg_connection->itemindex(), 1);
+  EXPECT_FALSE(dlg->fr_parport->isVisible());
+  EXPECT_EQ(dlg->l_message->text(), QStringLiteral("OK, data connection checked"));
+
+  // The expert may choose the parallel port: the frame replaces the adapter panel.
+  st->koenner = true;
+  dlg->b_refresh->click();
+  EXPECT_TRUE(dlg->rg_connection->isVisible());
+  EXPECT_TRUE(dlg->ev_abtastfreq->isVisible());
+  dlg->rg_connection->button(0)->click();
+  EXPECT_EQ(control->view.rg_connection, connection_lpt);
+  EXPECT_TRUE(dlg->fr_parport->isVisible());
+  EXPECT_FALSE(dlg->cp_usbinfo->isVisible());
+  EXPECT_FALSE(dlg->fr_parport->l_message->isVisible());  // the dialog shows its own message
+  EXPECT_EQ(dlg->l_message->text(), QStringLiteral("OK, data connection checked"));
+
+  // Port choices go into the link's frame record.
+  dlg->fr_parport->rg_portmode->button(1)->click();
+  EXPECT_EQ(control->frame().rg_portmode, 1);
+}
+
+TEST_F(PortsDialogTest, ChoicesSurviveARestartThroughTheSettingsFile) {
+  st->koenner = true;
+  make();
+  dlg->show();
+  dlg->rg_connection->button(0)->click();
+  dlg->fr_parport->rg_portnumber->button(2)->click();
+  test::type_value(dlg->ev_abtastfreq, "12500");
+  make();  // destroyed (stored) and created again
+  EXPECT_EQ(dlg->rg_connection->itemindex(), 0);
+  EXPECT_EQ(dlg->fr_parport->rg_portnumber->itemindex(), 2);
+  EXPECT_EQ(control->frame().rg_portnumber, 2);
+  EXPECT_EQ(control->view.rg_connection, connection_lpt);
+  EXPECT_DOUBLE_EQ(dlg->ev_abtastfreq->value(), 12500);
+  // At start-up the edit shows the program's sample rate again; the emulated bus has no
+  // third parallel port, so the check fails there.
+  EXPECT_FALSE(dlg->init_dialog());
+  EXPECT_DOUBLE_EQ(dlg->ev_abtastfreq->value(), 25000);
+  EXPECT_EQ(message_colour(), result_red());
+  EXPECT_TRUE(st->simulation);
+}
+
+TEST_F(PortsDialogTest, SampleRateMeasurementOnTheEmulatedDevice) {
+  make();
+  dlg->show();
+  st->samplerate = 12500;
+  notifier.answers = {Answer::yes};
+  EXPECT_TRUE(dlg->measure_sample_rate());
+  EXPECT_EQ(st->samplerate, 25000);  // the emulated device runs at 25 kHz
+  EXPECT_DOUBLE_EQ(dlg->ev_abtastfreq->value(), 25000);
+  ASSERT_EQ(notifier.questions.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orv
