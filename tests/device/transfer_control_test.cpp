@@ -176,9 +176,12 @@ TEST_F(TransferControlTest, TransferErrorMessageShowsOncePerStatusChange) {
 TEST_F(TransferControlTest, ResetRecreatesTheUsbObject) {
   make();
   ASSERT_TRUE(control->connection_check());
-  const Tusbflo* before = &control->usbflo();
+  control->usbflo().link_status = 2001;  // the state a lost adapter leaves behind
+  const int64_t opens = usb->counters().opens;
   control->reset_transport();
-  EXPECT_NE(&control->usbflo(), before);
+  EXPECT_EQ(control->usbflo().link_status, 0) << "a fresh object, connected";
+  EXPECT_TRUE(control->usbflo().is_open);
+  EXPECT_EQ(usb->counters().opens, opens + 1);
   control->start_streaming(1024);
   EXPECT_EQ(control->read_block(1024, *block), 0);
 }
