@@ -12,6 +12,7 @@
 #include "shell/program_options.h"
 #include "shell/settings.h"
 #include "windows/app_startup.h"
+#include "windows/dialog_wiring.h"
 #include "windows/startup.h"
 
 namespace {
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
                               : std::filesystem::absolute(options.settings_file).string();
   startup.usb_backend = options.usb_backend;
   startup.lpt_backend = options.lpt_backend;
+  orv::install_dialogs(startup);
   return orv::run_program(qt_argc, qt_args.data(), startup);
 }

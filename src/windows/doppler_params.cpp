@@ -1,5 +1,6 @@
 #include "windows/doppler_params.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -112,6 +113,10 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   connect(cb_delete, &QCheckBox::toggled, this, [this] { cb_fftautorauschClick(); });
   connect(rg_fdopp, &Trg::OnClick, this, [this] { params_.rg_fdopp = rg_fdopp->itemindex(); });
 
+  noise_timer = new QTimer(this);
+  noise_timer->setInterval(noise_follow_ms);
+  connect(noise_timer, &QTimer::timeout, this, [this] { follow_measured_noise(); });
+
   centre_on_screen(this);
   finish_construction();
 
@@ -181,8 +186,15 @@ void Tf_paradopp::apply_expert_mode() {
 
 void Tf_paradopp::showEvent(QShowEvent* event) {
   apply_expert_mode();
+  follow_measured_noise();
+  noise_timer->start();
   TFautoform::showEvent(event);
   adjustSize();
+}
+
+void Tf_paradopp::hideEvent(QHideEvent* event) {
+  noise_timer->stop();
+  TFautoform::hideEvent(event);
 }
 
 void Tf_paradopp::paintEvent(QPaintEvent* event) {

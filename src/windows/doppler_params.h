@@ -5,6 +5,8 @@
 // every change goes straight into AnalysisParams, so the analysis uses it with the next block.
 #include <functional>
 
+class QTimer;
+
 #include "components/autoform.h"
 
 namespace orv {
@@ -32,9 +34,13 @@ class Tf_paradopp : public TFautoform {
 
   // The data-transfer dialog's sample rate caps "start noise" (a larger value is lowered).
   void set_fnoise_limit(double fnoise_max);
-  // Run with every value refresh of the main window: while automatic noise is on, "fft noise"
-  // follows the noise the evaluation measured; "noise wert" follows "fft noise" x the factor.
+  // While automatic noise is on, "fft noise" follows the noise the evaluation measured into
+  // AnalysisParams; "noise wert" follows "fft noise" x the factor. Runs on noise_timer (every
+  // noise_follow_ms while the dialog is visible; during a measurement the run loop's event
+  // processing lets it fire between blocks) and when the dialog is shown.
   void follow_measured_noise();
+  static constexpr int noise_follow_ms = 200;
+  QTimer* noise_timer;
   // Copies every control value into AnalysisParams (after loading; the handlers keep it so).
   void write_params();
 
@@ -64,6 +70,7 @@ class Tf_paradopp : public TFautoform {
  protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void show_noise_value();

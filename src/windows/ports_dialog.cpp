@@ -135,23 +135,22 @@ Tf_ports::Tf_ports(TransferControl& control, MeasurementState& st, QWidget* pare
   centre_on_screen(this);
   finish_construction();
 
-  // FormCreate.
-  control_.form_create();
+  // FormCreate (the start-up form may have brought the links up already).
+  if (!control_.created()) control_.form_create();
   fr_parport->l_message->hide();  // the dialog shows its own message
   fr_parport->rg_portmode->show();
   write_choices();
-  control_.on_view_changed = [this] {
-    apply_view();
-    fit_height();
+  // The control may outlive the dialog (the start-up form frees the dialog first).
+  control_.on_view_changed = [self = QPointer<Tf_ports>(this)] {
+    if (!self) return;
+    self->apply_view();
+    self->fit_height();
   };
   created_ = true;
   apply_view();
 }
 
-Tf_ports::~Tf_ports() {
-  control_.on_view_changed = nullptr;
-  // The stored choices are the widgets'; FormDestroy releases the links afterwards.
-}
+Tf_ports::~Tf_ports() = default;
 
 void Tf_ports::write_choices() {
   control_.view.rg_connection =

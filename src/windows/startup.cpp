@@ -6,6 +6,7 @@
 
 #include "device/lpt_backend.h"
 #include "device/transfer_control.h"
+#include "device/usbflo.h"
 #include "device/usb_backend.h"
 
 #include "shell/languages.h"
@@ -179,6 +180,7 @@ bool Tdef::check_system() {
   if (st_->simulation) notifier_->message_box(MsgIcon::warning, lang_text(LangRow::no_device));
   // Step 17.
   hide();
+  if (transfer_) transfer_->usbflo().silent_rescan = false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "analysis/analysis_params.h"
@@ -148,6 +149,13 @@ TEST_F(ParameterDialogsTest, AutomaticNoiseGreysTheFieldWhichFollowsTheMeasuredN
   }
   EXPECT_EQ(dlg.sv_noisewert->l1_text().toStdString(),
             format_number(params.ev_fftrausch * 10, 4, 2, '.'));
+
+  // The dialog follows by itself while it is open.
+  EXPECT_FALSE(dlg.noise_timer->isActive());
+  dlg.show();
+  EXPECT_TRUE(dlg.noise_timer->isActive());
+  dlg.hide();
+  EXPECT_FALSE(dlg.noise_timer->isActive());
 
   // Manual noise: the field is editable and its value is the one the analysis uses.
   dlg.cb_fftautorausch->click();

@@ -1,0 +1,64 @@
+// The dialogs inside the real program: the data path on the emulated USB device, the
+// data-transfer dialog from the main window, and the measurement parameters changing the
+// displayed speed at once.
+#include <QLabel>
+#include <QTimer>
+
+#include "components/valuewins.h"
+#include "device/transfer_control.h"
+#include "program_fixture.h"
+#include "windows/dialog_test_support.h"
+#include "windows/dialog_wiring.h"
+#include "windows/measurement_params.h"
+#include "windows/ports_dialog.h"
+
+namespace orv::test {
+namespace {
+
+class DialogsInProgram : public ProgramTest {
+ protected:
+  StartupOptions dialog_options() {
+    StartupOptions o = options();
+    o.usb_backend = "emulator";
+    install_dialogs(o);
+    return o;
+  }
+};
+
+TEST_F(DialogsInProgram, EmulatedDeviceIsFoundAndTheDataTransferDialogOpensFromTheMenu) {
+  start(dialog_options());
+  EXPECT_FALSE(st().simulation);
+  EXPECT_TRUE(notifier.boxes.empty());  // no "switched to simulation" warning
+  auto* ports = static_cast<Tf_ports*>(def->f_ports.get());
+  ASSERT_NE(ports, nullptr);
+  EXPECT_EQ(ports->l_message->text(), QStringLiteral("OK, data connection checked"));
+
+  bool was_open = false;
+  QTimer::singleShot(0, ports, [&] {
+    was_open = ports->isVisible();
+    ports->b_close->click();
+  });
+  main->m_port->trigger();  // modal; returns when closed
+  EXPECT_TRUE(was_open);
+  EXPECT_FALSE(ports->isVisible());
+  EXPECT_EQ(main->sv_datatransfer->value_text(), QStringLiteral("USB"));
+}
+
+TEST_F(DialogsInProgram, SoundSpeedChangesTheSpeedShownInTheMainWindow) {
+  start(dialog_options());
+  auto* p3 = static_cast<Tf_param3*>(def->f_param3.get());
+  ASSERT_NE(p3, nullptr);
+  main->b_param3->click();
+  EXPECT_TRUE(p3->isVisible());
+  st().win_fmean.median = 1000;
+  type_value(p3->ev_ewinkel, "30");
+  const QString before = main->sv_speed->value_text();
+  type_value(p3->ev_cacryl, "2500");
+  EXPECT_NE(main->sv_speed->value_text(), before);
+  EXPECT_EQ(main->sv_angle->value_text(), QStringLiteral("30.0"));
+  main->b_param3->click();
+  EXPECT_FALSE(p3->isVisible());
+}
+
+}  // namespace
+}  // namespace orv::test
