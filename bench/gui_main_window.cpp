@@ -18,6 +18,7 @@
 #include "run/measurement_state.h"
 #include "shell/settings.h"
 #include "windows/app_startup.h"
+#include "windows/dialog_wiring.h"
 #include "windows/main_window.h"
 #include "windows/startup.h"
 
@@ -61,6 +62,7 @@ struct Program {
     o.notifier = &notifier;
     o.message_window = &messages;
     o.usb_backend = usb_backend;
+    orv::install_dialogs(o);  // as the program starts: with its dialogs
     def = std::make_unique<orv::Tdef>(o);
     if (!def->created() || !def->check_system()) std::abort();
     def->show_main();
