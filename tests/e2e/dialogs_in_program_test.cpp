@@ -2,11 +2,14 @@
 // data-transfer dialog from the main window, and the measurement parameters changing the
 // displayed speed at once.
 #include <QLabel>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "components/valuewins.h"
 #include "device/transfer_control.h"
 #include "program_fixture.h"
+#include "windows/about_box.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialog_wiring.h"
 #include "windows/measurement_params.h"
@@ -58,6 +61,30 @@ TEST_F(DialogsInProgram, SoundSpeedChangesTheSpeedShownInTheMainWindow) {
   EXPECT_EQ(main->sv_angle->value_text(), QStringLiteral("30.0"));
   main->b_param3->click();
   EXPECT_FALSE(p3->isVisible());
+}
+
+TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {
+  start(dialog_options());
+  main->m_samplerate->trigger();
+  ASSERT_FALSE(notifier.boxes.empty());
+  EXPECT_EQ(notifier.boxes.back().text, "sample rate = 25000Hz");
+  EXPECT_TRUE(notifier.questions.empty());  // the measured rate is the one in use
+}
+
+TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
+  start(dialog_options());
+  EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
+  QTimer::singleShot(0, main, [] {
+    Tf_about* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<Tf_about*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    QTest::mouseDClick(box->l_fileversion, Qt::LeftButton);
+  });
+  main->m_about->trigger();
+  EXPECT_TRUE(st().koenner);
+  EXPECT_TRUE(main->m_tests->menuAction()->isVisible());
+  destroy_about_box();
 }
 
 }  // namespace
