@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -136,7 +137,18 @@ void BM_SimulatedRun50k(benchmark::State& state) {
     orv::MeasurementState& st = p.def->state();
     st.samplerate = 50000;
     const int blocks = static_cast<int>(seconds * 1000.0 / orv::block_time_ms(2048, 50000));
+    // The longest time from the end of one pass's event processing to the next pass's start
+    // of it: the block's processing plus the waits.
+    QElapsedTimer since;
+    double longest_ms = 0;
+    int over_block = 0;
     m.on_events = [&] {
+      if (since.isValid()) {
+        const double ms = since.nsecsElapsed() / 1e6;
+        longest_ms = std::max(longest_ms, ms);
+        if (ms > st.blocktime_ms) ++over_block;
+      }
+      since.start();
       if (st.runs >= blocks && st.running) m.run().b_startClick();
     };
     QElapsedTimer t;
@@ -147,9 +159,12 @@ void BM_SimulatedRun50k(benchmark::State& state) {
     state.counters["runs"] = st.runs;
     state.counters["runs_lost"] = st.runs_lost;
     state.counters["block_ms"] = st.blocktime_ms;
+    state.counters["longest_pass_ms"] = longest_ms;
+    state.counters["passes_over_block_time"] = over_block;
   }
 }
 BENCHMARK(BM_SimulatedRun50k)
+    ->Arg(10)
     ->Arg(60)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
