@@ -54,7 +54,8 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   rg_ewinkel->set_items({QStringLiteral("15°"), QStringLiteral("30°"), QStringLiteral("60°")});
   rg_ewinkel->set_columns(3);
   rg_ewinkel->set_itemindex(0);
-  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 0, 15);
+  // One decimal, as the main window shows the angle.
+  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 1, 15);
   ev_ewinkel->setToolTip(QStringLiteral("Winkel gegen Senkrechte zur Flussrichtung"));
   ev_dwinkel = number_edit(wc, "ev_dwinkel", "Doppler angle", -360, 360, 1, 2, params.ev_dwinkel);
   ev_dwinkel->setEnabled(false);  // computed

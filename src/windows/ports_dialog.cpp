@@ -74,6 +74,7 @@ Tf_ports::Tf_ports(TransferControl& control, MeasurementState& st, QWidget* pare
       control_(control),
       st_(st) {
   setWindowTitle(QStringLiteral("data transfer"));
+  set_close_on_escape(true);  // "Close" is also the cancel button
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(5, 5, 5, 5);
   lay->setSpacing(4);

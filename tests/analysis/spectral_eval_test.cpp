@@ -238,7 +238,9 @@ TEST_F(SpectralEval, NoisyBlockWithFarCrossingStaysInsideTheArrays) {
   // In pure noise the steepest chord can run almost parallel to the noise line, so the
   // signal-line range reaches far past the array. Such bins read as 0.
   bool found = false;
-  for (uint32_t seed = 873; seed < 4000 && !found; ++seed) {
+  // Seed 3161 gives such a block (the noise generator is the test's own); the search goes on
+  // past it so a changed FFT still finds one.
+  for (uint32_t seed = 3161; seed < 30000 && !found; ++seed) {
     st->samples_mv.fill(0);
     add_noise(st->samples_mv, n, 200, seed);
     evaluate_block(*st, params);

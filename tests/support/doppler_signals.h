@@ -2,7 +2,6 @@
 // Test blocks of quadrature Doppler samples written straight into samples_mv.
 #include <cmath>
 #include <cstdint>
-#include <random>
 
 #include "analysis/spec_array.h"
 
@@ -19,11 +18,22 @@ inline void add_tone(TSpecArray& s, int32_t n, double fs, double f_hz, double a_
   }
 }
 
-// Adds white Gaussian noise of sdev_mv to I and Q.
+// Adds white Gaussian noise of sdev_mv to I and Q. Own generator (splitmix64, Box-Muller), so
+// a seed gives the same block with every standard library.
 inline void add_noise(TSpecArray& s, int32_t n, double sdev_mv, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::normal_distribution<double> g(0.0, sdev_mv);
-  for (int32_t i = 0; i < 2 * n; ++i) s[i] += g(gen);
+  uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
+  auto next = [&state] {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
+  };
+  for (int32_t i = 0; i < 2 * n; i += 2) {
+    const double r = std::sqrt(-2 * std::log(1 - next())) * sdev_mv;
+    const double a = 2 * pi * next();
+    s[i] += r * std::cos(a);
+    if (i + 1 < 2 * n) s[i + 1] += r * std::sin(a);
+  }
 }
 
 inline void clear_block(TSpecArray& s) {
