@@ -92,13 +92,22 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   lay->addWidget(cp_intensity);
   lay->addWidget(b_close);
 
+  // While the stored values load, the handlers wait: FormCreate below runs them once, in its
+  // order, so a stored preselection decides over a stored value whatever the load order.
   connect(b_close, &QPushButton::clicked, this, [this] { b_closeClick(); });
-  connect(rg_ewinkel, &Trg::OnClick, this, [this] { rg_ewinkelClick(); });
-  connect(ev_cacryl, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(ev_cwasser, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(ev_ewinkel, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(rg_tube, &Trg::OnClick, this, [this] { rg_tubeClick(); });
-  connect(ev_diameter, &Tev::valuechanged, this, [this] { diametchanged(); });
+  connect(rg_ewinkel, &Trg::OnClick, this, [this] {
+    if (created_) rg_ewinkelClick();
+  });
+  for (Tev* ev : {ev_cacryl, ev_cwasser, ev_ewinkel})
+    connect(ev, &Tev::valuechanged, this, [this] {
+      if (created_) winkelchanged();
+    });
+  connect(rg_tube, &Trg::OnClick, this, [this] {
+    if (created_) rg_tubeClick();
+  });
+  connect(ev_diameter, &Tev::valuechanged, this, [this] {
+    if (created_) diametchanged();
+  });
   // No handler of its own: the evaluation and the value refresh read the limit.
   connect(ev_intensity, &Tev::valuechanged, this,
           [this] { params_.ev_intensity = ev_intensity->value(); });
@@ -107,6 +116,7 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   finish_construction();
 
   // FormCreate: the angle and the diameter follow a stored preselection.
+  created_ = true;
   params_.ev_intensity = ev_intensity->value();
   rg_ewinkelClick();
   winkelchanged();

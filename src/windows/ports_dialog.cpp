@@ -213,6 +213,7 @@ void Tf_ports::apply_view() {
 }
 
 void Tf_ports::fit_height() {
+  // The height of the visible controls plus the border: what the layout asks for.
   if (QLayout* l = layout()) l->activate();
   int sum = 0;
   for (QObject* o : children())
