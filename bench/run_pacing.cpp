@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "analysis/analysis_params.h"
@@ -125,6 +127,21 @@ void write_recording(const std::string& path) {
   }
 }
 
+// How late the machine wakes a sleeping thread right now (a busy machine makes every timed
+// wait late, whatever the pacing does): the worst overshoot of 30 sleeps of 10 ms.
+double worst_sleep_overshoot_ms() {
+  double worst = 0;
+  for (int i = 0; i < 30; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double late =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() -
+        10.0;
+    worst = std::max(worst, late);
+  }
+  return worst;
+}
+
 void BM_RunPacingFiveSeconds(benchmark::State& state) {
   namespace fs = std::filesystem;
   const fs::path folder =
@@ -147,6 +164,7 @@ void BM_RunPacingFiveSeconds(benchmark::State& state) {
 
   for (auto _ : state) {
     host.plots_.at_ns.clear();
+    const double sleep_late_ms = worst_sleep_overshoot_ms();
     o_timer wall;
     wall.start(0);
     host.on_events = [&] {
@@ -167,12 +185,15 @@ void BM_RunPacingFiveSeconds(benchmark::State& state) {
     state.counters["tick_max_ms"] = tick.max;
     state.counters["plot_rms_ms"] = shown.rms;
     state.counters["plot_max_ms"] = shown.max;
+    state.counters["sleep_late_ms"] = sleep_late_ms;
     std::printf(
         "paced run: %.0f ms, passes %d (expected %.0f), runs_lost %d, period %.0f ms\n"
         "  block clock ticks: mean deviation %.3f ms, rms jitter %.3f ms, max jitter %.3f ms\n"
         "  blocks at the plots: mean deviation %.3f ms, rms jitter %.3f ms, max jitter %.3f ms\n",
         elapsed_ms, st->runs, expected, st->runs_lost, period, tick.mean, tick.rms, tick.max,
         shown.mean, shown.rms, shown.max);
+    std::printf("  machine: a 10 ms sleep woke up to %.3f ms late just before the run\n",
+                sleep_late_ms);
   }
   fs::remove_all(folder);
 }

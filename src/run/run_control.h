@@ -40,6 +40,8 @@ class RunControl {
   void stop_measurement();
   void pause_measurement();
   void continue_measurement();
+  // Until stopped or paused. A block that cannot be read or saved ends it with an error box
+  // (the measurement stays running until the user stops it); no exception leaves it.
   void run_loop();
   // Fetches and converts one device block; true when the read failed.
   bool read_device_block();

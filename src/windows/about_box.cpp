@@ -260,6 +260,9 @@ QPointer<Tf_about>& the_about_box() {
 }  // namespace
 
 Tf_about& about_box(MeasurementState& st) {
+  // A box made for another measurement state (a second start-up form in one process) is
+  // replaced rather than left pointing at a state that may be gone.
+  if (the_about_box() && &the_about_box()->state() != &st) destroy_about_box();
   if (!the_about_box()) the_about_box() = new Tf_about(st);
   return *the_about_box();
 }

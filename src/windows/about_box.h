@@ -47,6 +47,7 @@ class Tf_about : public QDialog {
   // The brand shown (0..2).
   int32_t shown_brand() const { return im_logo->brand(); }
   QImage logo_image(int width, int height) const;
+  MeasurementState& state() const { return st_; }
 
   // Hands a link to the desktop; tests replace it. Default: QDesktopServices::openUrl.
   std::function<bool(const QUrl&)> open_url;

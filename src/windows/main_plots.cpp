@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/analysis_params.h"
+#include "analysis/rounding.h"
 #include "components/diaxn.h"
 #include "run/measurement_state.h"
 #include "windows/main_rules.h"
@@ -155,7 +156,7 @@ void MainPlots::init_spectrum_plot() {
   y.set_autoscale(false);
   double lo = 0, hi = 0, code = 0;
   nice_range(x.Minimum(), x.Maximum(), lo, hi, code);
-  x.set_Tickanzahl(static_cast<int32_t>(std::lround(code)));
+  x.set_Tickanzahl(round_even_i32(code));
   refresh_spectrum_plot();
 }
 

@@ -417,8 +417,26 @@ void Tfmain::changeEvent(QEvent* event) {
     FormShow();  // FormActivate
   }
   if (event->type() == QEvent::WindowStateChange) {
+    // Minimising the main window minimises the whole program; restoring it brings the
+    // other windows back as they were.
     auto* e = static_cast<QWindowStateChangeEvent*>(event);
-    if (windowState() & Qt::WindowMinimized) state_before_minimise_ = e->oldState();
+    const bool now_min = windowState() & Qt::WindowMinimized;
+    const bool was_min = e->oldState() & Qt::WindowMinimized;
+    if (now_min && !was_min) {
+      state_before_minimise_ = e->oldState();
+      minimised_with_me_.clear();
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
+            w->windowType() == Qt::ToolTip)
+          continue;
+        minimised_with_me_.push_back(w);
+        w->showMinimized();
+      }
+    } else if (was_min && !now_min) {
+      for (const QPointer<QWidget>& w : minimised_with_me_)
+        if (w) w->showNormal();
+      minimised_with_me_.clear();
+    }
   }
 }
 

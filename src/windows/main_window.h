@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/autoform.h"
 #include "run/ascii_export.h"
@@ -235,6 +236,7 @@ class Tfmain : public TFautoform, public RunHost {
   o_fchar ascii_file_;
   QString clock_prefix_;
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
+  std::vector<QPointer<QWidget>> minimised_with_me_;
   bool in_form_show_ = false;
 };
 

@@ -6,8 +6,8 @@
 
 #include "device/lpt_backend.h"
 #include "device/transfer_control.h"
-#include "device/usbflo.h"
 #include "device/usb_backend.h"
+#include "device/usbflo.h"
 
 #include "shell/languages.h"
 #include "shell/settings.h"
@@ -110,6 +110,7 @@ Tdef::Tdef(const StartupOptions& options)
 
 Tdef::~Tdef() {
   shutdown();
+  set_settings_notifier(nullptr);  // the notifier may go with this form
 }
 
 EventPump& Tdef::event_pump() {
@@ -178,8 +179,9 @@ bool Tdef::check_system() {
   // Step 16.
   transport_->connection_check();
   if (st_->simulation) notifier_->message_box(MsgIcon::warning, lang_text(LangRow::no_device));
-  // Step 17.
+  // Step 17: from now on adapter rescans show their notice.
   hide();
+  if (transfer_ && transfer_->created()) transfer_->usbflo().silent_rescan = false;
   if (transfer_) transfer_->usbflo().silent_rescan = false;
   return true;
 }

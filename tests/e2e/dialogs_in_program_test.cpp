@@ -2,13 +2,19 @@
 // data-transfer dialog from the main window, and the measurement parameters changing the
 // displayed speed at once.
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
 #include <QTimer>
 
 #include "components/valuewins.h"
 #include "device/transfer_control.h"
 #include "program_fixture.h"
+#include "windows/about_box.h"
+#include "windows/about_branding.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialog_wiring.h"
+#include "windows/logo.h"
 #include "windows/measurement_params.h"
 #include "windows/ports_dialog.h"
 
@@ -58,6 +64,42 @@ TEST_F(DialogsInProgram, SoundSpeedChangesTheSpeedShownInTheMainWindow) {
   EXPECT_EQ(main->sv_angle->value_text(), QStringLiteral("30.0"));
   main->b_param3->click();
   EXPECT_FALSE(p3->isVisible());
+}
+
+TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {
+  start(dialog_options());
+  main->m_samplerate->trigger();
+  ASSERT_FALSE(notifier.boxes.empty());
+  EXPECT_EQ(notifier.boxes.back().text, "sample rate = 25000Hz");
+  EXPECT_TRUE(notifier.questions.empty());  // the measured rate is the one in use
+}
+
+TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
+  start(dialog_options());
+  // The main window shows the logo of the program's brand (2), drawn as the about box draws it.
+  QImage logo = main->Im_logo->grab().toImage();
+  QImage expected(logo.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(main->Im_logo->palette().color(QPalette::Window));
+  {
+    QPainter p(&expected);
+    paint_brand_logo(p, QRectF(expected.rect()).adjusted(2, 2, -2, -2), 2);
+  }
+  main->grab().save(QStringLiteral(ORVANTA_E2E_ARTIFACTS "/main-with-brand-logo.png"));
+  EXPECT_EQ(logo.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
+
+  EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
+  QTimer::singleShot(0, main, [] {
+    Tf_about* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<Tf_about*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    QTest::mouseDClick(box->l_fileversion, Qt::LeftButton);
+  });
+  main->m_about->trigger();
+  EXPECT_TRUE(st().koenner);
+  EXPECT_TRUE(main->m_tests->menuAction()->isVisible());
+  destroy_about_box();
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+// The program's own costs with the main window at 1280 x 800: the whole per-block pass
+// (evaluation, both plots, status, values and the window system's events), the start-up to
+// the visible main window, and a real-time simulated run at 50000 Hz counting lost blocks.
+// Runs offscreen unless a platform is chosen (QT_QPA_PLATFORM=xcb under xvfb-run).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "run/block_files.h"
+#include "run/measurement_state.h"
+#include "shell/settings.h"
+#include "windows/app_startup.h"
+#include "windows/main_window.h"
+#include "windows/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records nothing and shows nothing: the benchmark never stops for a box.
+class QuietNotifier final : public orv::Notifier {
+ public:
+  void message_box(orv::MsgIcon, const std::string&) override {}
+  orv::Answer ask_yes_no_retry(const std::string&) override { return orv::Answer::no; }
+};
+class QuietMessages final : public orv::MessageWindow {
+ public:
+  void show_message(const std::string&, const std::string&) override {}
+  void show_progress(double, double) override {}
+  void close_message() override {}
+};
+
+std::string bench_folder() {
+  static const std::string folder = [] {
+    std::string f =
+        (fs::temp_directory_path() / ("orvanta-bench-" + std::to_string(::getpid()))).string();
+    fs::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+struct Program {
+  QuietNotifier notifier;
+  QuietMessages messages;
+  std::unique_ptr<orv::Tdef> def;
+
+  explicit Program(const std::string& usb_backend = "libftdi") {
+    orv::reset_settings();
+    orv::StartupOptions o;
+    o.settings_file = bench_folder() + "/bench.nwi";
+    o.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    o.notifier = &notifier;
+    o.message_window = &messages;
+    o.usb_backend = usb_backend;
+    def = std::make_unique<orv::Tdef>(o);
+    if (!def->created() || !def->check_system()) std::abort();
+    def->show_main();
+    orv::Tfmain* m = def->fmain();
+    m->resize(1280, 800);
+    QElapsedTimer t;
+    t.start();
+    while (!(m->windowHandle() && m->windowHandle()->isExposed()) && t.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ~Program() {
+    def->shutdown();
+    def.reset();
+    orv::reset_settings();
+  }
+};
+
+// One pass of the run loop without the block source: evaluation, plots, status panels, value
+// fields, then the window system's events (where the plots are painted).
+void BM_BlockPass(benchmark::State& state) {
+  Program p;
+  orv::Tfmain& m = *p.def->fmain();
+  orv::MeasurementState& st = p.def->state();
+  orv::o_flosimul sim;
+  if (!sim.open_file(QCoreApplication::applicationDirPath().toStdString() + "/simul.floraw"))
+    std::abort();
+  m.run().reset_measurement();
+  st.simulation = true;
+  st.running = true;  // the value refresh and the plots behave as during a measurement
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim.read_block(st.samples_mv);
+    state.ResumeTiming();
+    m.run().process_block(82.0f);
+    m.run().write_status();
+    m.run().refresh_values();
+    m.process_pending_events();
+  }
+  st.running = false;
+  state.counters["fmax_hz"] = st.fmax_hz;
+  state.SetLabel("main window 1280x800");
+}
+BENCHMARK(BM_BlockPass)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// From the start-up form's creation to the exposed main window (settings, dialogs, windows,
+// both connection checks), on the given USB backend.
+void BM_StartupToMainWindow(benchmark::State& state, const char* usb_backend) {
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    auto p = std::make_unique<Program>(usb_backend);
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(BM_StartupToMainWindow, libftdi_no_adapter, "libftdi")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_StartupToMainWindow, usb_emulator, "emulator")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The real run loop in simulation at 50000 Hz for the given number of seconds of blocks:
+// every block must be processed in time (runs_lost stays 0).
+void BM_SimulatedRun50k(benchmark::State& state) {
+  const double seconds = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    Program p;
+    orv::Tfmain& m = *p.def->fmain();
+    orv::MeasurementState& st = p.def->state();
+    st.samplerate = 50000;
+    const int blocks = static_cast<int>(seconds * 1000.0 / orv::block_time_ms(2048, 50000));
+    // The longest time from the end of one pass's event processing to the next pass's start
+    // of it: the block's processing plus the waits.
+    QElapsedTimer since;
+    double longest_ms = 0;
+    int over_block = 0;
+    m.on_events = [&] {
+      if (since.isValid()) {
+        const double ms = since.nsecsElapsed() / 1e6;
+        longest_ms = std::max(longest_ms, ms);
+        if (ms > st.blocktime_ms) ++over_block;
+      }
+      since.start();
+      if (st.runs >= blocks && st.running) m.run().b_startClick();
+    };
+    QElapsedTimer t;
+    t.start();
+    m.b_startClick();
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    m.on_events = nullptr;
+    state.counters["runs"] = st.runs;
+    state.counters["runs_lost"] = st.runs_lost;
+    state.counters["block_ms"] = st.blocktime_ms;
+    state.counters["longest_pass_ms"] = longest_ms;
+    state.counters["passes_over_block_time"] = over_block;
+  }
+}
+BENCHMARK(BM_SimulatedRun50k)
+    ->Arg(10)
+    ->Arg(60)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  orv::init_application();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(bench_folder(), ec);
+  return 0;
+}
