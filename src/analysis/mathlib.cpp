@@ -138,8 +138,8 @@ bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
 void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h) {
   from = std::max(from, 0);
   to = std::min(to, last_index);
+  // Only tmp[from..to] is written and read back, so the rest of the scratch needs no clearing.
   static TSpecArray tmp;
-  tmp.fill(0.0);
   for (int32_t i = from; i <= to; ++i) {
     int32_t w = h;
     if (i - w <= from) w = std::abs(i - from);

@@ -223,8 +223,11 @@ void Tcp::collapse() {
     }
     saved_border_ = borderwidth_;
     borderwidth_ = 0;
+    // The folded height counts a header line even when no caption shows one, so a panel
+    // without a header folds to an empty strip rather than vanishing.
+    const int32_t folded_header = collapse_header_height(font_points(headerfont_), true);
     const bool bevel = bevel_inner_ != TBevel::bvNone || bevel_outer_ != TBevel::bvNone;
-    set_panel_height(collapsed_panel_height(header_height(), bevel, bevel_width_, border_single_));
+    set_panel_height(collapsed_panel_height(folded_header, bevel, bevel_width_, border_single_));
     button_->setText(QStringLiteral("+"));
     relayout();
   }

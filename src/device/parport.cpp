@@ -34,14 +34,15 @@ bool TParPort::check_port(int32_t n) {
     n = 1;
   }
   uint32_t flags = 0;
-  const int32_t copied = kit_.HwCopyDriver();
-  const int32_t configured = kit_.HwConfigureDriver();
+  kit_.HwCopyDriver();
+  kit_.HwConfigureDriver();
   kit_.HwConfigureParPort(n - 1, 1, flags);
 
+  // A driver that is not in effect yet gets a second, checked installation.
   if (kit_.HwIsDriverConfigured() == 0) {
     port_status_ = 1;
-    if (copied == 0) port_status_ = 2;
-    if (configured == 0) port_status_ = 3;
+    if (kit_.HwCopyDriver() == 0) port_status_ = 2;
+    if (kit_.HwConfigureDriver() == 0) port_status_ = 3;
     kit_.HwConfigureParPort(n - 1, 1, flags);
     if (kit_.HwIsDriverConfigured() != 0) port_status_ = 0;
   }

@@ -26,7 +26,11 @@ std::string access_hint(const std::string& path, int err) {
 }
 }  // namespace
 
-PpdevPortKit::PpdevPortKit(std::string dev_dir) : dev_dir_(std::move(dev_dir)) {}
+PpdevPortKit::PpdevPortKit(std::string dev_dir, IoctlFn ioctl_fn)
+    : dev_dir_(std::move(dev_dir)), ioctl_(std::move(ioctl_fn)) {
+  if (!ioctl_)
+    ioctl_ = [](int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); };
+}
 
 PpdevPortKit::~PpdevPortKit() {
   for (int32_t d = 1; d <= static_cast<int32_t>(devices_.size()); ++d) HwDeleteDevice(d);
@@ -42,19 +46,30 @@ std::string PpdevPortKit::node(int32_t port_index) const {
   return dev_dir_ + "/parport" + std::to_string(port_index);
 }
 
-bool PpdevPortKit::any_node() const {
+bool PpdevPortKit::usable_node(std::string* why) const {
   std::error_code ec;
+  bool any = false;
   for (const auto& entry : std::filesystem::directory_iterator(dev_dir_, ec)) {
-    if (entry.path().filename().string().rfind("parport", 0) == 0) return true;
+    if (entry.path().filename().string().rfind("parport", 0) != 0) continue;
+    any = true;
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    if (why && why->empty()) *why = access_hint(entry.path().string(), errno);
   }
+  if (!any && why)
+    *why = "no parallel port device found: load the ppdev driver (sudo modprobe ppdev)";
   return false;
 }
 
-// Nothing to install: the ppdev driver comes with the kernel. It counts as present when its
-// device nodes exist.
+// Nothing to install: the ppdev driver comes with the kernel. It counts as present when one of
+// its device nodes exists and opens, so missing access (group lp) is a configuration failure.
 int32_t PpdevPortKit::HwCopyDriver() {
-  if (any_node()) return 1;
-  hint_ = "no parallel port device found: load the ppdev driver (sudo modprobe ppdev)";
+  std::string why;
+  if (usable_node(&why)) return 1;
+  hint_ = why;
   return 0;
 }
 
@@ -63,7 +78,7 @@ int32_t PpdevPortKit::HwConfigureDriver() {
 }
 
 int32_t PpdevPortKit::HwIsDriverConfigured() {
-  return any_node() ? 1 : 0;
+  return usable_node(nullptr) ? 1 : 0;
 }
 
 int32_t PpdevPortKit::HwConfigureParPort(int32_t port_index, int32_t, uint32_t& flags) {
@@ -107,7 +122,7 @@ int32_t PpdevPortKit::HwAcquireParPort(HwDevice device) {
   Device* d = dev(device);
   if (!d || d->fd < 0) return 0;
   if (!d->claimed) {
-    if (::ioctl(d->fd, PPCLAIM) != 0) {
+    if (ioctl_(d->fd, PPCLAIM, nullptr) != 0) {
       hint_ = "the parallel port is in use by another driver (for example lp)";
       return 0;
     }
@@ -115,8 +130,8 @@ int32_t PpdevPortKit::HwAcquireParPort(HwDevice device) {
   }
   unsigned int modes = 0;
   int mode = IEEE1284_MODE_EPP;
-  if (::ioctl(d->fd, PPGETMODES, &modes) != 0 || (modes & PARPORT_MODE_EPP) == 0 ||
-      ::ioctl(d->fd, PPSETMODE, &mode) != 0) {
+  if (ioctl_(d->fd, PPGETMODES, &modes) != 0 || (modes & PARPORT_MODE_EPP) == 0 ||
+      ioctl_(d->fd, PPSETMODE, &mode) != 0) {
     hint_ = "the parallel port offers no EPP mode: select EPP in the computer's firmware setup";
     HwReleaseParPort(device);
     return 0;
@@ -128,7 +143,7 @@ int32_t PpdevPortKit::HwAcquireParPort(HwDevice device) {
 int32_t PpdevPortKit::HwReleaseParPort(HwDevice device) {
   Device* d = dev(device);
   if (!d || d->fd < 0 || !d->claimed) return 0;
-  ::ioctl(d->fd, PPRELEASE);
+  ioctl_(d->fd, PPRELEASE, nullptr);
   d->claimed = false;
   d->epp = false;
   return 1;
@@ -155,13 +170,13 @@ uint8_t PpdevPortKit::HwInp(HwDevice device, int32_t offset) {
   unsigned char b = 0xFF;
   switch (offset) {
     case lpt_reg_data:
-      ::ioctl(d->fd, PPRDATA, &b);
+      ioctl_(d->fd, PPRDATA, &b);
       break;
     case lpt_reg_status:
-      ::ioctl(d->fd, PPRSTATUS, &b);
+      ioctl_(d->fd, PPRSTATUS, &b);
       break;
     case lpt_reg_control:
-      ::ioctl(d->fd, PPRCONTROL, &b);
+      if (ioctl_(d->fd, PPRCONTROL, &b) == 0) b = static_cast<uint8_t>((b & 0x0F) | d->ctl_high);
       break;
     case lpt_reg_epp_data:
       if (::read(d->fd, &b, 1) != 1) b = 0xFF;
@@ -177,14 +192,15 @@ void PpdevPortKit::HwOutp(HwDevice device, int32_t offset, uint8_t value) {
   if (!d || !d->claimed) return;
   if (offset == lpt_reg_data) {
     unsigned char b = value;
-    ::ioctl(d->fd, PPWDATA, &b);
+    ioctl_(d->fd, PPWDATA, &b);
   } else if (offset == lpt_reg_control) {
     // ppdev writes the four output lines itself; the direction bit goes through PPDATADIR and
     // the interrupt-enable bit is not the program's to set.
     unsigned char lines = value & 0x0F;
-    ::ioctl(d->fd, PPWCONTROL, &lines);
+    ioctl_(d->fd, PPWCONTROL, &lines);
+    d->ctl_high = value & 0xF0;
     int reverse = (value & 0x20) ? 1 : 0;
-    ::ioctl(d->fd, PPDATADIR, &reverse);
+    ioctl_(d->fd, PPDATADIR, &reverse);
   }
 }
 
@@ -214,7 +230,7 @@ bool PpdevPortKit::buffer_input(HwDevice device, int32_t offset, uint8_t* dst, i
   if (offset == lpt_reg_data) {
     for (int32_t i = 0; i < n; ++i) {
       unsigned char b = 0;
-      if (::ioctl(d->fd, PPRDATA, &b) != 0) return false;
+      if (ioctl_(d->fd, PPRDATA, &b) != 0) return false;
       dst[i] = b;
     }
     return true;

@@ -1,8 +1,9 @@
 #pragma once
 // Port-kit backend for real parallel ports on Linux: the ppdev driver (/dev/parportN), used in
-// EPP mode. "Driver configured" means the ppdev device nodes exist; access problems (not in
-// group lp) surface as configuration failures with a hint that says what to do.
+// EPP mode. "Driver configured" means a ppdev device node exists and opens; access problems
+// (not in group lp) surface as configuration failures with a hint that says what to do.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "device/queued_port_kit.h"
@@ -11,7 +12,9 @@ namespace orv {
 
 class PpdevPortKit final : public QueuedPortKit {
  public:
-  explicit PpdevPortKit(std::string dev_dir = "/dev");
+  // The ppdev requests go through ioctl_fn (the system's ioctl when empty; tests stand in).
+  using IoctlFn = std::function<int(int fd, unsigned long request, void* arg)>;
+  explicit PpdevPortKit(std::string dev_dir = "/dev", IoctlFn ioctl_fn = {});
   ~PpdevPortKit() override;
 
   int32_t HwCopyDriver() override;
@@ -45,12 +48,17 @@ class PpdevPortKit final : public QueuedPortKit {
     bool claimed = false;
     bool epp = false;
     uint8_t ecr = 0;
+    // Control bits 4..7 as last written: ppdev reads back only bits 0..3, and a
+    // read-modify-write must keep the direction bit.
+    uint8_t ctl_high = 0;
   };
   Device* dev(HwDevice device);
   std::string node(int32_t port_index) const;
-  bool any_node() const;
+  // True when a parport node opens; otherwise why says what is wrong (when given).
+  bool usable_node(std::string* why) const;
 
   std::string dev_dir_;
+  IoctlFn ioctl_;
   std::array<Device, 4> devices_{};
   std::string hint_;
 };

@@ -11,11 +11,14 @@ QueuedPortKit::Slot* QueuedPortKit::slot(HwQueue queue) {
 }
 
 HwQueue QueuedPortKit::HwAllocateOpQueue(int32_t, int32_t, int32_t buffer_bytes) {
+  // A buffer larger than a slot holds is refused rather than cut: the caller reads the whole
+  // requested length from the queue's buffer.
+  if (buffer_bytes < 0 || buffer_bytes > max_queue_bytes) return 0;
   for (int32_t i = 0; i < queue_slots; ++i) {
     Slot& s = slots_[i];
     if (s.in_use) continue;
     s.in_use = true;
-    s.bytes = std::clamp(buffer_bytes, 0, max_queue_bytes);
+    s.bytes = buffer_bytes;
     s.op_count = 0;
     std::fill(s.buffer.begin(), s.buffer.end(), uint8_t{0});
     return i + 1;

@@ -5,7 +5,9 @@
 #include "components/valuewins.h"
 #include "device/transfer_control.h"
 #include "windows/about_box.h"
+#include "windows/about_branding.h"
 #include "windows/doppler_params.h"
+#include "windows/logo.h"
 #include "windows/main_window.h"
 #include "windows/measurement_params.h"
 #include "windows/ports_dialog.h"
@@ -79,6 +81,9 @@ void connect_dialogs(Tdef& def) {
     d.measure_sample_rate = [transfer] { return transfer->measure_sample_rate(); };
     d.rg_connection = [transfer] { return transfer->rg_connection->itemindex(); };
   }
+  // The main window shows the about box's logo of the current brand.
+  fmain->Im_logo->set_painter(
+      [&st](QPainter& p, const QRectF& area) { paint_brand_logo(p, area, st.brand); });
   d.show_about = [&st, fmain] {
     Tf_about& box = about_box(st);
     box.on_koenner_changed = [&st, fmain] {
@@ -86,6 +91,7 @@ void connect_dialogs(Tdef& def) {
       fmain->run().show_state();
     };
     box.exec();
+    fmain->Im_logo->update();  // an expert may have chosen another brand
   };
 }
 

@@ -61,7 +61,11 @@ OrvantaLogo::OrvantaLogo(QWidget* parent) : QWidget(parent) {}
 
 void OrvantaLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  paint_orvanta_logo(p, QRectF(rect()).adjusted(2, 2, -2, -2));
+  const QRectF area = QRectF(rect()).adjusted(2, 2, -2, -2);
+  if (painter_)
+    painter_(p, area);
+  else
+    paint_orvanta_logo(p, area);
 }
 
 void OrvantaLogo::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 // widget, centred, keeping its proportions.
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 namespace orv {
 
@@ -16,6 +17,12 @@ class OrvantaLogo : public QWidget {
  public:
   explicit OrvantaLogo(QWidget* parent = nullptr);
   QSize sizeHint() const override { return QSize(100, 80); }
+  // Another logo in this place (the about box's logo of the current brand); empty: Orvanta's.
+  using Painter = std::function<void(QPainter&, const QRectF&)>;
+  void set_painter(Painter painter) {
+    painter_ = std::move(painter);
+    update();
+  }
 
  signals:
   void mouse_down(Qt::MouseButton button);
@@ -23,6 +30,9 @@ class OrvantaLogo : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  Painter painter_;
 };
 
 }  // namespace orv

@@ -54,7 +54,8 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   rg_ewinkel->set_items({QStringLiteral("15°"), QStringLiteral("30°"), QStringLiteral("60°")});
   rg_ewinkel->set_columns(3);
   rg_ewinkel->set_itemindex(0);
-  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 0, 15);
+  // One decimal, as the main window shows the angle.
+  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 1, 15);
   ev_ewinkel->setToolTip(QStringLiteral("Winkel gegen Senkrechte zur Flussrichtung"));
   ev_dwinkel = number_edit(wc, "ev_dwinkel", "Doppler angle", -360, 360, 1, 2, params.ev_dwinkel);
   ev_dwinkel->setEnabled(false);  // computed
@@ -91,13 +92,22 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   lay->addWidget(cp_intensity);
   lay->addWidget(b_close);
 
+  // While the stored values load, the handlers wait: FormCreate below runs them once, in its
+  // order, so a stored preselection decides over a stored value whatever the load order.
   connect(b_close, &QPushButton::clicked, this, [this] { b_closeClick(); });
-  connect(rg_ewinkel, &Trg::OnClick, this, [this] { rg_ewinkelClick(); });
-  connect(ev_cacryl, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(ev_cwasser, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(ev_ewinkel, &Tev::valuechanged, this, [this] { winkelchanged(); });
-  connect(rg_tube, &Trg::OnClick, this, [this] { rg_tubeClick(); });
-  connect(ev_diameter, &Tev::valuechanged, this, [this] { diametchanged(); });
+  connect(rg_ewinkel, &Trg::OnClick, this, [this] {
+    if (created_) rg_ewinkelClick();
+  });
+  for (Tev* ev : {ev_cacryl, ev_cwasser, ev_ewinkel})
+    connect(ev, &Tev::valuechanged, this, [this] {
+      if (created_) winkelchanged();
+    });
+  connect(rg_tube, &Trg::OnClick, this, [this] {
+    if (created_) rg_tubeClick();
+  });
+  connect(ev_diameter, &Tev::valuechanged, this, [this] {
+    if (created_) diametchanged();
+  });
   // No handler of its own: the evaluation and the value refresh read the limit.
   connect(ev_intensity, &Tev::valuechanged, this,
           [this] { params_.ev_intensity = ev_intensity->value(); });
@@ -106,6 +116,7 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   finish_construction();
 
   // FormCreate: the angle and the diameter follow a stored preselection.
+  created_ = true;
   params_.ev_intensity = ev_intensity->value();
   rg_ewinkelClick();
   winkelchanged();

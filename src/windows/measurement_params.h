@@ -49,6 +49,7 @@ class Tf_param3 : public TFautoform {
   void run_values_refresh();
 
   AnalysisParams& params_;
+  bool created_ = false;
 };
 
 }  // namespace orv

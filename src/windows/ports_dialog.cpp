@@ -74,6 +74,7 @@ Tf_ports::Tf_ports(TransferControl& control, MeasurementState& st, QWidget* pare
       control_(control),
       st_(st) {
   setWindowTitle(QStringLiteral("data transfer"));
+  set_close_on_escape(true);  // "Close" is also the cancel button
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(5, 5, 5, 5);
   lay->setSpacing(4);
@@ -212,6 +213,7 @@ void Tf_ports::apply_view() {
 }
 
 void Tf_ports::fit_height() {
+  // The height of the visible controls plus the border: what the layout asks for.
   if (QLayout* l = layout()) l->activate();
   int sum = 0;
   for (QObject* o : children())

@@ -67,9 +67,11 @@ TEST(Tcp, WithoutAnyCaptionThereIsNoHeaderToClick) {
   EXPECT_EQ(cp.header_height(), 0);
   EXPECT_TRUE(cp.header()->isHidden());
   EXPECT_FALSE(cp.header_label()->isVisible());
-  // Folding from code still works: it goes down to the bare frame.
+  // Folding from code still works: down to one (empty) header line and the frame.
   cp.collapse();
-  EXPECT_EQ(cp.height(), 1);  // raised outer bevel of width 1
+  EXPECT_TRUE(cp.header()->isHidden());
+  EXPECT_EQ(cp.height(), collapse_header_height(cp.headerfont().pointSize(), true) + 1)
+      << "header line plus the raised outer bevel of width 1";
   cp.expand();
   EXPECT_EQ(cp.height(), 80);
   // The panel's caption or the header caption gives it a header.

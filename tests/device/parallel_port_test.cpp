@@ -1,7 +1,12 @@
 // The parallel-port link against the emulated EPP interface and the ppdev backend without ports.
 #include <gtest/gtest.h>
 
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "device/emulated_signal.h"
@@ -136,6 +141,17 @@ TEST_F(ParallelPortTest, AllZeroDeviceFailsDecodingAndTheRateMeasurement) {
             "LPT:\rno data to measure sample rate\rplease check data transfer and EPP mode");
 }
 
+TEST_F(ParallelPortTest, BlockLargerThanAQueueBufferIsAFailedRead) {
+  make();
+  start_stream();
+  block->ch(2)[5] = 77;
+  // 3000 records do not fit a queue buffer: nothing may be decoded from beyond it.
+  EXPECT_EQ(pp->read_block(3000, *block), 5000);
+  EXPECT_TRUE(all_zero(*block));
+  pp->port()->delete_queue();
+  EXPECT_EQ(pp->read_block(1024, *block), 0);  // the queue slots are still free
+}
+
 TEST_F(ParallelPortTest, StoppingInsideTheEventsEndsTheLoop) {
   make(EppFault::never_boundary);
   start_stream();
@@ -199,6 +215,71 @@ TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
   EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
   EXPECT_EQ(port.port_status(), 13);
   EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
+}
+
+TEST(PpdevPortKit, NodeThatCannotBeOpenedIsAConfigurationFailure) {
+  // Like a node the user has no access to: it is there, but it does not open.
+  test::TempDir dev;
+  std::filesystem::create_directory(dev.file("parport0"));
+  PpdevPortKit kit(dev.path().string());
+  TParPort port(kit);
+  EXPECT_FALSE(port.open_port(1));
+  EXPECT_EQ(port.port_status(), 3);
+  const std::string text = port.port_text(3);
+  EXPECT_EQ(text.rfind("3: unable to configure parallel port driver", 0), 0u) << text;
+  EXPECT_NE(text.find("parport0"), std::string::npos) << text;
+}
+
+TEST(PpdevPortKit, ControlWritesKeepTheInputDirection) {
+  // A port driver as ppdev shows it: the control read-back holds the four output lines only,
+  // the direction is set apart.
+  struct FakePort {
+    unsigned char lines = 0;
+    int reverse = 0;
+    int forward_writes = 0;  // direction set to output while input was selected
+  } port_state;
+  auto fake_ioctl = [&](int, unsigned long request, void* arg) -> int {
+    switch (request) {
+      case PPGETMODES:
+        *static_cast<unsigned int*>(arg) = PARPORT_MODE_PCSPP | PARPORT_MODE_EPP;
+        return 0;
+      case PPWCONTROL:
+        port_state.lines = *static_cast<unsigned char*>(arg) & 0x0F;
+        return 0;
+      case PPRCONTROL:
+        *static_cast<unsigned char*>(arg) = port_state.lines;
+        return 0;
+      case PPDATADIR: {
+        const int r = *static_cast<int*>(arg);
+        if (port_state.reverse && !r) ++port_state.forward_writes;
+        port_state.reverse = r;
+        return 0;
+      }
+      case PPRSTATUS:
+      case PPRDATA:
+        *static_cast<unsigned char*>(arg) = 0xFF;
+        return 0;
+      default:
+        return 0;  // claim, release, mode: accepted
+    }
+  };
+  test::TempDir dev;
+  std::fclose(std::fopen(dev.file("parport0").c_str(), "w"));
+  PpdevPortKit kit(dev.path().string(), fake_ioctl);
+  TParPort port(kit);
+  ASSERT_TRUE(port.open_port(1));
+  port.set_input_direction();
+  EXPECT_EQ(port_state.reverse, 1);
+  EXPECT_EQ(port.read_ctl() & 0x20, 0x20);
+  // The read strobe and the run line are read-modify-writes of the control register.
+  port.set_autofeed(true);
+  port.set_autofeed(false);
+  port.set_strobe(true);
+  EXPECT_EQ(port_state.lines, 0x01);
+  port.read_queue_spp(16);
+  port.delete_queue();
+  EXPECT_EQ(port_state.reverse, 1);
+  EXPECT_EQ(port_state.forward_writes, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // displayed speed at once.
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -10,8 +11,10 @@
 #include "device/transfer_control.h"
 #include "program_fixture.h"
 #include "windows/about_box.h"
+#include "windows/about_branding.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialog_wiring.h"
+#include "windows/logo.h"
 #include "windows/measurement_params.h"
 #include "windows/ports_dialog.h"
 
@@ -73,6 +76,18 @@ TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {
 
 TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
   start(dialog_options());
+  // The main window shows the logo of the program's brand (2), drawn as the about box draws it.
+  QImage logo = main->Im_logo->grab().toImage();
+  QImage expected(logo.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(main->Im_logo->palette().color(QPalette::Window));
+  {
+    QPainter p(&expected);
+    paint_brand_logo(p, QRectF(expected.rect()).adjusted(2, 2, -2, -2), 2);
+  }
+  main->grab().save(QStringLiteral(ORVANTA_E2E_ARTIFACTS "/main-with-brand-logo.png"));
+  EXPECT_EQ(logo.convertToFormat(QImage::Format_RGB32),
+            expected.convertToFormat(QImage::Format_RGB32));
+
   EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
   QTimer::singleShot(0, main, [] {
     Tf_about* box = nullptr;

@@ -140,6 +140,10 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   for (const auto& e : fs::directory_iterator(dir.file("export")))
     files += e.path().extension() == ".jpg";
   EXPECT_EQ(files, 1);
+  // A file that cannot be created: nothing is written, silently.
+  chosen_file = QString::fromStdString(dir.file("no/such/folder/block.txt"));
+  main->b_asciiClick();
+  EXPECT_FALSE(fs::exists(dir.file("no/such/folder/block.txt")));
   // Cancelled choices write nothing.
   chosen_file.clear();
   main->b_jpgClick();

@@ -18,6 +18,8 @@
 #include "run/measurement_state.h"
 #include "run/status_view.h"
 #include "run/synth.h"
+#include "shell/inifile.h"
+#include "shell/settings.h"
 #include "windows/doppler_params.h"
 #include "windows/measurement_params.h"
 #include "windows/parameter_rules.h"
@@ -245,6 +247,25 @@ TEST_F(ParameterDialogsTest, ValuesSurviveARestartThroughTheSettingsFile) {
   EXPECT_TRUE(pd.ev_fftrausch->isEnabled());
   // Not stored itself: computed from the restored values.
   EXPECT_EQ(pd.sv_noisewert->l1_text(), QStringLiteral("27.00"));
+}
+
+TEST_F(ParameterDialogsTest, StoredPreselectionsWinOverStoredValuesAtStart) {
+  {
+    TNwmeminifile& ini = open_settings();
+    ini.WriteInteger("f_param3", "rg_ewinkel", 2);
+    ini.WriteFloat("f_param3", "ev_ewinkel", 15);
+    ini.WriteInteger("f_param3", "rg_tube", 2);
+    ini.WriteFloat("f_param3", "ev_diameter", 5);
+    close_settings();
+  }
+  Tf_param3 dlg(params);
+  EXPECT_DOUBLE_EQ(params.ev_ewinkel, 60);
+  EXPECT_EQ(dlg.rg_ewinkel->itemindex(), 2);
+  // 3/8 inch exactly, although the edit shows two decimals: the item stays selected.
+  EXPECT_DOUBLE_EQ(params.ev_diameter, 9.525);
+  EXPECT_EQ(dlg.ev_diameter->edit()->text(), QStringLiteral("9.53"));
+  EXPECT_EQ(dlg.rg_tube->itemindex(), 2);
+  EXPECT_EQ(dlg.ev_area->edit()->text(), QStringLiteral("71.26"));
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ TEST_F(PortsDialogTest, EmulatedUsbDeviceShowsTheCheckedConnectionInGreen) {
   auto* info = dlg->usb_info_window()->findChild<QLabel*>(QStringLiteral("l_info"));
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->text(), label_text(control->usb_info_text()));
+
+  // Esc closes the dialog like "Close".
+  QTest::keyClick(dlg.get(), Qt::Key_Escape);
+  EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(PortsDialogTest, FaultyDeviceShowsTheCodesTextInRedAndSwitchesToSimulation) {
