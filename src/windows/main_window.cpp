@@ -69,7 +69,7 @@ Tsv* value_field(QWidget* parent, const char* name, const char* caption) {
   return sv;
 }
 
-// Stores and loads the predefined folder of a file choice without a trailing "/" for Qt.
+// A settings folder (with its trailing "/") as the start folder of a file dialog.
 QString qt_folder(const std::string& folder) {
   return QString::fromStdString(folder);
 }

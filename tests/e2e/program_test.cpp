@@ -140,6 +140,13 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   for (const auto& e : fs::directory_iterator(dir.file("export")))
     files += e.path().extension() == ".jpg";
   EXPECT_EQ(files, 1);
+  // Ctrl+S is the same export (the menu item lives in the expert menu, the key works always).
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  const std::string by_key = dir.file("export/by_key.txt");
+  chosen_file = QString::fromStdString(by_key);
+  QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(slurp(by_key), text);
   // A file that cannot be created: nothing is written, silently.
   chosen_file = QString::fromStdString(dir.file("no/such/folder/block.txt"));
   main->b_asciiClick();
@@ -222,6 +229,24 @@ TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
   EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
   EXPECT_EQ(def->params().ev_fftglattpkte, 17);
   EXPECT_EQ(def->setup().comments[4], "tube B");
+}
+
+TEST_F(ProgramStart, GermanTexts) {
+  std::ofstream(ini) << "[Program]\nspr=1\n";
+  start();
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Kein Ger\u00e4t detektiert,  Messung wird simuliert !");
+  EXPECT_EQ(main->b_start->text(), "Start");
+  ASSERT_TRUE(run_measurement([&] {
+    EXPECT_EQ(main->b_start->text(), "Stop");
+    EXPECT_EQ(main->b_break->text(), "Pause");
+    main->b_break->click();
+    return true;
+  }));
+  EXPECT_EQ(main->b_break->text(), "Weiter");
+  main->b_start->click();
+  EXPECT_EQ(main->b_start->text(), "Start");
+  EXPECT_FALSE(st().running);
 }
 
 TEST_F(ProgramStart, UnreadableValuesStillStart) {
