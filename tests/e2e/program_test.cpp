@@ -231,6 +231,51 @@ TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
   EXPECT_EQ(def->setup().comments[4], "tube B");
 }
 
+TEST_F(ProgramStart, MissingSimulationFileIsChosenAtTheStart) {
+  std::ofstream(ini) << "[Program]\nsimdat=gone.floraw\n";
+  start();
+  EXPECT_EQ(settings().simdat, "gone.floraw");
+  chosen_file = QString::fromStdString(program_folder() + "/simul.floraw");
+  ASSERT_TRUE(run_measurement([&] {
+    main->b_start->click();
+    return true;
+  }));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], FileChoice::simulation_file);
+  EXPECT_EQ(settings().simdat, program_folder() + "/simul.floraw");
+  EXPECT_GE(st().runs, 1);
+  // Ctrl+Alt+S offers the choice again.
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(ProgramStart, RawSaveRecordsBlocksAndExitRemovesEmptyFiles) {
+  start();
+  st().koenner = true;
+  main->run().show_state();
+  int saved_from = -1;
+  ASSERT_TRUE(run_measurement([&] {
+    if (saved_from < 0) {
+      EXPECT_TRUE(main->b_rawsave->isVisible());
+      main->b_rawsave->click();
+      EXPECT_EQ(main->b_rawsave->text(), "rawsave is on");
+      saved_from = st().runs;
+      return false;
+    }
+    if (st().runs < saved_from + 4) return false;
+    main->b_start->click();
+    return true;
+  }));
+  const std::string base = dir.file("lastmess.dat");
+  EXPECT_EQ(fs::file_size(base + "raw"), static_cast<uintmax_t>(st().runs - saved_from) * 16388);
+  EXPECT_TRUE(fs::exists(base + "tc"));
+  finish();
+  EXPECT_TRUE(fs::exists(base + "raw"));
+  for (const char* empty : {"tc", "gwd", "txt"}) EXPECT_FALSE(fs::exists(base + empty)) << empty;
+}
+
 TEST_F(ProgramStart, GermanTexts) {
   std::ofstream(ini) << "[Program]\nspr=1\n";
   start();
