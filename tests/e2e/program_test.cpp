@@ -10,6 +10,7 @@
 #include "components/valuewins_edit.h"
 #include "program_fixture.h"
 #include "shell/inifile.h"
+#include "windows/dialog_wiring.h"
 #include "windows/jpeg_file.h"
 #include "windows/logo.h"
 
@@ -375,6 +376,32 @@ TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
   finish();
   // The command-line choice is for this run only; the stored one stays.
   EXPECT_EQ(TNwmeminifile(ini).ReadString("Hardware", "usb_backend", ""), "libftdi");
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// The parallel port chosen in the data-transfer dialog, on the emulated EPP interface.
+TEST_F(DeviceStart, EmulatedParallelPortMeasuresWithoutWarning) {
+  std::ofstream(ini) << "[f_ports]\nrg_connection=0\n";
+  StartupOptions o = options();
+  o.lpt_backend = "emulator";
+  install_dialogs(o);
+  start(o);
+  EXPECT_TRUE(notifier.boxes.empty());
+  EXPECT_FALSE(st().simulation);
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "LPT");
+  ASSERT_TRUE(run_measurement([&] {
+    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_FALSE(st().simulation);
+  EXPECT_LT(st().runs_lost, st().runs);
+  EXPECT_TRUE(notifier.boxes.empty());
 }
 
 }  // namespace
