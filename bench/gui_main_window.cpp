@@ -18,6 +18,7 @@
 #include "run/measurement_state.h"
 #include "shell/settings.h"
 #include "windows/app_startup.h"
+#include "windows/dialog_wiring.h"
 #include "windows/main_window.h"
 #include "windows/startup.h"
 
@@ -61,6 +62,7 @@ struct Program {
     o.notifier = &notifier;
     o.message_window = &messages;
     o.usb_backend = usb_backend;
+    orv::install_dialogs(o);  // as the program starts: with its dialogs
     def = std::make_unique<orv::Tdef>(o);
     if (!def->created() || !def->check_system()) std::abort();
     def->show_main();
@@ -137,21 +139,17 @@ void BM_SimulatedRun50k(benchmark::State& state) {
     orv::MeasurementState& st = p.def->state();
     st.samplerate = 50000;
     const int blocks = static_cast<int>(seconds * 1000.0 / orv::block_time_ms(2048, 50000));
-    // The longest time from the end of one pass's event processing to the next pass's start
-    // of it: the block's processing plus the waits.
-    QElapsedTimer since;
+    // The longest time between the ends of two passes (a paced pass lasts one block time).
+    QElapsedTimer since, t;
     double longest_ms = 0;
-    int over_block = 0;
     m.on_events = [&] {
       if (since.isValid()) {
         const double ms = since.nsecsElapsed() / 1e6;
         longest_ms = std::max(longest_ms, ms);
-        if (ms > st.blocktime_ms) ++over_block;
       }
       since.start();
       if (st.runs >= blocks && st.running) m.run().b_startClick();
     };
-    QElapsedTimer t;
     t.start();
     m.b_startClick();
     state.SetIterationTime(t.nsecsElapsed() / 1e9);
@@ -160,7 +158,6 @@ void BM_SimulatedRun50k(benchmark::State& state) {
     state.counters["runs_lost"] = st.runs_lost;
     state.counters["block_ms"] = st.blocktime_ms;
     state.counters["longest_pass_ms"] = longest_ms;
-    state.counters["passes_over_block_time"] = over_block;
   }
 }
 BENCHMARK(BM_SimulatedRun50k)

@@ -79,6 +79,11 @@ void TAchse::normalise() {
 }
 
 bool TAchse::scale_to(double a, double b) {
+  // An infinite or undefined bound would never leave the span loops of nice_step (the GUI
+  // would hang on one bad data value), and a logarithmic axis has no range for a negative
+  // upper value: such calls leave the axis as it is.
+  if (is_log() ? !(std::isfinite(b) && b >= 0.0) : !(std::isfinite(a) && std::isfinite(b)))
+    return false;
   const double old_min = minimum_;
   const double old_max = maximum_;
   double newmin = 1.0, newmax = 0.0, code = 0.0;

@@ -53,7 +53,8 @@ class TAchse {
   // Orders Minimum and Maximum; equal bounds get Maximum = Minimum + 0.01. No notification.
   void normalise();
   // Nice range covering a and b (logarithmic: only b is used) with matching Tickanzahl and
-  // Dezimalstellen, through the setters. True when Minimum or Maximum changed.
+  // Dezimalstellen, through the setters. True when Minimum or Maximum changed. Non-finite
+  // bounds, and a negative b on a logarithmic axis, change nothing (false).
   bool scale_to(double a, double b);
 
  private:

@@ -345,6 +345,7 @@ void Tdiax_n0::paint_strips() {
     if (x_visible_) {
       QPen pen(Qt::black);
       pen.setWidth(lb);
+      // Line width 0 puts the line at row -1, outside the strip: no line.
       p.setPen(lb > 0 ? pen : QPen(Qt::NoPen));
       const int32_t y = std::max(lb, 1) - 1;
       p.drawLine(wy - y_axis_.Linienbreite(), y, xs.width() - metrics_.xhalf - 1, y);
@@ -359,7 +360,7 @@ void Tdiax_n0::paint_strips() {
           const int32_t w = p.fontMetrics().horizontalAdvance(QString::fromStdString(txt));
           draw_text_at(p, xp - round_even_i32(w / 2.0), tl + lb + 2, txt);
         }
-        if (ax.Tickbreite() > 0 && tl > 0) {
+        if (tl > 0) {  // width 0 is the thinnest pen (1 pixel), not none
           p.setPen(tick);
           p.drawLine(xp, lb, xp, tl + lb);
           if (i <= t) {
@@ -386,6 +387,8 @@ void Tdiax_n0::paint_strips() {
       QPen pen(Qt::black);
       pen.setWidth(lb);
       p.setPen(lb > 0 ? pen : QPen(Qt::NoPen));
+      // Column strip width - width + 1; a 1-pixel line would land just outside the strip,
+      // so it takes the strip's last column (width 0 draws no line, as on the x axis).
       const int32_t col = sw - std::max(lb, 1) + 1 - (lb <= 1 ? 1 : 0);
       p.drawLine(col, metrics_.yhalf + 1, col, sh - xtl);
       QPen tick(Qt::black);
@@ -400,7 +403,7 @@ void Tdiax_n0::paint_strips() {
           const int32_t w = p.fontMetrics().horizontalAdvance(QString::fromStdString(txt));
           draw_text_at(p, sw - tl - w - lb - 4, yp - round_even_i32(th / 2.0), txt);
         }
-        if (ax.Tickbreite() > 0 && tl > 0) {
+        if (tl > 0) {
           p.setPen(tick);
           p.drawLine(sw - lb - 1, yp, sw - lb - tl - 1, yp);
           if (i <= t) {
@@ -474,13 +477,15 @@ void Tdiax_n0::draw_series_lines(bool skip_bar_series) {
   for (size_t s = 0; s < series_.size(); ++s) {
     const TDaten& d = *series_[s];
     if (!d.visible() || (skip_bar_series && s < 2)) continue;
-    if (d.Style() == TPenStyle::psClear) continue;
+    const Tlinienstyle ls = d.lineStyle();
+    const bool clear = d.Style() == TPenStyle::psClear;
+    const bool solid = d.Style() == TPenStyle::psSolid || d.Style() == TPenStyle::psInsideFrame;
+    const bool line = !clear && (ls == Tlinienstyle::Linie || ls == Tlinienstyle::LuP);
+    // With the clear pen the circles still show their background-coloured filling.
+    const bool circles = ls == Tlinienstyle::Punkt || ls == Tlinienstyle::LuP;
+    if (!line && !circles) continue;
     const int32_t n = collect_points(d, map, points_.get(), point_buffer_size);
     if (n <= 0) continue;
-    const Tlinienstyle ls = d.lineStyle();
-    const bool solid = d.Style() == TPenStyle::psSolid || d.Style() == TPenStyle::psInsideFrame;
-    const bool line = ls == Tlinienstyle::Linie || ls == Tlinienstyle::LuP;
-    const bool circles = ls == Tlinienstyle::Punkt || ls == Tlinienstyle::LuP;
     if (line && solid) {
       raster_polyline(buf, points_.get(), n, 0xFF000000u | d.Color(), d.Breite());
       if (!circles) continue;

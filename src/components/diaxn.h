@@ -92,7 +92,7 @@ class Tdiaxn_n0 : public Tdiax_n0 {
   DiagramDefaultsDialog OnDefaultsDialog;
   static void set_defaults_dialog(DiagramDefaultsDialog dialog);
   // What the diagram does with the dialog's result: bar alignments, stored settings, line
-  // style of all ten series (no choice counts as line + points), repaint.
+  // style of all ten series (no choice leaves the series' styles as they are), repaint.
   void apply_defaults(const DiagramDefaultsChoice& choice);
 
  protected:

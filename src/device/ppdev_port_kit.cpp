@@ -46,19 +46,30 @@ std::string PpdevPortKit::node(int32_t port_index) const {
   return dev_dir_ + "/parport" + std::to_string(port_index);
 }
 
-bool PpdevPortKit::any_node() const {
+bool PpdevPortKit::usable_node(std::string* why) const {
   std::error_code ec;
+  bool any = false;
   for (const auto& entry : std::filesystem::directory_iterator(dev_dir_, ec)) {
-    if (entry.path().filename().string().rfind("parport", 0) == 0) return true;
+    if (entry.path().filename().string().rfind("parport", 0) != 0) continue;
+    any = true;
+    const int fd = ::open(entry.path().c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    if (why && why->empty()) *why = access_hint(entry.path().string(), errno);
   }
+  if (!any && why)
+    *why = "no parallel port device found: load the ppdev driver (sudo modprobe ppdev)";
   return false;
 }
 
-// Nothing to install: the ppdev driver comes with the kernel. It counts as present when its
-// device nodes exist.
+// Nothing to install: the ppdev driver comes with the kernel. It counts as present when one of
+// its device nodes exists and opens, so missing access (group lp) is a configuration failure.
 int32_t PpdevPortKit::HwCopyDriver() {
-  if (any_node()) return 1;
-  hint_ = "no parallel port device found: load the ppdev driver (sudo modprobe ppdev)";
+  std::string why;
+  if (usable_node(&why)) return 1;
+  hint_ = why;
   return 0;
 }
 
@@ -67,7 +78,7 @@ int32_t PpdevPortKit::HwConfigureDriver() {
 }
 
 int32_t PpdevPortKit::HwIsDriverConfigured() {
-  return any_node() ? 1 : 0;
+  return usable_node(nullptr) ? 1 : 0;
 }
 
 int32_t PpdevPortKit::HwConfigureParPort(int32_t port_index, int32_t, uint32_t& flags) {

@@ -1,7 +1,7 @@
 #pragma once
 // Port-kit backend for real parallel ports on Linux: the ppdev driver (/dev/parportN), used in
-// EPP mode. "Driver configured" means the ppdev device nodes exist; access problems (not in
-// group lp) surface as configuration failures with a hint that says what to do.
+// EPP mode. "Driver configured" means a ppdev device node exists and opens; access problems
+// (not in group lp) surface as configuration failures with a hint that says what to do.
 #include <array>
 #include <functional>
 #include <string>
@@ -54,7 +54,8 @@ class PpdevPortKit final : public QueuedPortKit {
   };
   Device* dev(HwDevice device);
   std::string node(int32_t port_index) const;
-  bool any_node() const;
+  // True when a parport node opens; otherwise why says what is wrong (when given).
+  bool usable_node(std::string* why) const;
 
   std::string dev_dir_;
   IoctlFn ioctl_;

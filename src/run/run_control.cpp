@@ -141,7 +141,7 @@ void RunControl::release_replayed_raw_file(const std::string& base) {
 }
 
 void RunControl::stop_measurement() {
-  run_time_at_stop_s_ = run_clock_.elapsed_s();
+  run_time_at_stop_ms_ = run_clock_.elapsed_ms();
   host_.set_break_timer(false);
   flodat_.close_files();
   if (st_.simulation) flosimul_.close_file();
@@ -261,7 +261,8 @@ void RunControl::process_block(float pass_time_ms) {
 // Display
 
 double RunControl::run_time_s() {
-  return st_.running ? run_clock_.elapsed_s() : run_time_at_stop_s_;
+  // Whole milliseconds first: the display rounds ms / 1000 to the second, halves to even.
+  return static_cast<double>(st_.running ? run_clock_.elapsed_ms() : run_time_at_stop_ms_) / 1000.0;
 }
 
 void RunControl::show_state() {

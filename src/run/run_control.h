@@ -52,7 +52,8 @@ class RunControl {
   void write_status();
   void refresh_values();
   const MainView& view() const { return view_; }
-  // Seconds since the measurement started (pauses included); after a stop, its length.
+  // Seconds since the measurement started (pauses included), counted in whole milliseconds;
+  // after a stop, its length.
   double run_time_s();
   // Clock time (ns) at which the block clock released the last simulated block.
   int64_t last_block_tick_ns() const { return block_tick_ns_; }
@@ -71,7 +72,7 @@ class RunControl {
   MainView view_;
   // Run time: from the start, pauses included, frozen at the stop.
   o_timer run_clock_;
-  double run_time_at_stop_s_ = 0;
+  int64_t run_time_at_stop_ms_ = 0;
   int64_t block_tick_ns_ = 0;
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV

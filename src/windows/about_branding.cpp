@@ -111,15 +111,15 @@ void paint_brand_logo(QPainter& p, const QRectF& area, int32_t brand) {
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(QPointF(60, 36), 28, 28);
 
-  QPainterPath spec;
-  spec.moveTo(30, 48);
+  QPainterPath curve;
+  curve.moveTo(30, 48);
   for (int i = 0; i <= 60; ++i) {
     const double x = 30 + i;
     const double u = (x - 70) / 7.0, v = (x - 48) / 4.5;
-    spec.lineTo(x, 48 - 30 * std::exp(-u * u) - 7 * std::exp(-v * v));
+    curve.lineTo(x, 48 - 30 * std::exp(-u * u) - 7 * std::exp(-v * v));
   }
   p.setPen(QPen(c.peak, 2.5));
-  p.drawPath(spec);
+  p.drawPath(curve);
   p.setPen(QPen(Qt::black, 1));
   p.drawLine(QPointF(30, 48.5), QPointF(90, 48.5));
 

@@ -106,6 +106,10 @@ MainPlots::MainPlots(TDiaxn& pia_org, TDiaxn& pia_fft, const MeasurementState& s
 void MainPlots::reset(const MeasurementState&) {
   raw_plot_reset();
   fft_.y_Achse().set_autoscale(true);
+  // Lay both plots out now with the series the blocks will show, so the first block of a
+  // measurement costs no more than the others (at 50000 Hz a block leaves about 25 ms).
+  if (org_.Daten(2).visible() != st_.koenner) org_.Daten(2).set_visible(st_.koenner);
+  org_.draw_now();
 }
 
 void MainPlots::plot_block(const MeasurementState& st) {

@@ -69,7 +69,7 @@ Tsv* value_field(QWidget* parent, const char* name, const char* caption) {
   return sv;
 }
 
-// Stores and loads the predefined folder of a file choice without a trailing "/" for Qt.
+// A settings folder (with its trailing "/") as the start folder of a file dialog.
 QString qt_folder(const std::string& folder) {
   return QString::fromStdString(folder);
 }
@@ -95,6 +95,9 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   layout->setContentsMargins(border_width, border_width, border_width, 0);
   layout->setSpacing(2);
   build_menu();
+  // The menus hide while measuring; the bar keeps its height so the plots do not jump (and
+  // need no new layout) at every start and stop.
+  MainMenu1->setFixedHeight(MainMenu1->sizeHint().height());
   layout->setMenuBar(MainMenu1);
   build_buttons();
   layout->addWidget(p_buttons);
@@ -533,7 +536,8 @@ void Tfmain::window_layout() {
     setWindowState(Qt::WindowNoState);
     resize(width(), l.main_height);
   }
-  update();
+  // Painted at once: before a measurement this leaves its first pass only its own drawing.
+  if (isVisible()) repaint();
 }
 
 void Tfmain::dock_main_window() {

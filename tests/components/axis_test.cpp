@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "components/axis.h"
 
@@ -82,6 +83,25 @@ TEST(AxisRules, LogarithmicRangeAndAxis) {
   EXPECT_EQ(ax.Tickanzahl(), 0) << "code -1 is clamped by the setter";
   EXPECT_NEAR(pow10(2.0), 100.0, 1e-6);
   EXPECT_NEAR(pow10(-1.0), 0.1, 1e-9);
+}
+
+TEST(AxisRules, BoundsWithoutANiceRangeLeaveTheAxis) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct {
+    bool log;
+    double a, b;
+  } cases[] = {{false, 0, inf}, {false, -inf, 10}, {false, nan, 10}, {false, 0, nan},
+               {true, 1, inf},  {true, 1, nan},    {true, 1, -5}};
+  for (const auto& c : cases) {
+    TAchse ax;
+    if (c.log) ax.set_Art(Tachsenart::logarithmisch);
+    ax.set_Maximum(50);
+    ax.set_Tickanzahl(3);
+    EXPECT_FALSE(ax.scale_to(c.a, c.b)) << c.a << " " << c.b;
+    EXPECT_EQ(ax.Maximum(), 50.0);
+    EXPECT_EQ(ax.Tickanzahl(), 3);
+  }
 }
 
 TEST(AxisRules, SetterClampsNotificationsAndNormalise) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
+#include <limits>
 #include <vector>
 
 #include "analysis/rounding.h"
@@ -263,6 +264,46 @@ TEST_F(DiaxDraw, GridGivesWayToTheAxisLines) {
   EXPECT_TRUE(row_has(grid_row(dia.datenboxheight(), 5, 4), clGray));
 }
 
+TEST_F(DiaxDraw, TickWidthZeroStillDrawsThinTicks) {
+  dia.x_Achse().set_Tickbreite(0);
+  dia.y_Achse().set_Tickbreite(0);
+  dia.draw_now();
+  const QImage& img = dia.strips_image();
+  const DiaxPlacement& p = dia.placement();
+  const int32_t wy = dia.metrics().ystrip_w, lb = 2, tl = 5;
+  const int32_t xp = p.xstrip.left + x_tick_pos(dia.datenboxwidth(), 1, 4, wy);
+  EXPECT_EQ(img.pixel(xp, p.xstrip.top + lb + 2) & 0xFFFFFF, clBlack) << "x tick";
+  EXPECT_EQ(img.pixel(xp + 3, p.xstrip.top + lb + 2) & 0xFFFFFF, clWhite) << "beside the tick";
+  const int32_t yp = p.ystrip.top + y_tick_pos(p.ystrip.height(), tl, dia.datenboxheight(), 1, 4);
+  const int32_t col = p.ystrip.right - lb - 3;
+  EXPECT_EQ(img.pixel(col, yp) & 0xFFFFFF, clBlack) << "y tick";
+  EXPECT_EQ(img.pixel(col, yp + 3) & 0xFFFFFF, clWhite) << "beside the tick";
+}
+
+TEST_F(DiaxDraw, ClearPenPointsStillFillTheirCircles) {
+  TDaten& under = dia.Daten(1);
+  under.set_visible(true);
+  under.set_Breite(5);
+  under.set_Punktanzahl(2);
+  under.x_values[0] = 0;
+  under.x_values[1] = 100;
+  under.y_values[0] = under.y_values[1] = 50;
+  TDaten& pts = dia.Daten(2);
+  pts.set_visible(true);
+  pts.set_Style(TPenStyle::psClear);
+  pts.set_lineStyle(Tlinienstyle::LuP);
+  pts.set_Punktanzahl(2);
+  pts.x_values[0] = 30;
+  pts.x_values[1] = 70;
+  pts.y_values[0] = pts.y_values[1] = 50;
+  dia.draw_now();
+  const DataMap map =
+      make_data_map(dia.x_Achse(), dia.y_Achse(), dia.datenboxwidth(), dia.datenboxheight());
+  EXPECT_EQ(px(map.px(30), map.py(50)), clWhite) << "the filling covers the red line";
+  EXPECT_EQ(px(map.px(70), map.py(50)), clWhite);
+  EXPECT_EQ(px(map.px(50), map.py(50)), clRed) << "no line of the clear pen between them";
+}
+
 TEST_F(DiaxDraw, FrameOnlyWhereNoAxisIs) {
   dia.x_Achse().set_Gitterlinien(false);
   dia.y_Achse().set_Gitterlinien(false);
@@ -328,6 +369,17 @@ TEST_F(DiaxDraw, AutoscaleOnlyGrowsAndCountsTheFirstStoredValue) {
   d.y_values[0] = 10;
   dia.draw_now();
   EXPECT_DOUBLE_EQ(dia.y_Achse().Maximum(), 500) << "autoscale only widens";
+}
+
+TEST_F(DiaxDraw, AutoscaleSkipsAnInfiniteValue) {
+  dia.y_Achse().set_autoscale(true);
+  TDaten& d = dia.Daten(1);
+  d.set_visible(true);
+  d.set_Punktanzahl(2);
+  d.y_values[0] = 450;
+  d.y_values[1] = std::numeric_limits<double>::infinity();
+  dia.draw_now();  // must come back
+  EXPECT_DOUBLE_EQ(dia.y_Achse().Maximum(), 100) << "no nice range covers infinity";
 }
 
 void press(QWidget* w, QPoint pos, Qt::MouseButton b, Qt::MouseButtons held) {

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "device/emulated_signal.h"
@@ -214,6 +215,19 @@ TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
   EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
   EXPECT_EQ(port.port_status(), 13);
   EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
+}
+
+TEST(PpdevPortKit, NodeThatCannotBeOpenedIsAConfigurationFailure) {
+  // Like a node the user has no access to: it is there, but it does not open.
+  test::TempDir dev;
+  std::filesystem::create_directory(dev.file("parport0"));
+  PpdevPortKit kit(dev.path().string());
+  TParPort port(kit);
+  EXPECT_FALSE(port.open_port(1));
+  EXPECT_EQ(port.port_status(), 3);
+  const std::string text = port.port_text(3);
+  EXPECT_EQ(text.rfind("3: unable to configure parallel port driver", 0), 0u) << text;
+  EXPECT_NE(text.find("parport0"), std::string::npos) << text;
 }
 
 TEST(PpdevPortKit, ControlWritesKeepTheInputDirection) {

@@ -10,6 +10,7 @@
 #include "components/valuewins_edit.h"
 #include "program_fixture.h"
 #include "shell/inifile.h"
+#include "windows/dialog_wiring.h"
 #include "windows/jpeg_file.h"
 #include "windows/logo.h"
 
@@ -140,6 +141,17 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   for (const auto& e : fs::directory_iterator(dir.file("export")))
     files += e.path().extension() == ".jpg";
   EXPECT_EQ(files, 1);
+  // Ctrl+S is the same export (the menu item lives in the expert menu, the key works always).
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  const std::string by_key = dir.file("export/by_key.txt");
+  chosen_file = QString::fromStdString(by_key);
+  QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(slurp(by_key), text);
+  // A file that cannot be created: nothing is written, silently.
+  chosen_file = QString::fromStdString(dir.file("no/such/folder/block.txt"));
+  main->b_asciiClick();
+  EXPECT_FALSE(fs::exists(dir.file("no/such/folder/block.txt")));
   // Cancelled choices write nothing.
   chosen_file.clear();
   main->b_jpgClick();
@@ -218,6 +230,69 @@ TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
   EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
   EXPECT_EQ(def->params().ev_fftglattpkte, 17);
   EXPECT_EQ(def->setup().comments[4], "tube B");
+}
+
+TEST_F(ProgramStart, MissingSimulationFileIsChosenAtTheStart) {
+  std::ofstream(ini) << "[Program]\nsimdat=gone.floraw\n";
+  start();
+  EXPECT_EQ(settings().simdat, "gone.floraw");
+  chosen_file = QString::fromStdString(program_folder() + "/simul.floraw");
+  ASSERT_TRUE(run_measurement([&] {
+    main->b_start->click();
+    return true;
+  }));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], FileChoice::simulation_file);
+  EXPECT_EQ(settings().simdat, program_folder() + "/simul.floraw");
+  EXPECT_GE(st().runs, 1);
+  // Ctrl+Alt+S offers the choice again.
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(requests.size(), 2u);
+}
+
+TEST_F(ProgramStart, RawSaveRecordsBlocksAndExitRemovesEmptyFiles) {
+  start();
+  st().koenner = true;
+  main->run().show_state();
+  int saved_from = -1;
+  ASSERT_TRUE(run_measurement([&] {
+    if (saved_from < 0) {
+      EXPECT_TRUE(main->b_rawsave->isVisible());
+      main->b_rawsave->click();
+      EXPECT_EQ(main->b_rawsave->text(), "rawsave is on");
+      saved_from = st().runs;
+      return false;
+    }
+    if (st().runs < saved_from + 4) return false;
+    main->b_start->click();
+    return true;
+  }));
+  const std::string base = dir.file("lastmess.dat");
+  EXPECT_EQ(fs::file_size(base + "raw"), static_cast<uintmax_t>(st().runs - saved_from) * 16388);
+  EXPECT_TRUE(fs::exists(base + "tc"));
+  finish();
+  EXPECT_TRUE(fs::exists(base + "raw"));
+  for (const char* empty : {"tc", "gwd", "txt"}) EXPECT_FALSE(fs::exists(base + empty)) << empty;
+}
+
+TEST_F(ProgramStart, GermanTexts) {
+  std::ofstream(ini) << "[Program]\nspr=1\n";
+  start();
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].text, "Kein Ger\u00e4t detektiert,  Messung wird simuliert !");
+  EXPECT_EQ(main->b_start->text(), "Start");
+  ASSERT_TRUE(run_measurement([&] {
+    EXPECT_EQ(main->b_start->text(), "Stop");
+    EXPECT_EQ(main->b_break->text(), "Pause");
+    main->b_break->click();
+    return true;
+  }));
+  EXPECT_EQ(main->b_break->text(), "Weiter");
+  main->b_start->click();
+  EXPECT_EQ(main->b_start->text(), "Start");
+  EXPECT_FALSE(st().running);
 }
 
 TEST_F(ProgramStart, UnreadableValuesStillStart) {
@@ -308,6 +383,32 @@ TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
   finish();
   // The command-line choice is for this run only; the stored one stays.
   EXPECT_EQ(TNwmeminifile(ini).ReadString("Hardware", "usb_backend", ""), "libftdi");
+}
+
+}  // namespace
+}  // namespace orv::test
+
+namespace orv::test {
+namespace {
+
+// The parallel port chosen in the data-transfer dialog, on the emulated EPP interface.
+TEST_F(DeviceStart, EmulatedParallelPortMeasuresWithoutWarning) {
+  std::ofstream(ini) << "[f_ports]\nrg_connection=0\n";
+  StartupOptions o = options();
+  o.lpt_backend = "emulator";
+  install_dialogs(o);
+  start(o);
+  EXPECT_TRUE(notifier.boxes.empty());
+  EXPECT_FALSE(st().simulation);
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "LPT");
+  ASSERT_TRUE(run_measurement([&] {
+    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_FALSE(st().simulation);
+  EXPECT_LT(st().runs_lost, st().runs);
+  EXPECT_TRUE(notifier.boxes.empty());
 }
 
 }  // namespace

@@ -228,6 +228,28 @@ TEST_F(RunControlTest, RunTimeOfAnHourAndMore) {
   EXPECT_EQ(control->view().status[1], "Run Time: 01:02:05");
 }
 
+TEST_F(RunControlTest, RunSecondsAreWholeMillisecondsDividedAndRoundedHalfToEven) {
+  write_recording(env.simdat, 10);
+  host.on_events = [this] { control->b_breakClick(); };
+  control->b_startClick();  // started at fake time 0
+  ASSERT_TRUE(st->paused);
+  struct Case {
+    int64_t since_start_ns;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {2'500'400'000, "Run Time: 00:00:02"},      // 2500 ms -> 2.5 s -> 2
+      {3'725'499'900'000, "Run Time: 01:02:05"},  // 3725499 ms
+      {3'726'500'900'000, "Run Time: 01:02:06"},  // 3726500 ms -> 3726.5 s -> 3726
+      {3'729'500'000'000, "Run Time: 01:02:10"},  // 3729.5 s -> 3730
+  };
+  for (const Case& c : cases) {
+    clock.set_ns(c.since_start_ns);
+    control->break_timer_tick();
+    EXPECT_EQ(control->view().status[1], c.shown) << c.since_start_ns;
+  }
+}
+
 TEST_F(RunControlTest, StopWhilePausedClosesTheFilesAndRunsNoLoop) {
   write_recording(env.simdat, 10);
   host.on_events = [this] {

@@ -3,11 +3,8 @@
 // operator new with one that counts while a test asks it to.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <new>
 
 #include "analysis/analysis_params.h"
 #include "run/block_files.h"
@@ -15,37 +12,8 @@
 #include "run/run_control.h"
 #include "run/synth.h"
 #include "run_fakes.h"
+#include "support/counting_new.h"
 #include "support/temp_dir.h"
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* counted_alloc(std::size_t size) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return counted_alloc(size);
-}
-void* operator new[](std::size_t size) {
-  return counted_alloc(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace orv {
 namespace {
@@ -84,12 +52,10 @@ TEST(RunLoopAllocation, APassAllocatesNothing) {
   long counted = -1;
   host.on_events = [&] {
     if (host.event_calls == 5) {
-      g_allocations = 0;
-      g_counting = true;
+      test::start_counting_allocations();
     }
     if (host.event_calls == 40) {
-      g_counting = false;
-      counted = g_allocations.load();
+      counted = test::stop_counting_allocations();
       control->b_startClick();
     }
   };
