@@ -110,6 +110,11 @@ Tdef::Tdef(const StartupOptions& options)
 
 Tdef::~Tdef() {
   shutdown();
+  // Without a shutdown (a failed start) the windows still go before what they refer to.
+  fmain_.reset();
+  f_ports.reset();
+  f_paradopp.reset();
+  f_param3.reset();
   set_settings_notifier(nullptr);  // the notifier may go with this form
 }
 

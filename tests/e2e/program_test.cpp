@@ -19,13 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 using ProgramStart = ProgramTest;
 
 TEST_F(ProgramStart, WithoutDeviceWarnsAndSimulates) {

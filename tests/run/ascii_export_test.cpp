@@ -13,11 +13,6 @@
 namespace orv {
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // A raw-plot block as the plot holds it: 2048 points, time step blocktime / blocklen.
 struct KnownBlock {
   std::vector<double> t, re, im;
@@ -41,7 +36,7 @@ TEST(AsciiExport, OneHeaderAndOneLinePerPointEachEndingInOneCarriageReturn) {
   ASSERT_TRUE(write_ascii_export(out, dir.file("run1.txt"), block.points(), ','));
   EXPECT_FALSE(out.is_open());
 
-  const std::string text = read_all(dir.file("run1.txt"));
+  const std::string text = test::slurp(dir.file("run1.txt"));
   EXPECT_EQ(text.find('\n'), std::string::npos);
   std::vector<std::string> lines;
   size_t start = 0;
@@ -65,7 +60,7 @@ TEST(AsciiExport, ReplacesAnExistingFile) {
   const double t[1] = {1.5}, re[1] = {2.5}, im[1] = {-3.5};
   o_fchar out;
   ASSERT_TRUE(write_ascii_export(out, dir.file("old.txt"), {1, t, re, im}, '.'));
-  EXPECT_EQ(read_all(dir.file("old.txt")), "time\treal\timag\r1.50;\t2;\t-4;\r");
+  EXPECT_EQ(test::slurp(dir.file("old.txt")), "time\treal\timag\r1.50;\t2;\t-4;\r");
 }
 
 TEST(AsciiExport, AFileThatCannotBeCreatedWritesNothingSilently) {

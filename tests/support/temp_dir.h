@@ -5,6 +5,10 @@
 
 namespace orv::test {
 
+// The whole content of a file (empty when it cannot be read), and a file written anew.
+std::string slurp(const std::string& path);
+void spit(const std::string& path, const std::string& text);
+
 class TempDir {
  public:
   TempDir();

@@ -22,18 +22,12 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 
 struct ToolResult {
   int exit_code;
   std::string out, err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 ToolResult run(const test::TempDir& dir, const std::string& exe, const std::string& args) {
   const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");

@@ -21,18 +21,12 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::slurp;
 
 struct ToolRun {
   int exit_code;
   std::string out, err;
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs orvanta-synth with args (no quoting needed: the tests' paths hold no blanks).
 ToolRun run_synth(const test::TempDir& dir, const std::string& args) {
