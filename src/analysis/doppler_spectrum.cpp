@@ -91,11 +91,12 @@ void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n
 
   // Magnitude / (n - 1), negative frequencies first, then the window correction.
   const int32_t half = n / 2;
+  // Divided, not multiplied by a reciprocal: 1/(n - 1) is inexact and would move the last bit.
   const double corr = std::sqrt(n / win.energy);
-  const double scale = 1.0 / (n - 1);
+  const double den = n - 1;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t k = i < half ? half + i : i - half;
-    out[i] = std::sqrt(re[k] * re[k] + im[k] * im[k]) * scale * corr;
+    out[i] = std::sqrt(re[k] * re[k] + im[k] * im[k]) / den * corr;
   }
 
   if (normfft) {
@@ -140,15 +141,11 @@ SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params
   SpectrumBins b;
   spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft);
 
-  // The band around 0 Hz is cut out.
+  // The band around 0 Hz is cut out (a negative minimal frequency cuts nothing).
   const double fmin = params.ev_minifreq;
   b.band_lo = freq_to_bin(st, -fmin);
   b.band_hi = freq_to_bin(st, fmin);
-  {
-    const int32_t lo = clip_lo(std::min(b.band_lo, b.band_hi));
-    const int32_t hi = clip_hi(std::max(b.band_lo, b.band_hi));
-    for (int32_t i = lo; i <= hi; ++i) st.spec_raw[i] = 0;
-  }
+  for (int32_t i = clip_lo(b.band_lo); i <= clip_hi(b.band_hi); ++i) st.spec_raw[i] = 0;
 
   b.i_neg = freq_to_bin(st, static_cast<double>(params.f_lower));
   b.i_pos = freq_to_bin(st, static_cast<double>(params.f_upper));

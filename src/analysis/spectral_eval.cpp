@@ -14,9 +14,23 @@ namespace {
 
 constexpr int32_t last_bin = spec_array_size - 1;
 
-// A signal line reaching further than this from 0 Hz (about 12 MHz at 25 kHz) comes from a
-// near-parallel pair of lines, not from a spectrum; walking it would only burn time.
-constexpr int64_t max_signal_line_bins = int64_t{1} << 20;
+// A signal-line range longer than this (about 12 MHz at 25 kHz) comes from a near-parallel
+// pair of lines. Its bins past the array read as 0 and enter the fit as closed-form sums
+// instead of millions of single points; shorter ranges are walked point by point.
+constexpr int64_t max_signal_line_walk = int64_t{1} << 20;
+
+// Adds the points (fres * k, 0) for k = a..b (a <= b) to a line fit at once: y = 0 adds
+// nothing to sy, syy and sxy. The sums of k and k^2 are exact for any sign of a and b.
+void add_zero_points(TLinearRegression& reg, double fres, int64_t a, int64_t b) {
+  using i128 = __int128;
+  auto sum_k = [](i128 m) { return m * (m + 1) / 2; };
+  auto sum_k2 = [](i128 m) { return m * (m + 1) * (2 * m + 1) / 6; };
+  const i128 s1 = sum_k(b) - sum_k(a - 1);
+  const i128 s2 = sum_k2(b) - sum_k2(a - 1);
+  reg.count += static_cast<int32_t>(b - a + 1);
+  reg.sx += fres * static_cast<double>(s1);
+  reg.sxx += fres * fres * static_cast<double>(s2);
+}
 
 inline double at_or_zero(const TSpecArray& a, int64_t i) {
   return i < 0 || i > last_bin ? 0.0 : a[static_cast<size_t>(i)];
@@ -103,13 +117,20 @@ double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
 
   // 6./7. Signal line over the rising part, 0 Hz up to that crossing.
   const int64_t d1 = std::abs(static_cast<int64_t>(freq_to_bin(st, f1)) - z);
-  if (d1 > max_signal_line_bins) return 0;
   {
     const int64_t e = z + dir * d1;
     const int64_t lo = std::min<int64_t>(e, z), hi = std::max<int64_t>(e, z);
     st.sigline_bin = static_cast<int32_t>(hi);
     reg.Reset();
-    for (int64_t i = lo; i <= hi; ++i) reg.AddPoint(f(i), at_or_zero(st.spec_cum, i));
+    if (hi - lo <= max_signal_line_walk) {
+      for (int64_t i = lo; i <= hi; ++i) reg.AddPoint(f(i), at_or_zero(st.spec_cum, i));
+    } else {
+      if (lo < 0) add_zero_points(reg, fres, lo - z, std::min<int64_t>(hi, -1) - z);
+      for (int64_t i = std::max<int64_t>(lo, 0); i <= std::min<int64_t>(hi, last_bin); ++i)
+        reg.AddPoint(f(i), st.spec_cum[static_cast<size_t>(i)]);
+      if (hi > last_bin)
+        add_zero_points(reg, fres, std::max<int64_t>(lo, last_bin + 1) - z, hi - z);
+    }
     reg.GetLine(st.sig_slope, st.sig_icpt, origin);
   }
 
@@ -163,11 +184,12 @@ void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const Spect
   int32_t fmean_bin = z;
   if (st.intensity >= params.ev_intensity && fmax_ok) {
     if (params.cb_delete) {
-      // Mirror removal on the flow side; bin n counts as 0.
+      // Mirror removal on the flow side; bin n reads as 0 (and on the positive side takes the
+      // value of bin 0, as every other bin takes its difference to its mirror).
       auto at = [&](int32_t i) { return i >= n ? 0.0 : st.spec_smooth[i]; };
       for (int32_t k = 0; k <= n / 2; ++k) {
         if (b.dir > 0) {
-          if (z + k < n) st.spec_smooth[z + k] = std::fabs(at(z + k) - at(z - k));
+          st.spec_smooth[z + k] = std::fabs(at(z + k) - at(z - k));
         } else {
           st.spec_smooth[z - k] = std::fabs(at(z - k) - at(z + k));
         }

@@ -17,6 +17,9 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
       pulse_spectrum_(std::make_unique<TSpecArray>()) {
   st_->samplerate = setup.samplerate;
   st_->senderefreq = setup.f0_hz;
+  // As the Doppler dialog does on every change: the single-precision copies of +-F.
+  params_.f_upper = static_cast<float>(params_.ev_fnoise);
+  params_.f_lower = static_cast<float>(-params_.ev_fnoise);
   // As the measurement dialog does on every change: the Doppler angle and the cross-section.
   params_.ev_dwinkel = doppler_angle(params_.ev_cacryl, params_.ev_cwasser, params_.ev_ewinkel);
   params_.ev_area = cross_section_mm2(params_.ev_diameter);

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <vector>
+#include "analysis/fft.h"
+#include "analysis/mathlib.h"
 
 #include "support/doppler_signals.h"
 
@@ -95,12 +98,49 @@ TEST_F(DopplerSpectrum, ZeroBandIsCut) {
     double fmin;
     int32_t lo, hi;
   };
-  for (const Case c : {Case{20, 1022, 1026}, Case{0, 1024, 1024}, Case{100, 1016, 1032}}) {
+  // A negative minimal frequency gives an empty band (lo > hi): nothing is cut.
+  for (const Case c :
+       {Case{20, 1022, 1026}, Case{0, 1024, 1024}, Case{100, 1016, 1032}, Case{-20, 1026, 1022}}) {
     params.ev_minifreq = c.fmin;
     spectrum_stage(*st, params);
-    for (int32_t i = c.lo; i <= c.hi; ++i) EXPECT_EQ(st->spec_raw[i], 0) << c.fmin << " " << i;
-    EXPECT_GT(st->spec_raw[c.lo - 1], 0) << c.fmin;
-    EXPECT_GT(st->spec_raw[c.hi + 1], 0) << c.fmin;
+    for (int32_t i = 1000; i <= 1048; ++i) {
+      if (i >= c.lo && i <= c.hi)
+        EXPECT_EQ(st->spec_raw[i], 0) << c.fmin << " " << i;
+      else
+        EXPECT_GT(st->spec_raw[i], 0) << c.fmin << " " << i;
+    }
+  }
+}
+
+// The spectrum step by step on its own, in the order and precision of the computation: window,
+// energy, transform, magnitude divided by n - 1, 0 Hz to the middle, window correction, and the
+// area norm. Bit for bit, so a changed order of operations shows.
+TEST_F(DopplerSpectrum, SpectrumIsExactlyTheStepsInTheirOrder) {
+  add_noise(st->samples_mv, n, 100, 5);
+  add_tone(st->samples_mv, n, 25000, 1500, 300);
+  for (bool normfft : {false, true}) {
+    TSpecArray w;
+    gauss_window(0, n, n / 2, 0, 10, w);
+    double e = 0;
+    for (int32_t i = 0; i < n; ++i) e += w[i] * w[i];
+    std::vector<double> re(n), im(n);
+    for (int32_t i = 0; i < n; ++i) {
+      re[i] = w[i] * st->samples_mv[i];
+      im[i] = w[i] * st->samples_mv[n + i];
+    }
+    fft_complex(re.data(), im.data(), n, 1);
+    std::vector<double> m(n), ref(n);
+    for (int32_t k = 0; k < n; ++k) m[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]) / (n - 1);
+    for (int32_t i = 0; i < n; ++i) ref[i] = i < n / 2 ? m[n / 2 + i] : m[i - n / 2];
+    for (int32_t i = 0; i < n; ++i) ref[i] *= std::sqrt(n / e);
+    if (normfft) {
+      double a = 0;
+      for (int32_t i = 0; i < n; ++i) a += ref[i];
+      for (int32_t i = 0; i < n; ++i) ref[i] /= a;
+    }
+    TSpecArray out;
+    calc_spectrum(st->samples_mv, out, n, normfft);
+    for (int32_t i = 0; i < n; ++i) ASSERT_EQ(out[i], ref[i]) << normfft << " " << i;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/mathlib.h"
 #include "analysis/stats.h"
 #include "run/block_evaluation.h"
 #include "support/doppler_signals.h"
@@ -130,6 +131,19 @@ TEST_F(SpectralEval, MirrorRemovalClearsTheFlowSideOfASymmetricSpectrum) {
   EXPECT_GT(st->spec_smooth[1024 - 10], 0);  // the other side keeps its values
 }
 
+TEST_F(SpectralEval, MirrorRemovalTakesBinNAsZero) {
+  // The last pair of the removal is bin 0 and bin n: bin n reads as 0, so on the positive
+  // side it takes bin 0's value, and on the negative side bin 0 keeps its own.
+  params.cb_delete = true;
+  for (int32_t dir : {+1, -1}) {
+    const SpectrumBins b = lay_spectrum(dir, trapezoid, trapezoid);
+    st->spec_raw[0] = 0.7;
+    evaluate_spectrum(*st, params, b);
+    EXPECT_EQ(st->spec_smooth[0], 0.7) << dir;
+    EXPECT_EQ(st->spec_smooth[n], dir > 0 ? 0.7 : 0.0) << dir;
+  }
+}
+
 TEST_F(SpectralEval, SmoothingAveragesThreeBinsAndKeepsTheRangeEnds) {
   params.ev_fftglattpkte = 1;
   st->samples_mv.fill(0);
@@ -251,6 +265,52 @@ TEST_F(SpectralEval, NoisyBlockWithFarCrossingStaysInsideTheArrays) {
   EXPECT_TRUE(std::isfinite(st->sig_slope));
   EXPECT_TRUE(all_finite(st->win_fmax));
   EXPECT_TRUE(all_finite(st->win_fmean));
+}
+
+TEST_F(SpectralEval, FarCrossingFitsTheWholeSignalLineRange) {
+  // A chord from 0 Hz almost parallel to the plateau line, so that the two meet near 30 MHz,
+  // millions of bins away: on the flow side (positive flow) or, crossing on the other side of
+  // 0 Hz, below bin 0 (negative flow). Every bin of the signal-line range counts, those past
+  // the array as 0, and f-max comes from that fit.
+  constexpr double eta = 1.1 / 8000, b = -0.1, delta = 0.1 / 3e7;
+  const int32_t z = 1024;
+  for (int32_t dir : {+1, -1}) {
+    const SpectrumBins bins = lay_spectrum(dir, [](double) { return 0.0; });
+    st->spec_raw[z + dir * 100] = 1;  // mean at 100 bins: chord over 200 bins, plateau beyond
+    const double chord = dir > 0 ? eta - delta : eta + delta;
+    for (int32_t k = 1; k < 200; ++k)
+      st->spec_cum[z + dir * k] = (k == 150 ? chord : 0.5 * eta) * k * fres;
+    for (int32_t k = 200; k <= 655; ++k) st->spec_cum[z + dir * k] = b + eta * k * fres;
+
+    bool ok = false;
+    const double fmax = calc_fmax_mgm(*st, bins, ok);
+    ASSERT_TRUE(ok) << dir;
+
+    // The range by the steps themselves, from the normalised integral the call leaves.
+    auto f = [&](int64_t i) { return fres * static_cast<double>(i - z); };
+    double s_star = 0;
+    for (int32_t k = 0; k <= 200; ++k) {
+      const int32_t i = z + dir * k;
+      const double s = k == 0 ? 0.0 : st->spec_cum[i] / f(i);
+      if (std::fabs(s) > std::fabs(s_star)) s_star = s;
+    }
+    const double f1 = -st->noise_icpt / (st->noise_slope - s_star);
+    const int64_t d1 = std::abs(int64_t{freq_to_bin(*st, f1)} - z);
+    EXPECT_NEAR(d1, 3e7 / fres, 0.01 * 3e7 / fres) << dir;
+    const int64_t lo = std::min<int64_t>(z, z + dir * d1), hi = std::max<int64_t>(z, z + dir * d1);
+    EXPECT_EQ(st->sigline_bin, hi) << dir;
+
+    TLinearRegression ref;
+    ref.Reset();
+    for (int64_t i = lo; i <= hi; ++i)
+      ref.AddPoint(f(i), i >= 0 && i < spec_array_size ? st->spec_cum[i] : 0.0);
+    double slope = 0, icpt = 0, origin = 0;
+    ASSERT_TRUE(ref.GetLine(slope, icpt, origin));
+    EXPECT_NEAR(st->sig_slope, slope, 1e-9 * std::fabs(slope)) << dir;
+    EXPECT_NEAR(st->sig_icpt, icpt, 1e-9 * std::fabs(icpt)) << dir;
+    const double expected = (st->noise_icpt - icpt) / (slope - st->noise_slope);
+    EXPECT_NEAR(fmax, expected, 1e-9 * std::fabs(expected)) << dir;
+  }
 }
 
 TEST_F(SpectralEval, NonFiniteSamplesNeverReachAWindow) {

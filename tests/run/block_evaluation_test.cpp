@@ -6,6 +6,7 @@
 
 #include "analysis/spectral_eval.h"
 #include "run/format.h"
+#include "run/offline_analysis.h"
 #include "support/doppler_signals.h"
 
 namespace orv {
@@ -52,6 +53,19 @@ TEST(BlockEvaluation, ClearsTheLastQuadratureValueBeforeEvaluating) {
   EXPECT_EQ(a->fmax_hz, b->fmax_hz);
   EXPECT_EQ(a->fmean_hz, b->fmean_hz);
   EXPECT_EQ(a->intensity, b->intensity);
+}
+
+TEST(BlockEvaluation, OfflineAnalysisTakesTheLimitFromTheStartNoiseValue) {
+  // The single-precision copies of +-F follow ev_fnoise, as the dialog keeps them.
+  OfflineSetup setup;
+  setup.params.ev_fnoise = 6000;
+  OfflineAnalysis a(setup);
+  EXPECT_EQ(a.params().f_upper, 6000.0f);
+  EXPECT_EQ(a.params().f_lower, -6000.0f);
+  a.reset();
+  test::add_tone(a.block_buffer(), 2048, 25000, 700, 300);
+  a.analyse_block();
+  EXPECT_EQ(a.state().fend_bin, 1024 + 492);  // 6000 Hz = 491.52 bins
 }
 
 TEST(BlockEvaluation, ReadoutTexts) {
