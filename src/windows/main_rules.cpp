@@ -81,13 +81,17 @@ PictureName picture_name(const std::string& chosen) {
   const size_t slash = chosen.find_last_of('/');
   p.folder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
   p.name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  // Everything from the last dot is the extension, also for a name that starts with one.
   const size_t dot = p.name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) p.name.erase(dot);
+  if (dot != std::string::npos) p.name.erase(dot);
   return p;
 }
 
 std::string picture_file(const PictureName& base, const std::string& caption) {
-  return base.folder + base.name + "_" + caption + ".jpg";
+  // A caption is part of the file name, never a path.
+  std::string part = caption;
+  std::replace(part.begin(), part.end(), '/', '_');
+  return base.folder + base.name + "_" + part + ".jpg";
 }
 
 }  // namespace orv

@@ -63,7 +63,8 @@ void side_maxima(const double* x, const double* y, int32_t count, float& lneg, f
 std::string side_maxima_label(float lneg, float lpos, char decimal_sep);
 
 // Picture export: from the chosen file name its folder (with a trailing "/") and its name with
-// the extension removed; each window's file is folder + name + "_" + caption + ".jpg".
+// the extension (from the last dot) removed; each window's file is folder + name + "_" +
+// caption + ".jpg", a "/" in the caption becoming "_".
 struct PictureName {
   std::string folder, name;
 };

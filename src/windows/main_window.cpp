@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -69,6 +70,15 @@ Tsv* value_field(QWidget* parent, const char* name, const char* caption) {
   return sv;
 }
 
+// Sizes a number edit so that its caption is shown in full next to an edit box of edit_width.
+void fit_caption(Tev* ev, int edit_width) {
+  const int text_w = ev->label()->fontMetrics().horizontalAdvance(ev->text()) + 6;
+  const int inner = text_w + edit_width;
+  const int updown_w = 2 * ev->edit()->sizeHint().height();
+  ev->setFixedWidth(inner + updown_w + 2 * ev->border());
+  ev->set_proz((text_w * 100 + inner - 1) / inner);
+}
+
 // A settings folder (with its trailing "/") as the start folder of a file dialog.
 QString qt_folder(const std::string& folder) {
   return QString::fromStdString(folder);
@@ -109,12 +119,15 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
   StatusBar1->setSizeGripEnabled(false);
   const char* initial[7] = {"Status:", "Run Time", "runs", "freq", "akt-area", "max area", ""};
+  // The widths are the least a panel gets: a longer text (this font is wider than the one the
+  // widths were made for) widens its panel instead of being cut; the last panel reaches the
+  // right edge.
   for (int i = 0; i < 7; ++i) {
     status_panel[i] = new QLabel(QString::fromLatin1(initial[i]), StatusBar1);
-    status_panel[i]->setFixedWidth(status_widths[i]);
+    status_panel[i]->setMinimumWidth(status_widths[i]);
     status_panel[i]->setFrameShape(QFrame::Panel);
     status_panel[i]->setFrameShadow(QFrame::Sunken);
-    StatusBar1->addWidget(status_panel[i]);
+    StatusBar1->addWidget(status_panel[i], i == 6 ? 1 : 0);
   }
   layout->addWidget(StatusBar1);
 
@@ -270,7 +283,7 @@ void Tfmain::build_buttons() {
   ev_fmeanmanual->set_valmax(5000);
   ev_fmeanmanual->set_increment(1);
   ev_fmeanmanual->set_anzstellen(0);
-  ev_fmeanmanual->setFixedWidth(170);
+  fit_caption(ev_fmeanmanual, 70);
   ev_fmeanmanual->hide();
   connect(ev_fmeanmanual, &Tev::valuechanged, this, &Tfmain::ev_fmeanmanualvaluechanged);
   h->addWidget(ev_fmeanmanual);
@@ -318,8 +331,8 @@ void Tfmain::build_plots() {
   ev_fftglattpkte->set_anzstellen(0);
   ev_fftglattpkte->set_value(10);
   ev_fftglattpkte->set_colorvalue(Qt::yellow);
-  ev_fftglattpkte->set_proz(45);
-  ev_fftglattpkte->setFixedSize(140, 22);
+  ev_fftglattpkte->setFixedHeight(22);
+  fit_caption(ev_fftglattpkte, 45);
   {
     QPalette pal = ev_fftglattpkte->palette();
     pal.setColor(QPalette::Window, Qt::white);  // the spectrum plot's colour
@@ -555,10 +568,8 @@ void Tfmain::apply_language() {
   const std::string file = lang_text(LangRow::file);
   const std::string exit = lang_text(LangRow::exit);
   if (!file.empty()) m_File->setTitle(QStringLiteral("&") + QString::fromStdString(file));
-  if (!exit.empty()) {
-    m_Exit->setText(QString::fromStdString(exit));
-    b_exit->setText(QString::fromStdString(exit));
-  }
+  // The exit button keeps its own caption; only the menu item follows the language.
+  if (!exit.empty()) m_Exit->setText(QString::fromStdString(exit));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -780,9 +791,12 @@ bool Tfmain::export_ascii(const std::string& file_name) {
   try {
     ok = write_ascii_export(ascii_file_, file_name, points, decimal_separator());
   } catch (const std::exception& e) {
+    // A write error stops the export here: the export folder stays as it was.
     ascii_file_.close_text();
     notifier_.message_box(MsgIcon::error, e.what());
+    return false;
   }
+  // Also after a file that could not be created (skipped silently).
   ensure_settings();
   settings().exppath = folder_of(file_name);
   return ok;

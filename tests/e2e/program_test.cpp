@@ -39,6 +39,10 @@ TEST_F(ProgramStart, WithoutDeviceWarnsAndSimulates) {
   // The state display: idle, simulation shown in red, exports disabled.
   EXPECT_EQ(main->windowTitle(), "Orvanta");
   EXPECT_EQ(main->b_start->text(), "start");
+  // The language sets the file menu and its exit item; the exit button keeps "exit".
+  EXPECT_EQ(main->m_File->title(), "&File");
+  EXPECT_EQ(main->m_Exit->text(), "Exit");
+  EXPECT_EQ(main->b_exit->text(), "exit");
   EXPECT_FALSE(main->b_break->isVisible());
   EXPECT_EQ(main->sv_datatransfer->l1_text(), "Simulation");
   EXPECT_FALSE(main->b_jpg->isEnabled());
@@ -150,6 +154,14 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   main->b_jpgClick();
   main->b_asciiClick();
   EXPECT_EQ(notifier.boxes.size(), 1u);
+  // The folder of a file that could not be created still becomes the export folder; a write
+  // error shows its message and stops the export before that.
+  EXPECT_EQ(settings().exppath, dir.file("no/such/folder") + "/");
+  chosen_file = QStringLiteral("/dev/full");
+  main->b_asciiClick();
+  ASSERT_EQ(notifier.boxes.size(), 2u);
+  EXPECT_EQ(notifier.boxes[1].icon, MsgIcon::error);
+  EXPECT_EQ(settings().exppath, dir.file("no/such/folder") + "/");
 }
 
 TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
@@ -171,9 +183,20 @@ TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
     EXPECT_FALSE(main->pia_fft->Daten(1).visible());
     EXPECT_NE(main->pia_fft->y_Achse().achslabel().find(" / "), std::string::npos);
     EXPECT_NE(main->status_panel[2]->text().indexOf("Runs: "), -1);
+    // Every status text is shown in full; the last panel reaches the right edge.
+    for (QLabel* panel : main->status_panel)
+      EXPECT_GE(panel->contentsRect().width(),
+                panel->fontMetrics().horizontalAdvance(panel->text()))
+          << panel->text().toStdString();
+    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running Simulation");
+    EXPECT_GE(main->status_panel[6]->geometry().right(), main->StatusBar1->width() - 30);
     main->b_start->click();
     return true;
   }));
+  // The captions of the number edits are not cut either.
+  for (Tev* ev : {main->ev_fmeanmanual, main->ev_fftglattpkte})
+    EXPECT_GE(ev->label()->width(), ev->label()->fontMetrics().horizontalAdvance(ev->text()))
+        << ev->text().toStdString();
   // The manual f-mean replaces the median shown.
   main->ev_fmeanmanual->set_value(1234);
   EXPECT_EQ(st().win_fmean.median, 1234);
@@ -284,6 +307,9 @@ TEST_F(ProgramStart, GermanTexts) {
   ASSERT_EQ(notifier.boxes.size(), 1u);
   EXPECT_EQ(notifier.boxes[0].text, "Kein Ger\u00e4t detektiert,  Messung wird simuliert !");
   EXPECT_EQ(main->b_start->text(), "Start");
+  EXPECT_EQ(main->m_File->title(), "&Datei");
+  EXPECT_EQ(main->m_Exit->text(), "Ende");
+  EXPECT_EQ(main->b_exit->text(), "exit");
   ASSERT_TRUE(run_measurement([&] {
     EXPECT_EQ(main->b_start->text(), "Stop");
     EXPECT_EQ(main->b_break->text(), "Pause");

@@ -84,6 +84,12 @@ TEST(PictureExport, FileNames) {
   p = picture_name("/data/a.b/run3.x.png");
   EXPECT_EQ(p.folder, "/data/a.b/");
   EXPECT_EQ(p.name, "run3.x");
+  // A name that is only an extension loses it too; a trailing dot is an empty extension.
+  EXPECT_EQ(picture_file(picture_name("/data/.jpg"), "Orvanta"), "/data/_Orvanta.jpg");
+  EXPECT_EQ(picture_file(picture_name("/data/run4."), "Orvanta"), "/data/run4_Orvanta.jpg");
+  // A caption never leads into another folder.
+  EXPECT_EQ(picture_file(picture_name("/data/run5.jpg"), "f-max / f-mean"),
+            "/data/run5_f-max _ f-mean.jpg");
 }
 
 }  // namespace
