@@ -27,6 +27,10 @@ void centre_on_screen(QWidget* w);
 // instead of the rounded text the edit shows. Fires valuechanged as the value setter does.
 void set_exact_value(Tev* ev, double v);
 
+// The width a number edit needs so that its label text is not cut off (at least min_width);
+// the label gets its share `proz` of what the up/down pair leaves.
+int label_fit_width(const Tev* ev, int min_width);
+
 // A panel of the dialogs: not foldable, no animation, sized to its content, with a vertical
 // layout in its body (returned).
 QVBoxLayout* setup_group_panel(Tcp* cp);

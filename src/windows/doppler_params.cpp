@@ -27,7 +27,7 @@ Tev* number_edit(QWidget* parent, const char* name, const char* text, double min
   ev->set_increment(step);
   ev->set_value(value);
   ev->set_proz(58);
-  ev->setMinimumWidth(310);
+  ev->setMinimumWidth(label_fit_width(ev, 310));
   return ev;
 }
 

@@ -22,7 +22,7 @@ Tev* number_edit(QWidget* parent, const char* name, const char* text, double min
   ev->set_increment(step);
   ev->set_value(value);
   ev->set_proz(62);
-  ev->setMinimumWidth(380);
+  ev->setMinimumWidth(label_fit_width(ev, 380));
   return ev;
 }
 
