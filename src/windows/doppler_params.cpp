@@ -128,6 +128,10 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   ev_freqchanged();
 }
 
+Tf_paradopp::~Tf_paradopp() {
+  follow_measured_noise();
+}
+
 void Tf_paradopp::write_params() {
   params_.ev_fnoise = ev_fnoise->value();
   params_.ev_minifreq = ev_minifreq->value();
