@@ -30,10 +30,18 @@ std::string noisewert_text(const EvalReadout& r, char decimal_sep) {
   return format_number(r.noisewert, 4, 2, decimal_sep);
 }
 
+void write_integral_noise_text(const EvalReadout& r, char decimal_sep, std::string& out) {
+  out.clear();
+  out += "mean=";
+  append_number(out, r.integral_mean, 6, 4, decimal_sep);
+  out += "sdev=";
+  append_number(out, r.integral_sdev, 6, 4, decimal_sep);
+  std::erase(out, ' ');
+}
+
 std::string integral_noise_text(const EvalReadout& r, char decimal_sep) {
-  std::string text = "mean=" + format_number(r.integral_mean, 6, 4, decimal_sep) +
-                     "sdev=" + format_number(r.integral_sdev, 6, 4, decimal_sep);
-  std::erase(text, ' ');
+  std::string text;
+  write_integral_noise_text(r, decimal_sep, text);
   return text;
 }
 

@@ -25,5 +25,7 @@ void evaluate_block(MeasurementState& st, AnalysisParams& params);
 // significant digits, 4 decimals each), with no blank anywhere.
 std::string noisewert_text(const EvalReadout& r, char decimal_sep);
 std::string integral_noise_text(const EvalReadout& r, char decimal_sep);
+// The same into out, reusing its storage (the run loop writes it every block).
+void write_integral_noise_text(const EvalReadout& r, char decimal_sep, std::string& out);
 
 }  // namespace orv

@@ -250,6 +250,11 @@ bool RunControl::read_device_block() {
 
 void RunControl::process_block(float pass_time_ms) {
   evaluate_block(st_, params_);
+  // With "mean from one side" the evaluation shows the noise statistics in the intensity
+  // field; outside expert mode the value refresh writes the intensity over them again.
+  if (st_.eval_readout.integral_noise)
+    write_integral_noise_text(st_.eval_readout, host_.decimal_separator(),
+                              view_.values.sv_integral);
   if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
   if (PulseFeed* pulse = host_.pulse()) pulse->update();
   if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);

@@ -220,6 +220,8 @@ void Tdef::shutdown() {
   if (transfer_) transfer_->form_destroy();  // releases the device connections
   f_paradopp.reset();
   f_param3.reset();
+  // The port kit's device service is stopped once at exit.
+  if (port_kit_) port_kit_->HwStopDevice("DriverX_Parport0");
   settings_exit_cleanup();
   if (!options_.message_window) destroy_message_window();
 }

@@ -174,6 +174,10 @@ TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
     main->b_start->click();
     return true;
   }));
+  // The manual f-mean replaces the median shown.
+  main->ev_fmeanmanual->set_value(1234);
+  EXPECT_EQ(st().win_fmean.median, 1234);
+  EXPECT_EQ(main->sv_fmean->value_text(), "1234");
   QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(st().koenner);
   EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
@@ -183,6 +187,10 @@ TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
 
 TEST_F(ProgramStart, LogoClockAndCalculatedValues) {
   start();
+  // The raw plot takes half of the plot area, the spectrum the rest.
+  EXPECT_EQ(main->pia_org->width(), main->p_channel->width() / 2);
+  EXPECT_EQ(main->pia_fft->x(), main->pia_org->width());
+  EXPECT_EQ(main->pia_fft->width(), main->p_channel->width() - main->pia_org->width());
   const int full = main->p_unten->height();
   QTest::mouseClick(main->l_mvalues, Qt::RightButton, Qt::ControlModifier);
   EXPECT_FALSE(main->p_cvalues->isVisible());

@@ -125,6 +125,23 @@ TEST_F(RunControlTest, WithoutMeasurementWindowsNothingIsFedAndTheLoopStillRuns)
   EXPECT_TRUE(host.journal.calls.empty());
 }
 
+TEST_F(RunControlTest, ExpertModeShowsTheNoiseStatisticsInTheIntensityField) {
+  write_recording(env.simdat, 10);
+  params.rg_fdopp = 1;  // "mean from one side"
+  st->koenner = true;
+  stop_after(2);
+  control->b_startClick();
+  const std::string& text = control->view().values.sv_integral;
+  EXPECT_EQ(text.rfind("mean=", 0), 0u) << text;
+  EXPECT_NE(text.find("sdev="), std::string::npos) << text;
+  EXPECT_EQ(text.find(' '), std::string::npos) << text;
+
+  // Outside expert mode the value refresh shows the intensity median again.
+  st->koenner = false;
+  control->refresh_values();
+  EXPECT_EQ(control->view().values.sv_integral.find("mean="), std::string::npos);
+}
+
 TEST_F(RunControlTest, OverdueBlocksAreCountedWhenProcessingIsSlowerThanRealTime) {
   write_recording(env.simdat, 14);
   host.on_events = [this] {
