@@ -51,6 +51,20 @@ int label_fit_width(const Tev* ev, int min_width) {
   return std::max(min_width, inner + 2 * ev->border() + 2 * edit_h);
 }
 
+Tev* number_edit(QWidget* parent, const char* name, const char* text, double min, double max,
+                 double step, int32_t decimals, double value, NumberEditLayout layout) {
+  auto* ev = new Tev(parent, QString::fromLatin1(name));
+  ev->set_text(QString::fromUtf8(text));
+  ev->set_anzstellen(decimals);
+  ev->set_valmin(min);
+  ev->set_valmax(max);
+  ev->set_increment(step);
+  ev->set_value(value);
+  ev->set_proz(layout.proz);
+  ev->setMinimumWidth(label_fit_width(ev, layout.min_width));
+  return ev;
+}
+
 QVBoxLayout* setup_group_panel(Tcp* cp) {
   cp->set_Collapsedenabled(false);
   cp->set_collapsspeed(0);
