@@ -1,11 +1,13 @@
 #include "windows/dialog_support.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 #include "components/collapse_panel.h"
 #include "components/valuewins_edit.h"
@@ -38,6 +40,29 @@ void set_exact_value(Tev* ev, double v) {
   // The edit's text conversion would take the rounded text back as the value.
   const QSignalBlocker block(ev->edit());
   ev->set_value(v);
+}
+
+int label_fit_width(const Tev* ev, int min_width) {
+  const QString text = ev->text();
+  if (text.isEmpty() || ev->proz() <= 0) return min_width;
+  const int text_w = ev->label()->fontMetrics().horizontalAdvance(text) + 4;
+  const int edit_h = ev->edit()->sizeHint().height();
+  const int inner = (text_w * 100 + ev->proz() - 1) / ev->proz();
+  return std::max(min_width, inner + 2 * ev->border() + 2 * edit_h);
+}
+
+Tev* number_edit(QWidget* parent, const char* name, const char* text, double min, double max,
+                 double step, int32_t decimals, double value, NumberEditLayout layout) {
+  auto* ev = new Tev(parent, QString::fromLatin1(name));
+  ev->set_text(QString::fromUtf8(text));
+  ev->set_anzstellen(decimals);
+  ev->set_valmin(min);
+  ev->set_valmax(max);
+  ev->set_increment(step);
+  ev->set_value(value);
+  ev->set_proz(layout.proz);
+  ev->setMinimumWidth(label_fit_width(ev, layout.min_width));
+  return ev;
 }
 
 QVBoxLayout* setup_group_panel(Tcp* cp) {

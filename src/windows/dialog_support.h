@@ -3,6 +3,7 @@
 // of the tool windows, centring on the screen and the collapse-panel set-up the dialogs use.
 #include <QString>
 #include <Qt>
+#include <cstdint>
 #include <string>
 
 class QWidget;
@@ -26,6 +27,19 @@ void centre_on_screen(QWidget* w);
 // diameter such as 9.525 mm, a computed angle, the measured noise - keep their full precision
 // instead of the rounded text the edit shows. Fires valuechanged as the value setter does.
 void set_exact_value(Tev* ev, double v);
+
+// The width a number edit needs so that its label text is not cut off (at least min_width);
+// the label gets its share `proz` of what the up/down pair leaves.
+int label_fit_width(const Tev* ev, int min_width);
+
+// A number edit of the parameter dialogs: caption, range, step, decimals and default, its label
+// taking `proz` percent of the width, at least min_width wide and wide enough for its caption.
+struct NumberEditLayout {
+  int proz;
+  int min_width;
+};
+Tev* number_edit(QWidget* parent, const char* name, const char* text, double min, double max,
+                 double step, int32_t decimals, double value, NumberEditLayout layout);
 
 // A panel of the dialogs: not foldable, no animation, sized to its content, with a vertical
 // layout in its body (returned).

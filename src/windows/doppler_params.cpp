@@ -17,19 +17,7 @@ namespace orv {
 
 namespace {
 
-Tev* number_edit(QWidget* parent, const char* name, const char* text, double min, double max,
-                 double step, int32_t decimals, double value) {
-  auto* ev = new Tev(parent, QString::fromLatin1(name));
-  ev->set_text(QString::fromUtf8(text));
-  ev->set_anzstellen(decimals);
-  ev->set_valmin(min);
-  ev->set_valmax(max);
-  ev->set_increment(step);
-  ev->set_value(value);
-  ev->set_proz(58);
-  ev->setMinimumWidth(310);
-  return ev;
-}
+constexpr NumberEditLayout edit_layout{58, 310};
 
 }  // namespace
 
@@ -48,8 +36,10 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   cp_frequenzen = new Tcp(this, QStringLiteral("cp_frequenzen"), QStringLiteral("frequencies"));
   QVBoxLayout* fl = setup_group_panel(cp_frequenzen);
   QWidget* fc = cp_frequenzen->content();
-  ev_fnoise = number_edit(fc, "ev_fnoise", "start noise [Hz]", 3000, 25000, 1000, 0, 8000);
-  ev_minifreq = number_edit(fc, "ev_minifreq", "minimal frequency [Hz]", 0, 1000, 10, 0, 20);
+  ev_fnoise =
+      number_edit(fc, "ev_fnoise", "start noise [Hz]", 3000, 25000, 1000, 0, 8000, edit_layout);
+  ev_minifreq =
+      number_edit(fc, "ev_minifreq", "minimal frequency [Hz]", 0, 1000, 10, 0, 20, edit_layout);
   cb_normfft = new Tcb(fc, QStringLiteral("cb_normfft"), QStringLiteral("norm fft area to 1"));
   cb_normfft->setChecked(false);
   fl->addWidget(ev_fnoise);
@@ -59,8 +49,9 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   cp_rauschen = new Tcp(this, QStringLiteral("cp_rauschen"), QStringLiteral("noise"));
   QVBoxLayout* nl = setup_group_panel(cp_rauschen);
   QWidget* nc = cp_rauschen->content();
-  ev_rauschfak = number_edit(nc, "ev_rauschfak", "noise factor", 1, 1000, 1, 0, 10);
-  ev_fftrausch = number_edit(nc, "ev_fftrausch", "fft noise", 0.001, 10000, 0.01, 2, 0.001);
+  ev_rauschfak = number_edit(nc, "ev_rauschfak", "noise factor", 1, 1000, 1, 0, 10, edit_layout);
+  ev_fftrausch =
+      number_edit(nc, "ev_fftrausch", "fft noise", 0.001, 10000, 0.01, 2, 0.001, edit_layout);
   cb_fftautorausch =
       new Tcb(nc, QStringLiteral("cb_fftautorausch"), QStringLiteral("auto fft noise"));
   cb_fftautorausch->setChecked(true);
@@ -126,6 +117,10 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   write_params();
   freq_ready = true;
   ev_freqchanged();
+}
+
+Tf_paradopp::~Tf_paradopp() {
+  follow_measured_noise();
 }
 
 void Tf_paradopp::write_params() {

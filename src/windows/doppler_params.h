@@ -24,6 +24,8 @@ class Tf_paradopp : public TFautoform {
   Q_OBJECT
  public:
   Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWidget* parent = nullptr);
+  // Stores the last measured noise, also when the dialog was hidden while it was measured.
+  ~Tf_paradopp() override;
 
   // Value change of "start noise" or "minimal frequency": the limits are applied again, +F and
   // -F copied in single precision, and a visible spectrogram is set up afresh.

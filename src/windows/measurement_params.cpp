@@ -12,19 +12,7 @@ namespace orv {
 
 namespace {
 
-Tev* number_edit(QWidget* parent, const char* name, const char* text, double min, double max,
-                 double step, int32_t decimals, double value) {
-  auto* ev = new Tev(parent, QString::fromLatin1(name));
-  ev->set_text(QString::fromUtf8(text));
-  ev->set_anzstellen(decimals);
-  ev->set_valmin(min);
-  ev->set_valmax(max);
-  ev->set_increment(step);
-  ev->set_value(value);
-  ev->set_proz(62);
-  ev->setMinimumWidth(380);
-  return ev;
-}
+constexpr NumberEditLayout edit_layout{62, 380};
 
 }  // namespace
 
@@ -40,10 +28,10 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   cp_schallge = new Tcp(this, QStringLiteral("cp_schallge"), QStringLiteral("sound velocities"));
   QVBoxLayout* sl = setup_group_panel(cp_schallge);
   QWidget* sc = cp_schallge->content();
-  ev_cacryl =
-      number_edit(sc, "ev_cacryl", "delay line: acrylic [m/s]", 0, 10000, 100, 0, params.ev_cacryl);
-  ev_cwasser =
-      number_edit(sc, "ev_cwasser", "liquid medium [m/s]", 0, 10000, 100, 0, params.ev_cwasser);
+  ev_cacryl = number_edit(sc, "ev_cacryl", "delay line: acrylic [m/s]", 0, 10000, 100, 0,
+                          params.ev_cacryl, edit_layout);
+  ev_cwasser = number_edit(sc, "ev_cwasser", "liquid medium [m/s]", 0, 10000, 100, 0,
+                           params.ev_cwasser, edit_layout);
   sl->addWidget(ev_cacryl);
   sl->addWidget(ev_cwasser);
 
@@ -55,9 +43,10 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   rg_ewinkel->set_columns(3);
   rg_ewinkel->set_itemindex(0);
   // One decimal, as the main window shows the angle.
-  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 1, 15);
+  ev_ewinkel = number_edit(wc, "ev_ewinkel", "incident angle", 0, 89, 1, 1, 15, edit_layout);
   ev_ewinkel->setToolTip(QStringLiteral("Winkel gegen Senkrechte zur Flussrichtung"));
-  ev_dwinkel = number_edit(wc, "ev_dwinkel", "Doppler angle", -360, 360, 1, 2, params.ev_dwinkel);
+  ev_dwinkel = number_edit(wc, "ev_dwinkel", "Doppler angle", -360, 360, 1, 2, params.ev_dwinkel,
+                           edit_layout);
   ev_dwinkel->setEnabled(false);  // computed
   wl->addWidget(rg_ewinkel);
   wl->addWidget(ev_ewinkel);
@@ -66,8 +55,10 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
   cp_tube = new Tcp(this, QStringLiteral("cp_tube"), QStringLiteral("inner diameter tube/pipe"));
   QVBoxLayout* tl = setup_group_panel(cp_tube);
   QWidget* tc = cp_tube->content();
-  ev_area = number_edit(tc, "ev_area", "cross section [mm²]", 0, 100000, 1, 2, params.ev_area);
-  ev_diameter = number_edit(tc, "ev_diameter", "diameter [mm]", 0, 100, 1, 2, params.ev_diameter);
+  ev_area = number_edit(tc, "ev_area", "cross section [mm²]", 0, 100000, 1, 2, params.ev_area,
+                        edit_layout);
+  ev_diameter = number_edit(tc, "ev_diameter", "diameter [mm]", 0, 100, 1, 2, params.ev_diameter,
+                            edit_layout);
   rg_tube = new Trg(tc, QStringLiteral("rg_tube"), QStringLiteral("preselection diameter"));
   rg_tube->set_items({QStringLiteral("1/4 ''"), QStringLiteral("7 mm"), QStringLiteral("3/8 ''"),
                       QStringLiteral("10m"), QStringLiteral("1/2 ''"), QStringLiteral("16 mm")});
@@ -79,8 +70,9 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
 
   cp_intensity = new Tcp(this, QStringLiteral("cp_intensity"), QStringLiteral("signal intensity"));
   QVBoxLayout* il = setup_group_panel(cp_intensity);
-  ev_intensity = number_edit(cp_intensity->content(), "ev_intensity",
-                             "signal intensity lower limit [1000 * V²/s]", 0, 1000000, 1, 0, 50);
+  ev_intensity =
+      number_edit(cp_intensity->content(), "ev_intensity",
+                  "signal intensity lower limit [1000 * V²/s]", 0, 1000000, 1, 0, 50, edit_layout);
   ev_intensity->setToolTip(QStringLiteral("define the limit when the frequencies are estimated"));
   il->addWidget(ev_intensity);
 

@@ -298,11 +298,16 @@ TEST(AnalyzeTool, SteadyFlowMediansMatchTheTruthOnBothSidesAndRates) {
       {"--waveform constant --fmax-sys 2500 --snr 5 --seed 3 --direction -1", "", -2500, -1250},
       {"--waveform constant --fmax-sys 1500 --snr 20 --seed 4 --samplerate 12500",
        "--samplerate 12500 --fnoise 5000", 1500, 750},
+      // The default limit of 8000 Hz is lowered to 5000 Hz at this rate, as in the program.
+      {"--waveform constant --fmax-sys 1500 --snr 20 --seed 5 --samplerate 12500",
+       "--samplerate 12500", 1500, 750},
   };
   for (const Case& c : cases) {
     const std::string rec = synth(dir, "c", "--duration 6 " + c.synth_args);
     const ToolResult r = analyze(dir, c.analyze_args + " " + rec);
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.find("lowered") != std::string::npos, c.analyze_args == "--samplerate 12500")
+        << r.err;
     const auto rows = csv_rows(r.out);
     ASSERT_GT(rows.size(), 30u);
     for (size_t i = 24; i < rows.size(); ++i) {

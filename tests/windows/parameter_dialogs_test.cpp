@@ -249,6 +249,18 @@ TEST_F(ParameterDialogsTest, ValuesSurviveARestartThroughTheSettingsFile) {
   EXPECT_EQ(pd.sv_noisewert->l1_text(), QStringLiteral("27.00"));
 }
 
+TEST_F(ParameterDialogsTest, LastMeasuredNoiseIsStoredAlsoWhenTheDialogWasHidden) {
+  {
+    Tf_paradopp pd(params, *st);
+    params.ev_fftrausch = 0.37;  // what the last block measured; the dialog was never shown
+  }
+  AnalysisParams fresh;
+  Tf_paradopp pd(fresh, *st);
+  pd.cb_fftautorausch->click();  // the user takes the noise over by hand
+  EXPECT_DOUBLE_EQ(pd.ev_fftrausch->value(), 0.37);
+  EXPECT_DOUBLE_EQ(fresh.ev_fftrausch, 0.37);
+}
+
 TEST_F(ParameterDialogsTest, StoredPreselectionsWinOverStoredValuesAtStart) {
   {
     TNwmeminifile& ini = open_settings();

@@ -1,11 +1,14 @@
 #include "analyze_options.h"
 
+#include "device/transfer_control.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
 #include "analysis/rounding.h"
+#include "device/transfer_control.h"
 
 namespace orv::analyze {
 
@@ -20,7 +23,8 @@ row per block:
 Options (defaults in brackets):
   --samplerate HZ          sample rate of the recording, 1000..100000 [25000]
   --f0 HZ                  transmitter frequency, 1..2147483647 [2000000]
-  --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]
+  --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]; as in the
+                           program, lowered to (rate/2 - 500) rounded down to 1000 Hz
   --minifreq HZ            half-width of the band cut around 0 Hz, 0..1000 [20]
   --smooth N               smoothing half-width in bins, 1..100 [10]
   --method M               f-mean: 0 mean from all, 1 mean from one side,
@@ -195,6 +199,13 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
   // The start-noise edit shows no decimals: it rounds its value; the analysis reads the
   // single-precision copies.
   p.ev_fnoise = static_cast<double>(round_even(fnoise));
+  // As in the program, the limit stays below half the sample rate: above it the integrated
+  // spectrum beyond the last bin is never normalised and f-max comes out wrong.
+  const double limit = fnoise_limit(opts.setup.samplerate);
+  if (p.ev_fnoise > limit) {
+    opts.fnoise_lowered_from = p.ev_fnoise;
+    p.ev_fnoise = limit;
+  }
   p.f_upper = static_cast<float>(p.ev_fnoise);
   p.f_lower = static_cast<float>(-p.ev_fnoise);
   return true;

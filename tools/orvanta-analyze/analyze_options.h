@@ -13,6 +13,9 @@ struct Options {
   std::string summary_path;  // empty: no summary
   bool help = false;
   bool version = false;
+  // Set when the evaluation limit was lowered to what the sample rate allows (the value the
+  // program's Doppler dialog would have taken).
+  double fnoise_lowered_from = 0;
 };
 
 extern const char* const usage_text;

@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (opts.fnoise_lowered_from > 0)
+    std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
+                 opts.fnoise_lowered_from, opts.setup.params.ev_fnoise, opts.setup.samplerate);
+
   BlockFileReader reader;
   if (!reader.open(opts.recording, error)) return fail(error, 1);
   for (const std::string* out : {&opts.csv_path, &opts.summary_path})
