@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "orvanta_version.h"
+#include "shell/settings.h"
 #include "windows/logo.h"
 
 namespace orv {
@@ -29,7 +30,9 @@ int run_program(int& argc, char** argv, StartupOptions options) {
     if (def.created() && def.check_system()) {
       code = def.exec_main();
     } else {
-      // A failed start-up ends at once: nothing is written back, no window stores itself.
+      // A failed start-up ends at once: nothing is written back, no window stores itself. Only
+      // the process's own clean-up runs (a temporary copy of the settings file goes).
+      settings_exit_cleanup();
       std::fflush(nullptr);
       std::_Exit(1);
     }
