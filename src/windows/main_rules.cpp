@@ -94,4 +94,9 @@ std::string picture_file(const PictureName& base, const std::string& caption) {
   return base.folder + base.name + "_" + part + ".jpg";
 }
 
+std::string open_dialog_start(const std::string& folder, const std::string& file_name) {
+  const size_t slash = file_name.find_last_of('/');
+  return folder + (slash == std::string::npos ? file_name : file_name.substr(slash + 1));
+}
+
 }  // namespace orv

@@ -71,4 +71,8 @@ struct PictureName {
 PictureName picture_name(const std::string& chosen);
 std::string picture_file(const PictureName& base, const std::string& caption);
 
+// Where an open-file dialog starts: the initial folder with the last part of the file name (the
+// file name may carry a folder of its own, as the simulation file does).
+std::string open_dialog_start(const std::string& folder, const std::string& file_name);
+
 }  // namespace orv

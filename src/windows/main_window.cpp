@@ -891,7 +891,8 @@ void Tfmain::pia_fftNavXClick(int32_t button) {
 QString Tfmain::choose(const FileRequest& r) {
   if (choose_file) return choose_file(r);
   if (r.kind == FileChoice::simulation_file) {
-    return QFileDialog::getOpenFileName(this, r.caption, r.folder + r.file_name, r.filter);
+    const std::string start = open_dialog_start(r.folder.toStdString(), r.file_name.toStdString());
+    return QFileDialog::getOpenFileName(this, r.caption, QString::fromStdString(start), r.filter);
   }
   QFileDialog dialog(this, r.caption, r.folder, r.filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);

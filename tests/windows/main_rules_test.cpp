@@ -92,5 +92,12 @@ TEST(PictureExport, FileNames) {
             "/data/run5_f-max _ f-mean.jpg");
 }
 
+TEST(FileDialogs, OpenDialogStartsInTheFolderWithTheFileName) {
+  // The simulation file's name is the whole stored path, or a bare name in the program folder.
+  EXPECT_EQ(open_dialog_start("/data/sim/", "/data/sim/run.floraw"), "/data/sim/run.floraw");
+  EXPECT_EQ(open_dialog_start("/opt/orvanta/", "simul.floraw"), "/opt/orvanta/simul.floraw");
+  EXPECT_EQ(open_dialog_start("/data/", ""), "/data/");
+}
+
 }  // namespace
 }  // namespace orv
