@@ -79,6 +79,16 @@ void fit_caption(Tev* ev, int edit_width) {
   ev->set_proz((text_w * 100 + inner - 1) / inner);
 }
 
+// A value field's caption wider than the field gets a smaller font instead of being cut: on a
+// narrow screen the fields share little width.
+void fit_caption_font(QLabel* caption, const QFont& base, int width) {
+  QFont f = base;
+  int px = QFontInfo(f).pixelSize();
+  while (px > 8 && QFontMetrics(f).horizontalAdvance(caption->text()) > width - 4)
+    f.setPixelSize(--px);
+  if (caption->font() != f) caption->setFont(f);
+}
+
 // A settings folder (with its trailing "/") as the start folder of a file dialog.
 QString qt_folder(const std::string& folder) {
   return QString::fromStdString(folder);
@@ -522,6 +532,7 @@ void Tfmain::values_panel_resize(QFrame* panel, QLabel* caption) {
     const int width = i + 1 == n ? panel->width() - x : w;  // the last one fills the rest
     fields[i]->setFont(panel->font());
     fields[i]->setGeometry(x, 0, width, panel->height());
+    fit_caption_font(fields[i]->label(0), panel->font(), width);
     x += width;
   }
 }

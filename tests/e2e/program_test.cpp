@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "analysis/analysis_params.h"
+#include "components/valuewins_choice.h"
 #include "components/valuewins_edit.h"
 #include "program_fixture.h"
 #include "shell/inifile.h"
@@ -157,6 +158,7 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   // The folder of a file that could not be created still becomes the export folder; a write
   // error shows its message and stops the export before that.
   EXPECT_EQ(settings().exppath, dir.file("no/such/folder") + "/");
+  if (!fs::exists("/dev/full")) return;  // the device that fails every write
   chosen_file = QStringLiteral("/dev/full");
   main->b_asciiClick();
   ASSERT_EQ(notifier.boxes.size(), 2u);
@@ -231,6 +233,23 @@ TEST_F(ProgramStart, LogoClockAndCalculatedValues) {
   EXPECT_TRUE(main->Im_logo->isVisible());
   EXPECT_FALSE(main->l_logo->isVisible());
   EXPECT_FALSE(main->Timer_uhrzeit->isActive());
+}
+
+TEST_F(ProgramStart, ValueCaptionsStayWholeOnANarrowScreen) {
+  start();
+  main->cb_wposition->setChecked(false);  // free position: the window keeps the width it gets
+  for (int width : {1280, 1024}) {
+    main->resize(width, 600);
+    ASSERT_TRUE(wait_for([&] { return main->width() == width; }, 5000));
+    for (Tsv* sv :
+         {main->sv_angle, main->sv_diameter, main->sv_fmax, main->sv_fmean, main->sv_integral,
+          main->sv_speed, main->sv_flow, main->sv_stdev, main->sv_maxmean, main->sv_ri}) {
+      QLabel* caption = sv->label(0);
+      EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
+          << width << " " << caption->text().toStdString();
+      EXPECT_GE(caption->fontInfo().pixelSize(), 9);
+    }
+  }
 }
 
 TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
