@@ -13,22 +13,13 @@
 #include "run/synth.h"
 #include "run/time_course_section.h"
 #include "run_fakes.h"
+#include "support/synth_recording.h"
 #include "support/temp_dir.h"
 
 namespace orv {
 namespace {
 
-void write_synth_recording(const std::string& path, const SynthParams& p, int blocks) {
-  DopplerSynth synth(p);
-  auto samples = std::make_unique<TSpecArray>();
-  BlockRecordBytes record;
-  std::ofstream f(path, std::ios::binary);
-  for (int k = 0; k < blocks; ++k) {
-    synth.next_block(*samples);
-    encode_block_record(*samples, record);
-    f.write(reinterpret_cast<const char*>(record.data()), record.size());
-  }
-}
+using test::write_synth_recording;
 
 TEST(RunSynth, ASteadyFlowRecordingShowsItsFrequenciesSpeedAndFlow) {
   test::TempDir dir;

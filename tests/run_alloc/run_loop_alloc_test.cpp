@@ -13,6 +13,7 @@
 #include "run/synth.h"
 #include "run_fakes.h"
 #include "support/counting_new.h"
+#include "support/synth_recording.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -36,18 +37,7 @@ TEST(RunLoopAllocation, APassAllocatesNothing) {
   o_flosimul flosimul;
   auto control = std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
 
-  {
-    SynthParams p;
-    DopplerSynth synth(p);
-    auto samples = std::make_unique<TSpecArray>();
-    BlockRecordBytes record;
-    std::ofstream f(env.simdat, std::ios::binary);
-    for (int k = 0; k < 20; ++k) {
-      synth.next_block(*samples);
-      encode_block_record(*samples, record);
-      f.write(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-  }
+  test::write_synth_recording(env.simdat, SynthParams{}, 20);
 
   long counted = -1;
   host.on_events = [&] {

@@ -1,0 +1,24 @@
+#pragma once
+// Writes a synthetic recording of `blocks` block records, as a measurement's raw file holds them.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "run/block_files.h"
+#include "run/synth.h"
+
+namespace orv::test {
+
+inline void write_synth_recording(const std::string& path, const SynthParams& p, int blocks) {
+  DopplerSynth synth(p);
+  auto samples = std::make_unique<TSpecArray>();
+  BlockRecordBytes record;
+  std::ofstream f(path, std::ios::binary);
+  for (int k = 0; k < blocks; ++k) {
+    synth.next_block(*samples);
+    encode_block_record(*samples, record);
+    f.write(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+}
+
+}  // namespace orv::test
