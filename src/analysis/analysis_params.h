@@ -20,6 +20,9 @@ struct AnalysisParams {
   bool cb_fftautorausch = true;   // "auto fft noise"
   bool cb_delete = false;         // "delete links": removal of the mirror image
   int32_t rg_fdopp = 1;           // 0 mean from all, 1 mean from one side, 2 maximum from smoothed
+  // Expert options beyond the two-line method (off by default).
+  int32_t rg_fmaxmethod = 0;  // f-max: 0 two lines on the integrated spectrum, 1 band edge
+  bool cb_finetrace = false;  // time course from short windows instead of one value per block
 
   // Smoothing points of the spectrum plot's edit.
   double ev_fftglattpkte = 10;

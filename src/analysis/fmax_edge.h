@@ -1,0 +1,57 @@
+#pragma once
+// A second f-max estimator: the edge of the Doppler band found on the power spectrum itself,
+// for profiles whose spectrum does not spread evenly from 0 Hz (blunt flow) and for spectra
+// too short for the two-line method (the fine time trace).
+//
+// 1. Noise power Pn: the median power of the side opposite the flow (and of the outer quarter
+//    of the flow side, whichever is lower; a median ignores a narrow reverse-flow band), divided
+//    by ln 2 (the median of exponentially distributed power is ln 2 times its mean).
+// 2. The power is smoothed over a few bins; walking outward from 0 Hz, the excess over 2 Pn
+//    is summed (a cumulative sum, so single noise spikes beyond the band do not count and dips
+//    inside it do not stop the walk). Its largest value marks the coarse edge.
+// 3. The edge is refined at half height between the signal level just inside the coarse edge
+//    and the noise: a symmetric smoothing moves a step's half-height point nowhere, so the
+//    result does not depend on how much the spectrum was smoothed, nor on the signal-to-noise
+//    ratio.
+#include <array>
+#include <cstdint>
+
+#include "analysis/spectral_eval.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+constexpr int32_t fmax_edge_max_bins = 8192;
+
+// A two-sided power spectrum with 0 Hz at bin `zero`.
+struct EdgeSpectrum {
+  const double* power = nullptr;
+  int32_t bins = 0;         // entries 0..bins-1
+  int32_t zero = 0;         // bin of 0 Hz
+  double fres_hz = 0;       // width of a bin
+  int32_t dir = 1;          // flow side: +1 above zero, -1 below
+  int32_t limit = 0;        // distance in bins from zero to the evaluation limit (both sides)
+  int32_t cut = 0;          // distance in bins up to which the band around 0 Hz is cleared
+  int32_t smooth_half = 2;  // half-width of the smoothing in bins
+};
+
+struct EdgeScratch {
+  std::array<double, fmax_edge_max_bins + 2> a;
+  std::array<double, fmax_edge_max_bins + 2> b;
+};
+
+struct EdgeResult {
+  bool signal = false;    // a band stands out of the noise; otherwise f-max is 0
+  double fmax_hz = 0;     // signed: negative on the negative side
+  double edge_bin = 0;    // fractional distance of the edge from zero, in bins
+  double noise_power = 0; // Pn
+};
+
+// The estimator on one spectrum. Allocates nothing; scratch is the caller's.
+EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch);
+
+// The estimator on the block's spec_raw (power = amplitude squared) with the block's bins.
+// ok is false when the flow side holds no power at all (as with the two-line method).
+double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok);
+
+}  // namespace orv
