@@ -4,7 +4,7 @@
 // course follows the fast systolic rise instead of one value per block. Each point averages
 // the power spectra of the last few windows and finds f-max with the band-edge estimator
 // (fmax_edge.h); f-mean is the noise-corrected power centroid up to that edge. A running
-// median over five points removes single stray values. The object is large (about 200 KB):
+// median over seven points removes stray values (a stray spectrum enters three points). The object is large (about 200 KB):
 // owners allocate it once.
 #include <array>
 #include <cstdint>
@@ -19,7 +19,7 @@ constexpr int32_t trace_max_window = 1024;
 constexpr int32_t trace_min_window = 64;
 constexpr int32_t trace_spectra_averaged = 3;
 // Points of the running median that removes single stray values of the trace.
-constexpr int32_t trace_median_points = 5;
+constexpr int32_t trace_median_points = 7;
 // The crossing band of the beat analysis on the trace (share of the curve's deviation).
 constexpr double trace_crossing_band = 0.25;
 constexpr int32_t trace_max_block = 8192;

@@ -15,6 +15,9 @@ namespace {
 constexpr double signal_factor = 2.0;
 // Smoothing of the block spectrum: about this width in Hz on each side, at least two bins.
 constexpr double block_smooth_hz = 30.0;
+// Where between noise and band level the edge lies: half way, where a symmetric blur of a step
+// leaves it.
+constexpr double edge_height = 0.5;
 
 // Median of values[0..n-1] (reorders them); 0 for n = 0.
 double median_in_place(double* values, int32_t n) {
@@ -25,6 +28,24 @@ double median_in_place(double* values, int32_t n) {
   const double upper = *mid;
   const double lower = *std::max_element(values, mid);
   return (lower + upper) / 2;
+}
+
+// The fractional distance, searching inward from `from`, where the smoothed power sm first
+// reaches half way from the noise pn to the upper quartile of sm[lo..hi].
+double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, int32_t from,
+                        int32_t cut, int32_t lim, double pn) {
+  int32_t nb = 0;
+  for (int32_t i = lo; i <= hi; ++i) tmp[nb++] = sm[i];
+  if (nb == 0) return hi;
+  double* q = tmp + (nb * 3) / 4;
+  std::nth_element(tmp, q, tmp + nb);
+  const double half = pn + edge_height * (*q - pn);
+  int32_t d = from;
+  while (d > cut + 1 && sm[d] < half) --d;
+  double edge = d;
+  if (d < lim && sm[d] > sm[d + 1])
+    edge += std::clamp((sm[d] - half) / (sm[d] - sm[d + 1]), 0.0, 1.0);
+  return edge;
 }
 
 }  // namespace
@@ -81,15 +102,16 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   }
   if (coarse < 0 || !std::isfinite(best)) return res;
 
-  // 3. Half height between the signal level just inside the coarse edge and the noise.
-  const int32_t w = std::max(3 * (2 * h + 1), (coarse - cut) / 6);
-  double level = 0;
-  for (int32_t d = std::max(cut + 1, coarse - w); d <= coarse; ++d) level = std::max(level, sm[d]);
-  const double half = pn + 0.5 * (level - pn);
-  int32_t d = std::min(lim, coarse + 2 * (2 * h + 1));
-  while (d > cut + 1 && sm[d] < half) --d;
-  double edge = d;
-  if (d < lim && sm[d] > sm[d + 1]) edge += std::clamp((sm[d] - half) / (sm[d] - sm[d + 1]), 0.0, 1.0);
+  // 3. Half height between the band's level and the noise. The level is an upper quartile of
+  // the band up to the coarse edge: the flat part of a parabolic spectrum, the upper part of a
+  // blunt one, and far above the skirt that a strong signal spreads beyond its edge. A second
+  // pass takes the level from the outer quarter of the band found so, where a blunt profile
+  // piles its power up against the edge.
+  const int32_t from = std::min(lim, coarse + 2 * (2 * h + 1));
+  double edge = half_height_edge(sm, tmp, cut + 1, coarse, from, cut, lim, pn);
+  const int32_t outer = cut + 1 + static_cast<int32_t>((edge - cut - 1) * 0.75);
+  if (outer < static_cast<int32_t>(edge) - 2 * h)
+    edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn);
   if (!std::isfinite(edge)) return res;
   res.signal = true;
   res.edge_bin = edge;

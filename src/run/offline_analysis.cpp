@@ -1,8 +1,6 @@
 #include "run/offline_analysis.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "analysis/fine_trace.h"
 #include "analysis/flow.h"
@@ -54,10 +52,7 @@ const OfflineRow& OfflineAnalysis::analyse_block() {
     const bool signal = st_->intensity >= params_.ev_intensity && !st_->eval_readout.fmax_failed;
     trace_->add_block(*st_, params_, signal);
     for (int32_t i = 0; i < trace_->count(); ++i)
-    {
       tc_append(*tc_, trace_->fmean_hz(i), trace_->fmax_hz(i));
-      if (std::getenv("ORV_TRACE_DUMP")) std::fprintf(stderr, "T %g %g\n", trace_->fmax_hz(i), trace_->fmean_hz(i));
-    }
   } else {
     tc_append(*tc_, st_->fmean_hz, st_->fmax_hz);
   }
