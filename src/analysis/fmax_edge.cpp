@@ -18,6 +18,7 @@ constexpr double block_smooth_hz = 30.0;
 // Where between noise and band level the edge lies: half way, where a symmetric blur of a step
 // leaves it.
 constexpr double edge_height = 0.5;
+constexpr double narrow_band_share = 1.0 / 3.0;
 
 // Median of values[0..n-1] (reorders them); 0 for n = 0.
 double median_in_place(double* values, int32_t n) {
@@ -31,15 +32,23 @@ double median_in_place(double* values, int32_t n) {
 }
 
 // The fractional distance, searching inward from `from`, where the smoothed power sm first
-// reaches half way from the noise pn to the upper quartile of sm[lo..hi].
+// reaches half way from the noise pn to the level of sm[lo..hi] (its upper quartile, or a third
+// of its peak when that is more).
 double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, int32_t from,
                         int32_t cut, int32_t lim, double pn) {
   int32_t nb = 0;
-  for (int32_t i = lo; i <= hi; ++i) tmp[nb++] = sm[i];
+  double peak = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    tmp[nb++] = sm[i];
+    peak = std::max(peak, sm[i]);
+  }
   if (nb == 0) return hi;
   double* q = tmp + (nb * 3) / 4;
   std::nth_element(tmp, q, tmp + nb);
-  const double half = pn + edge_height * (*q - pn);
+  // A narrow band (plug flow, a tone) fills too little of the range for its quartile: then a
+  // share of its peak stands for its level.
+  const double level = std::max(*q, peak * narrow_band_share);
+  const double half = pn + edge_height * (level - pn);
   int32_t d = from;
   while (d > cut + 1 && sm[d] < half) --d;
   double edge = d;
