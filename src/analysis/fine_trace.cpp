@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
 
 #include "analysis/fft.h"
 #include "analysis/mathlib.h"
@@ -48,10 +51,11 @@ void FineTrace::reset(int32_t samplerate) {
   ring_pos_ = 0;
   count_ = 0;
   raw_ = 0;
-  // The same bell as the block spectrum: 1 in the middle, 0.1 at the ends.
-  TSpecArray w{};
-  gauss_window(0, len_, len_ / 2, 0, 10, w);
-  std::copy(w.begin(), w.begin() + len_, win_.begin());
+  // Sine tapers sqrt(2 / (L + 1)) sin(pi k (n + 1) / (L + 1)), k = 1..K: orthonormal.
+  const double norm = std::sqrt(2.0 / (len_ + 1));
+  for (int32_t k = 0; k < trace_tapers; ++k)
+    for (int32_t n = 0; n < len_; ++n)
+      tapers_[k][n] = norm * std::sin(std::numbers::pi * (k + 1) * (n + 1) / (len_ + 1));
 }
 
 void FineTrace::add_block(const MeasurementState& st, const AnalysisParams& params, bool signal) {
@@ -80,16 +84,19 @@ void FineTrace::add_block(const MeasurementState& st, const AnalysisParams& para
 void FineTrace::run_window(const double* re_in, const double* im_in, const AnalysisParams& params,
                            bool signal) {
   const int32_t len = len_, half = len_ / 2;
-  for (int32_t i = 0; i < len; ++i) {
-    re_[i] = win_[i] * re_in[i];
-    im_[i] = win_[i] * im_in[i];
-  }
-  fft_complex(re_.data(), im_.data(), len, +1);
-  // Power with 0 Hz in the middle, into the ring.
+  // Power with 0 Hz in the middle, averaged over the tapers, into the ring.
   std::array<double, trace_max_window>& slot = ring_[ring_pos_];
-  for (int32_t i = 0; i < len; ++i) {
-    const int32_t k = i < half ? half + i : i - half;
-    slot[i] = re_[k] * re_[k] + im_[k] * im_[k];
+  std::fill(slot.begin(), slot.begin() + len, 0.0);
+  for (const auto& taper : tapers_) {
+    for (int32_t i = 0; i < len; ++i) {
+      re_[i] = taper[i] * re_in[i];
+      im_[i] = taper[i] * im_in[i];
+    }
+    fft_complex(re_.data(), im_.data(), len, +1);
+    for (int32_t i = 0; i < len; ++i) {
+      const int32_t k = i < half ? half + i : i - half;
+      slot[i] += re_[k] * re_[k] + im_[k] * im_[k];
+    }
   }
   ring_pos_ = (ring_pos_ + 1) % trace_spectra_averaged;
   spectra_ = std::min(spectra_ + 1, trace_spectra_averaged);
@@ -104,8 +111,8 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
     }
     const double fres = static_cast<double>(samplerate_) / len;
     const int32_t cut = std::clamp(round_even_i32(params.ev_minifreq / fres), 0, half - 2);
-    const int32_t limit = std::clamp(
-        round_even_i32(static_cast<double>(params.f_upper) / fres), cut + 2, half - 1);
+    const int32_t limit =
+        std::clamp(round_even_i32(static_cast<double>(params.f_upper) / fres), cut + 2, half - 1);
     double s_neg = 0, s_pos = 0;
     for (int32_t d = cut + 1; d <= limit; ++d) {
       s_pos += avg_[half + d];
@@ -120,6 +127,7 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
     s.limit = limit;
     s.cut = cut;
     s.smooth_half = trace_smooth_half;
+    s.level_quantile = 0.5;
     const EdgeResult r = fmax_edge(s, scratch_);
     if (r.signal && std::isfinite(r.fmax_hz)) {
       fmax = r.fmax_hz;

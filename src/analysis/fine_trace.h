@@ -1,11 +1,14 @@
 #pragma once
 // The fine time trace: f-max and f-mean from short overlapping windows of the sample stream
 // (about 20 ms long, a quarter of that apart, running on across block boundaries), so the time
-// course follows the fast systolic rise instead of one value per block. Each point averages
-// the power spectra of the last few windows and finds f-max with the band-edge estimator
-// (fmax_edge.h); f-mean is the noise-corrected power centroid up to that edge. A running
-// median over seven points removes stray values (a stray spectrum enters three points). The object is large (about 200 KB):
-// owners allocate it once.
+// course follows the fast systolic rise instead of one value per block. A Doppler spectrum is
+// speckle: one short window gives each bin a single exponentially scattered look, and the band
+// edge of such a spectrum jumps about. Each window is therefore transformed under three
+// orthogonal sine tapers (multitaper estimate: nearly independent looks within the same 20 ms),
+// and each point averages the last two windows. f-max comes from the band-edge estimator
+// (fmax_edge.h) with the band's median as its level; f-mean is the noise-corrected power
+// centroid up to that edge. A running median over five points removes stray values. The object
+// is large (about 220 KB): owners allocate it once.
 #include <array>
 #include <cstdint>
 
@@ -17,11 +20,14 @@ namespace orv {
 
 constexpr int32_t trace_max_window = 1024;
 constexpr int32_t trace_min_window = 64;
-constexpr int32_t trace_spectra_averaged = 3;
-// Points of the running median that removes single stray values of the trace.
-constexpr int32_t trace_median_points = 7;
+constexpr int32_t trace_spectra_averaged = 2;  // windows per point
+// Orthogonal sine tapers per window: each gives a nearly independent look at the speckle of the
+// Doppler spectrum within the same 20 ms.
+constexpr int32_t trace_tapers = 3;
+// Points of the running median that removes stray values of the trace.
+constexpr int32_t trace_median_points = 5;
 // The crossing band of the beat analysis on the trace (share of the curve's deviation).
-constexpr double trace_crossing_band = 0.25;
+constexpr double trace_crossing_band = 0.5;
 constexpr int32_t trace_max_block = 8192;
 // Points one block can complete: a block of up to 8192 samples at the smallest hop.
 constexpr int32_t trace_max_points = trace_max_block / (trace_min_window / 4);
@@ -64,7 +70,7 @@ class FineTrace {
   int32_t spectra_ = 0;   // spectra in the ring since the reset
   int32_t ring_pos_ = 0;  // next ring slot
   int32_t count_ = 0;
-  std::array<double, trace_max_window> win_{};
+  std::array<std::array<double, trace_max_window>, trace_tapers> tapers_{};
   std::array<double, trace_max_window> hist_i_{}, hist_q_{};  // the last len - hop samples
   std::array<double, trace_max_window + trace_max_block> buf_i_{}, buf_q_{};
   std::array<double, trace_max_window> re_{}, im_{};

@@ -32,10 +32,10 @@ double median_in_place(double* values, int32_t n) {
 }
 
 // The fractional distance, searching inward from `from`, where the smoothed power sm first
-// reaches half way from the noise pn to the level of sm[lo..hi] (its upper quartile, or a third
+// reaches half way from the noise pn to the level of sm[lo..hi] (its given quantile, or a third
 // of its peak when that is more).
 double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, int32_t from,
-                        int32_t cut, int32_t lim, double pn) {
+                        int32_t cut, int32_t lim, double pn, double quantile) {
   int32_t nb = 0;
   double peak = 0;
   for (int32_t i = lo; i <= hi; ++i) {
@@ -43,7 +43,7 @@ double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, i
     peak = std::max(peak, sm[i]);
   }
   if (nb == 0) return hi;
-  double* q = tmp + (nb * 3) / 4;
+  double* q = tmp + std::clamp(static_cast<int32_t>(nb * quantile), 0, nb - 1);
   std::nth_element(tmp, q, tmp + nb);
   // A narrow band (plug flow, a tone) fills too little of the range for its quartile: then a
   // share of its peak stands for its level.
@@ -117,10 +117,11 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   // pass takes the level from the outer quarter of the band found so, where a blunt profile
   // piles its power up against the edge.
   const int32_t from = std::min(lim, coarse + 2 * (2 * h + 1));
-  double edge = half_height_edge(sm, tmp, cut + 1, coarse, from, cut, lim, pn);
+  double edge = half_height_edge(sm, tmp, cut + 1, coarse, from, cut, lim, pn, s.level_quantile);
   const int32_t outer = cut + 1 + static_cast<int32_t>((edge - cut - 1) * 0.75);
   if (outer < static_cast<int32_t>(edge) - 2 * h)
-    edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn);
+    edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn,
+                            s.level_quantile);
   if (!std::isfinite(edge)) return res;
   res.signal = true;
   res.edge_bin = edge;

@@ -12,6 +12,12 @@
 
 namespace orv {
 
+namespace {
+
+constexpr int32_t extreme_half = 1;  // points on each side of the averaged extremes
+
+}  // namespace
+
 void tc_cycles_banded(TTimeCourse& tc) {
   const int32_t count = std::clamp(tc.count, 0, spec_array_size - 1);
   if (count < 3) return;
@@ -52,8 +58,14 @@ void tc_cycles_banded(TTimeCourse& tc) {
       seg_hi = -INFINITY;
       seg_lo = INFINITY;
     }
-    seg_hi = std::max(seg_hi, x[i]);
-    seg_lo = std::min(seg_lo, x[i]);
+    // The extremes of the curve averaged over a few points: a densely sampled curve jitters, and
+    // the plain largest and smallest points would follow its jitter out.
+    const int32_t a = std::max(0, i - extreme_half), b = std::min(count - 1, i + extreme_half);
+    double m = 0;
+    for (int32_t j = a; j <= b; ++j) m += x[j];
+    m /= b - a + 1;
+    seg_hi = std::max(seg_hi, m);
+    seg_lo = std::min(seg_lo, m);
   }
   // The last systole starts a half-wave; whole cycles run from the first rise to it.
   double f_sys = systoles > 0 ? sys_sum / systoles : 0.0;

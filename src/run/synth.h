@@ -81,7 +81,7 @@ struct SynthBlockTruth {
   double fmean_hz = 0;     // f-mean at the block's middle
   double fmax_min_hz = 0;  // lowest and highest f-max over the block (signed)
   double fmax_max_hz = 0;
-  SynthCycleTruth cycle;   // the waveform's heart-cycle values (the same for every block)
+  SynthCycleTruth cycle;  // the waveform's heart-cycle values (the same for every block)
 };
 
 class DopplerSynth {

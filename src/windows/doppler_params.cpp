@@ -79,8 +79,8 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
                        QStringLiteral("maximum from smoothed")});
   rg_fdopp->set_itemindex(1);
   kl->addWidget(rg_fdopp);
-  rg_fmaxmethod = new Trg(cp_koenner->content(), QStringLiteral("rg_fmaxmethod"),
-                          QStringLiteral("find f-max"));
+  rg_fmaxmethod =
+      new Trg(cp_koenner->content(), QStringLiteral("rg_fmaxmethod"), QStringLiteral("find f-max"));
   rg_fmaxmethod->set_items(
       {QStringLiteral("two lines on the integral"), QStringLiteral("band edge at half height")});
   rg_fmaxmethod->set_itemindex(0);

@@ -131,8 +131,9 @@ TEST(FineTrace, WindowsHopsAndPointsPerBlockFollowTheSampleRate) {
     for (int i = 0; i < trace->count(); ++i) fmax.push_back(trace->fmax_hz(i));
   }
   ASSERT_GT(fmax.size(), 40u);
-  EXPECT_NEAR(fmax[20], 1000, 100);  // a tone reads up to two bins high (the window's lobe)
-  EXPECT_NEAR(fmax.back(), 2000, 100);
+  // A tone has no band: it reads up to three bins (the tapers' lobe) high.
+  EXPECT_NEAR(fmax[20], 1000, 150);
+  EXPECT_NEAR(fmax.back(), 2000, 150);
   // Without signal the points are 0, as the block values are (once the running median has
   // taken in the change).
   trace->add_block(*st, params, false);

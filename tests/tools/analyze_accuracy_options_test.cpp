@@ -133,10 +133,10 @@ TEST(AnalyzeAccuracyOptions, EdgeMethodAndFineTraceFollowABluntPulsatileFlow) {
   };
   const std::string classic = dir.file("classic.csv"), edge = dir.file("edge.csv");
   ASSERT_EQ(run(ORVANTA_ANALYZE_EXE, "'" + rec + "'", classic), 0);
-  ASSERT_EQ(run(ORVANTA_ANALYZE_EXE,
-                "'" + rec + "' --fmax-method edge --trace fine --summary " + dir.file("e.json"),
-                edge),
-            0);
+  ASSERT_EQ(
+      run(ORVANTA_ANALYZE_EXE,
+          "'" + rec + "' --fmax-method edge --trace fine --summary " + dir.file("e.json"), edge),
+      0);
   EXPECT_GT(fmax_error(classic), 0.15);  // the two-line method overshoots a blunt profile
   EXPECT_LT(fmax_error(edge), 0.07);
   const std::string json = slurp(dir.file("e.json"));

@@ -142,9 +142,9 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
 
     // Every other option takes a value.
     static constexpr std::string_view valued[] = {
-        "--samplerate", "--f0",     "--fnoise",          "--minifreq",
-        "--smooth",     "--method", "--intensity-limit", "--c-acryl",
-        "--c-liquid",   "--angle",  "--diameter",        "--window-seconds",
+        "--samplerate", "--f0",      "--fnoise",          "--minifreq",
+        "--smooth",     "--method",  "--intensity-limit", "--c-acryl",
+        "--c-liquid",   "--angle",   "--diameter",        "--window-seconds",
         "--csv",        "--summary", "--fmax-method",     "--trace"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
