@@ -19,6 +19,9 @@ constexpr double block_smooth_hz = 30.0;
 // leaves it.
 constexpr double edge_height = 0.5;
 constexpr double narrow_band_share = 1.0 / 3.0;
+// The outer quarter's level sits this much higher in its quantiles: there the band's power is
+// closest to what it is at the edge.
+constexpr double outer_quantile_step = 0.15;
 
 // Median of values[0..n-1] (reorders them); 0 for n = 0.
 double median_in_place(double* values, int32_t n) {
@@ -121,7 +124,7 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   const int32_t outer = cut + 1 + static_cast<int32_t>((edge - cut - 1) * 0.75);
   if (outer < static_cast<int32_t>(edge) - 2 * h)
     edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn,
-                            s.level_quantile);
+                            std::min(0.9, s.level_quantile + outer_quantile_step));
   if (!std::isfinite(edge)) return res;
   res.signal = true;
   res.edge_bin = edge;
