@@ -119,6 +119,46 @@ def fmt_abs_pct(x):
     return "n/a" if x != x else f"{100 * x:.1f} %"
 
 
+TARGETS = [("f-max med", "fmax_med", 0.05, True), ("f_sys", "fsys", 0.05, True),
+           ("RI", "ri", 0.03, False), ("PI", "pi", 0.10, True), ("pulse", "pulse", 0.02, False)]
+
+
+def targets_section(collected):
+    """Worst case over SNR >= 5 dB of the band-edge method with the fine trace, per case."""
+    out = ["", "## Against the targets", "",
+           "Band-edge f-max with the fine trace, the worst of the SNRs 5, 10 and 20 dB (each a "
+           "median over the seeds). Targets: f-max median error <= 5 %, f_sys within 5 %, "
+           "RI within 0.03, PI within 10 %, pulse within 0.02 Hz.", "",
+           "| rate | profile | reverse | " + " | ".join(t[0] for t in TARGETS) + " |",
+           "|---|---|---|" + "---|" * len(TARGETS)]
+    method = METHODS[-1][0]
+    for rate in RATES:
+        for prof in PROFILES:
+            for rev in REVERSE:
+                cells = []
+                for _, key, limit, relative in TARGETS:
+                    worst = 0.0
+                    for snr in SNRS:
+                        if snr < 5:
+                            continue
+                        xs = [r[method][key] for r in collected[(snr, prof[0], rate, rev)]
+                              if r[method][key] == r[method][key]]
+                        if xs:
+                            v = statistics.median(xs)
+                            worst = v if abs(v) > abs(worst) else worst
+                    ok = "met" if abs(worst) <= limit else "**missed**"
+                    if key == "fmax_med":
+                        shown = f"{100 * worst:.1f} %"
+                    elif relative:
+                        shown = f"{100 * worst:+.1f} %"
+                    else:
+                        shown = f"{worst:+.3f}"
+                    cells.append(f"{shown} {ok}")
+                out.append(f"| {rate / 1000:g} kHz | {prof[0]} | {'yes' if rev else 'no'} | " +
+                           " | ".join(cells) + " |")
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--bin", default="build/bin")
@@ -179,6 +219,7 @@ def main():
                             f"{fmt_abs_pct(med('fmax_p90'))} | {fmt_pct(med('fmax_bias'))} | "
                             f"{fmt_abs_pct(med('fmean_med'))} | {fmt_pct(med('fsys'))} | "
                             f"{med('ri'):+.3f} | {fmt_pct(med('pi'))} | {med('pulse'):+.3f} |")
+    lines += targets_section(collected)
     text = "\n".join(lines) + "\n"
     if args.out == "-":
         sys.stdout.write(text)
