@@ -42,8 +42,9 @@ Options (defaults in brackets):
                            profiles and any signal-to-noise ratio) [two-line]
   --trace T                time course of the beat analysis and the pulse: block (one value
                            per block) or fine (f-max and f-mean every ~5 ms from ~20 ms
-                           windows, so systolic peaks, RI and PI follow the waveform); the
-                           CSV rows stay one per block [block]
+                           windows, so systolic peaks, RI and PI follow the waveform; its
+                           points always use the edge method); the CSV rows stay one per
+                           block [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
   -h, --help               show this text and exit
