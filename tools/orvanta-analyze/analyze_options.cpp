@@ -43,8 +43,9 @@ Options (defaults in brackets):
   --trace T                time course of the beat analysis and the pulse: block (one value
                            per block) or fine (f-max and f-mean every ~5 ms from ~20 ms
                            windows, so systolic peaks, RI and PI follow the waveform; its
-                           points always use the edge method); the CSV rows stay one per
-                           block [block]
+                           points always use the edge method; the history holds at most
+                           8192 points, about 42 s); the CSV rows stay one per block
+                           [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
   -h, --help               show this text and exit
