@@ -18,6 +18,7 @@ constexpr double block_smooth_hz = 30.0;
 // Where between noise and band level the edge lies: half way, where a symmetric blur of a step
 // leaves it.
 constexpr double edge_height = 0.5;
+// A narrow band's level: this share of its peak.
 constexpr double narrow_band_share = 1.0 / 3.0;
 // The outer quarter's level sits this much higher in its quantiles: there the band's power is
 // closest to what it is at the edge.
@@ -114,9 +115,10 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   }
   if (coarse < 0 || !std::isfinite(best)) return res;
 
-  // 3. Half height between the band's level and the noise. The level is an upper quartile of
-  // the band up to the coarse edge: the flat part of a parabolic spectrum, the upper part of a
-  // blunt one, and far above the skirt that a strong signal spreads beyond its edge. A second
+  // 3. Half height between the band's level and the noise. The level is a quantile of the band
+  // up to the coarse edge (the upper quartile for a block): the flat part of a parabolic
+  // spectrum, the upper part of a blunt one, and far above the skirt that a strong signal
+  // spreads beyond its edge. A second
   // pass takes the level from the outer quarter of the band found so, where a blunt profile
   // piles its power up against the edge.
   const int32_t from = std::min(lim, coarse + 2 * (2 * h + 1));
