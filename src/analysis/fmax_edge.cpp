@@ -118,9 +118,8 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   // 3. Half height between the band's level and the noise. The level is a quantile of the band
   // up to the coarse edge (the upper quartile for a block): the flat part of a parabolic
   // spectrum, the upper part of a blunt one, and far above the skirt that a strong signal
-  // spreads beyond its edge. A second
-  // pass takes the level from the outer quarter of the band found so, where a blunt profile
-  // piles its power up against the edge.
+  // spreads beyond its edge. A second pass takes the level from the outer quarter of the band
+  // found so, where a blunt profile piles its power up against the edge.
   const int32_t from = std::min(lim, coarse + 2 * (2 * h + 1));
   double edge = half_height_edge(sm, tmp, cut + 1, coarse, from, cut, lim, pn, s.level_quantile);
   const int32_t outer = cut + 1 + static_cast<int32_t>((edge - cut - 1) * 0.75);
