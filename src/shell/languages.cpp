@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 10> table{{
+constexpr std::array<Row, 15> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -28,6 +28,19 @@ constexpr std::array<Row, 10> table{{
     {LangRow::creation_error, {"Fehler beim Anlegen", "Error creation file", ""}},
     {LangRow::device_test,
      {"Moment bitte, Ger\u00e4t wird \u00fcberpr\u00fcft!", "One moment please, device  testing!",
+      ""}},
+    {LangRow::open_recording, {"Aufnahme \u00f6ffnen\u2026", "Open recording\u2026", ""}},
+    {LangRow::recording_missing, {"Die Datei gibt es nicht.", "The file does not exist.", ""}},
+    {LangRow::recording_folder,
+     {"Das ist ein Ordner, keine Aufnahme.", "This is a folder, not a recording.", ""}},
+    {LangRow::recording_empty,
+     {"Die Datei ist leer, sie enth\u00e4lt keine Aufnahme.",
+      "The file is empty: it holds no recording.", ""}},
+    {LangRow::recording_partial,
+     {"Die Datei ist keine Aufnahme: ihre L\u00e4nge ist kein Vielfaches eines Blocks "
+      "(16388 Bytes).",
+      "The file is not a recording: its length is not a whole number of blocks "
+      "(16388 bytes).",
       ""}},
 }};
 

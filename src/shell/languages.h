@@ -16,7 +16,13 @@ enum class LangRow {
   no_device,
   read_error,
   creation_error,
-  device_test
+  device_test,
+  // Opening a recording.
+  open_recording,
+  recording_missing,
+  recording_folder,
+  recording_empty,
+  recording_partial,
 };
 
 // The row's text in the language of settings().spr.

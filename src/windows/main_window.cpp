@@ -37,6 +37,7 @@
 #include "windows/logo.h"
 #include "windows/main_plots.h"
 #include "windows/main_rules.h"
+#include "windows/open_recording.h"
 #include "windows/qt_notifier.h"
 
 namespace orv {
@@ -119,6 +120,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   // need no new layout) at every start and stop.
   MainMenu1->setFixedHeight(MainMenu1->sizeHint().height());
   layout->setMenuBar(MainMenu1);
+  recording_opener = new RecordingOpener(*this, st_, notifier_, *m_File, m_Exit);
   build_buttons();
   layout->addWidget(p_buttons);
   build_plots();
@@ -581,6 +583,7 @@ void Tfmain::apply_language() {
   if (!file.empty()) m_File->setTitle(QStringLiteral("&") + QString::fromStdString(file));
   // The exit button keeps its own caption; only the menu item follows the language.
   if (!exit.empty()) m_Exit->setText(QString::fromStdString(exit));
+  recording_opener->apply_language();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -669,7 +672,7 @@ void Tfmain::apply_state(const StateView& v) {
   const DataTransferView& dt = v.sv_datatransfer;
   sv_datatransfer->set_l0_text(QString::fromStdString(dt.text));
   sv_datatransfer->setToolTip(display_text(dt.hint));
-  sv_datatransfer->set_l1_text(QString::fromStdString(dt.value));
+  sv_datatransfer->set_l1_text(recording_opener->data_transfer_value(dt.value));
   sv_datatransfer->set_font_color(qcolor(dt.font));
   sv_datatransfer->setEnabled(dt.enabled);
   b_paramdoppler->setVisible(v.expert_controls_visible);

@@ -31,6 +31,7 @@ struct AnalysisParams;
 struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
+class RecordingOpener;
 class Tb;
 class Tcb;
 class TDiaxn;
@@ -55,7 +56,7 @@ struct MainWindowDialogs {
 };
 
 // The file choices of the window; a test replaces them, the program uses QFileDialog.
-enum class FileChoice { ascii_export, picture_export, simulation_file };
+enum class FileChoice { ascii_export, picture_export, simulation_file, recording, time_course };
 struct FileRequest {
   FileChoice kind;
   QString caption, folder, file_name, filter;  // filter: Qt name filters ";;"-separated
@@ -200,6 +201,7 @@ class Tfmain : public TFautoform, public RunHost {
   OrvantaLogo* Im_logo;
   QLabel* l_logo;
   Tcb* cb_calced;
+  RecordingOpener* recording_opener = nullptr;  // File -> open recording, drops
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

@@ -1,0 +1,47 @@
+#pragma once
+// File -> "Open recording..." and a recording dropped onto the main window: the file becomes
+// the simulation file and is replayed at once. A file that is no recording is refused with a
+// message and changes nothing.
+#include <QObject>
+#include <QString>
+#include <string>
+
+class QAction;
+class QMenu;
+
+namespace orv {
+
+class Tfmain;
+struct MeasurementState;
+class Notifier;
+
+class RecordingOpener : public QObject {
+  Q_OBJECT
+ public:
+  // Adds the menu item to file_menu before `before` and accepts drops on main.
+  RecordingOpener(Tfmain& main, MeasurementState& st, Notifier& notifier, QMenu& file_menu,
+                  QAction* before);
+
+  // Asks for a file (the main window's file chooser) and opens it.
+  void m_openrecordingClick();
+  // Checks path, makes it the simulation file and starts replaying it once the current event
+  // has returned. False (after a message) when it is no recording or a measurement runs.
+  bool open(const QString& path);
+  void apply_language();
+  // The data-transfer field's value: the opened recording's name while it is the simulation
+  // file being played, otherwise the value of the state display.
+  QString data_transfer_value(const std::string& value) const;
+
+  QAction* m_openrecording;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  Tfmain& main_;
+  MeasurementState& st_;
+  Notifier& notifier_;
+  std::string opened_;  // full name of the recording opened here
+};
+
+}  // namespace orv

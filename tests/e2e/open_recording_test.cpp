@@ -1,0 +1,155 @@
+// Opening a recording from the file menu and by dropping it onto the main window: a good file
+// is replayed and named in the data-transfer field; an empty, truncated or folder "recording"
+// gets a message and changes nothing.
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <fstream>
+
+#include "program_fixture.h"
+#include "run/block_files.h"
+#include "windows/open_recording.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OpenRecording : public ProgramTest {
+ protected:
+  // A copy of the first records of the program's simulation file, plus extra bytes.
+  std::string recording(const std::string& name, int records, int extra_bytes = 0) {
+    const std::string all = slurp(program_folder() + "/simul.floraw");
+    const size_t n = static_cast<size_t>(records) * block_record_bytes + extra_bytes;
+    EXPECT_GE(all.size(), n);
+    const std::string file = dir.file(name);
+    spit(file, all.substr(0, n));
+    return file;
+  }
+
+  // File -> Open recording... with the mouse, as a user would.
+  void click_open_recording() {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
+                      main->MainMenu1->actionGeometry(main->m_File->menuAction()).center());
+    ASSERT_TRUE(wait_for([&] { return main->m_File->isVisible(); }));
+    QAction* open = main->recording_opener->m_openrecording;
+    ASSERT_TRUE(open->isVisible());
+    QTest::mouseClick(main->m_File, Qt::LeftButton, {},
+                      main->m_File->actionGeometry(open).center());
+  }
+
+  // Drops one local file onto the main window.
+  bool drop(const std::string& file) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    const QPoint at = main->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(main, &dropped);
+    return dropped.isAccepted();
+  }
+
+  // The replay that an opening starts runs nested in the event loop: every pass records the
+  // data-transfer field, and the third pass stops it.
+  void stop_replay_after_three_passes() {
+    passes = 0;
+    main->on_events = [this] {
+      if (!st().running) return;
+      field_while_running = main->sv_datatransfer->l1_text();
+      if (++passes == 3) main->b_start->click();
+    };
+  }
+  void expect_replay_stopped() {
+    EXPECT_TRUE(wait_for([&] { return passes >= 3 && !st().running; }));
+    main->on_events = nullptr;
+  }
+
+  int passes = 0;
+  QString field_while_running;
+};
+
+TEST_F(OpenRecording, FromTheFileMenuOutsideExpertMode) {
+  start();
+  ASSERT_FALSE(st().koenner);
+  const std::string file = recording("lesson one.floraw", 20);
+  chosen_file = QString::fromStdString(file);
+  stop_replay_after_three_passes();
+  click_open_recording();
+  expect_replay_stopped();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], FileChoice::recording);
+  EXPECT_EQ(field_while_running, "lesson one.floraw");
+  EXPECT_EQ(settings().simdat, file);
+  EXPECT_GE(st().runs, 3);
+  EXPECT_TRUE(st().simulation);
+  EXPECT_EQ(main->sv_datatransfer->l1_text(), "lesson one.floraw");
+  // Ctrl+O offers the choice again; cancelled, nothing changes.
+  chosen_file.clear();
+  QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(requests.size(), 2u);
+  EXPECT_EQ(settings().simdat, file);
+  EXPECT_FALSE(st().running);
+}
+
+TEST_F(OpenRecording, DroppedOntoTheMainWindow) {
+  start();
+  const std::string file = recording("dropped.floraw", 12);
+  stop_replay_after_three_passes();
+  ASSERT_TRUE(drop(file));
+  expect_replay_stopped();
+  EXPECT_EQ(field_while_running, "dropped.floraw");
+  EXPECT_EQ(settings().simdat, file);
+  EXPECT_TRUE(notifier.boxes.size() == 1u) << "only the start-up warning";
+}
+
+TEST_F(OpenRecording, NoRecordingGetsAMessageAndChangesNothing) {
+  start();
+  const std::string before = settings().simdat;
+  fs::create_directory(dir.file("a folder.floraw"));
+  struct Case {
+    std::string file;
+    const char* message;
+  } cases[] = {
+      {recording("empty.floraw", 0), "The file is empty: it holds no recording."},
+      {recording("cut.floraw", 3, 100),
+       "The file is not a recording: its length is not a whole number of blocks (16388 bytes)."},
+      {dir.file("a folder.floraw"), "This is a folder, not a recording."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    notifier.boxes.clear();
+    chosen_file = QString::fromStdString(c.file);
+    if (&c == &cases[0]) {
+      click_open_recording();
+    } else {
+      ASSERT_TRUE(drop(c.file));
+    }
+    ASSERT_TRUE(wait_for([&] { return !notifier.boxes.empty(); }));
+    EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+    EXPECT_EQ(notifier.boxes[0].text, std::string(c.message) + "\r" + c.file);
+    QTest::qWait(50);
+    EXPECT_FALSE(st().running);
+    EXPECT_EQ(settings().simdat, before);
+    EXPECT_EQ(main->sv_datatransfer->l1_text(), "Simulation");
+  }
+}
+
+TEST_F(OpenRecording, GermanMenuAndMessage) {
+  std::ofstream(ini) << "[Program]\nspr=1\n";
+  start();
+  EXPECT_EQ(main->recording_opener->m_openrecording->text(), "Aufnahme \u00f6ffnen\u2026");
+  chosen_file = QString::fromStdString(recording("leer.floraw", 0));
+  click_open_recording();
+  ASSERT_TRUE(wait_for([&] { return notifier.boxes.size() >= 2; }));
+  EXPECT_EQ(notifier.boxes.back().text,
+            "Die Datei ist leer, sie enth\u00e4lt keine Aufnahme.\r" + chosen_file.toStdString());
+}
+
+}  // namespace
+}  // namespace orv::test
