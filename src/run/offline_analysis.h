@@ -6,27 +6,18 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
+#include "run/block_row.h"
 #include "run/measurement_state.h"
 
 namespace orv {
 
 struct TTimeCourse;
-class FineTrace;
 
 struct OfflineSetup {
   int32_t samplerate = 25000;  // Hz
   int32_t f0_hz = 2000000;     // transmitter frequency (senderefreq)
   double window_seconds = 10;  // time axis of the time course (the 10-second section)
   AnalysisParams params;       // dialog values; f_upper/f_lower and ev_dwinkel are derived
-};
-
-// The values of one block after its evaluation and time-course append.
-struct OfflineRow {
-  int64_t block = 0;
-  double intensity = 0, fmax_hz = 0, fmean_hz = 0, noise_mean = 0, noise_sdev = 0;
-  double med_intensity = 0, med_fmax = 0, med_fmean = 0;
-  double speed_cm_s = 0, flow_l_min = 0;
-  double f_sys = 0, f_dia = 0, ri = 0, pi = 0;
 };
 
 struct OfflineSummary {
@@ -52,23 +43,17 @@ class OfflineAnalysis {
   const OfflineRow& analyse_block();
   // The values after the last block, with the pulse frequency of the final time course.
   OfflineSummary summary() const;
-  const TTimeCourse& time_course() const { return *tc_; }
+  const TTimeCourse& time_course() const { return rows_.time_course(); }
 
   const MeasurementState& state() const { return *st_; }
   const AnalysisParams& params() const { return params_; }
 
  private:
-  void flow_values(double& speed_cm_s, double& flow_l_min) const;
-
   OfflineSetup setup_;
   AnalysisParams params_;
   std::unique_ptr<MeasurementState> st_;
-  std::unique_ptr<TTimeCourse> tc_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
-  std::unique_ptr<FineTrace> trace_;            // the fine time trace, when it is on
-  double step_ms_ = 0;                          // time step of the time course
-  OfflineRow row_;
-  int64_t blocks_ = 0;
+  BlockRowBuilder rows_;
 };
 
 }  // namespace orv

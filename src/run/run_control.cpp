@@ -7,7 +7,9 @@
 #include "analysis/rounding.h"
 #include "run/block_evaluation.h"
 #include "run/block_files.h"
+#include "run/block_row.h"
 #include "run/measurement_state.h"
+#include "run/review_ring.h"
 #include "run/section_trace_feed.h"
 #include "run/transport.h"
 #include "shell/clock.h"
@@ -18,6 +20,9 @@ namespace {
 // After each simulated read the loop waits on this clock; a read that outlasts sim_resync_ms
 // re-times the block clock.
 constexpr int32_t resync_clock_ms = 16;
+// Time axis of the time course behind the heart-cycle columns of the kept rows (that of the
+// 10-second section).
+constexpr double review_time_course_seconds = 10;
 }  // namespace
 
 RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& host,
@@ -30,7 +35,10 @@ RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& ho
       flodat_(flodat),
       flosimul_(flosimul),
       env_(env),
-      section_feed_(std::make_unique<SectionTraceFeed>()) {}
+      section_feed_(std::make_unique<SectionTraceFeed>()),
+      rows_(std::make_unique<BlockRowBuilder>()),
+      review_(std::make_unique<ReviewRing>()),
+      review_seconds_(review_default_seconds) {}
 
 RunControl::~RunControl() = default;
 
@@ -86,6 +94,8 @@ void RunControl::reset_measurement() {
   section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
+  rows_->reset(st_, params_, review_time_course_seconds);
+  review_->clear(st_.blocktime_ms);
 }
 
 bool RunControl::start_measurement() {
@@ -120,6 +130,7 @@ bool RunControl::start_measurement() {
                            "fehler beim anlegen der Messdateien in mess_start");
     }
     if (ok) {
+      review_->allocate(ReviewRing::capacity_for(review_seconds_, st_.blocktime_ms), st_.blocklen);
       reset_measurement();
       st_.runs_lost = 0;
       st_.runs = 0;
@@ -216,6 +227,7 @@ void RunControl::run_loop() {
       if (!pass_failed) process_block(pass_time);
       write_status();
       refresh_values();
+      if (!pass_failed) keep_for_review();
       if (st_.mess_timer.check()) refresh_values();
       host_.process_pending_events();
     } while (st_.running && !st_.paused);
@@ -227,6 +239,10 @@ void RunControl::run_loop() {
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
+}
+
+void RunControl::keep_for_review() {
+  review_->push(st_, rows_->add(st_, params_), view_.values);
 }
 
 bool RunControl::read_device_block() {

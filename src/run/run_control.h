@@ -20,6 +20,8 @@ class Transport;
 class o_flodat;
 class o_flosimul;
 class SectionTraceFeed;
+class BlockRowBuilder;
+class ReviewRing;
 
 // Block count the device is asked for per pass (records of four channels).
 constexpr int32_t device_block_records = 1024;
@@ -58,12 +60,18 @@ class RunControl {
   // Seconds since the measurement started (pauses included), counted in whole milliseconds;
   // after a stop, its length.
   double run_time_s();
+  // The blocks kept for review and export (the last review_seconds of the measurement; the
+  // ring is sized at the start of a measurement).
+  const ReviewRing& review_ring() const { return *review_; }
+  void set_review_seconds(int32_t seconds) { review_seconds_ = seconds; }
+  int32_t review_seconds() const { return review_seconds_; }
   // Clock time (ns) at which the block clock released the last simulated block.
   int64_t last_block_tick_ns() const { return block_tick_ns_; }
 
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
   void release_replayed_raw_file(const std::string& base);
+  void keep_for_review();
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -80,6 +88,9 @@ class RunControl {
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
   std::unique_ptr<SectionTraceFeed> section_feed_;  // block values or fine-trace points
+  std::unique_ptr<BlockRowBuilder> rows_;           // each block's row, for the review ring
+  std::unique_ptr<ReviewRing> review_;
+  int32_t review_seconds_;
 };
 
 }  // namespace orv

@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 15> table{{
+constexpr std::array<Row, 16> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -42,6 +42,8 @@ constexpr std::array<Row, 15> table{{
       "The file is not a recording: its length is not a whole number of blocks "
       "(16388 bytes).",
       ""}},
+    {LangRow::export_time_course,
+     {"Zeitverlauf exportieren (CSV)\u2026", "Export time course (CSV)\u2026", ""}},
 }};
 
 }  // namespace

@@ -23,6 +23,8 @@ enum class LangRow {
   recording_folder,
   recording_empty,
   recording_partial,
+  // Review and export.
+  export_time_course,
 };
 
 // The row's text in the language of settings().spr.

@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +222,9 @@ void read_settings() {
   s.delete_tempini = ini.ReadBool("Program", "delete_tempini", s.delete_tempini);
 
   read_text(ini, "Export", "exppath", s.exppath);
+  read_text(ini, "Export", "csvpath", s.csvpath);
+  s.review_seconds =
+      std::clamp(ini.ReadInteger("Program", "reviewseconds", s.review_seconds), 1, 3600);
   std::string t = ini.ReadString("Export", "exptz", s.exptz);
   if (!t.empty()) s.exptz = utf8_prefix(t, 1);
   t = ini.ReadString("Export", "expext", s.expext);
@@ -252,8 +257,11 @@ void write_settings() {
   ini.WriteInteger("Program", "spr", s.spr);
   ini.WriteString("Program", "temp_inipath", s.temp_inipath);
   ini.WriteBool("Program", "delete_tempini", s.delete_tempini);
+  // Written only when changed from the default: a default settings file stays as it was.
+  if (s.review_seconds != 120) ini.WriteInteger("Program", "reviewseconds", s.review_seconds);
 
   ini.WriteString("Export", "exppath", s.exppath);
+  if (!s.csvpath.empty()) ini.WriteString("Export", "csvpath", s.csvpath);
   ini.WriteString("Export", "exptz", s.exptz);
   ini.WriteString("Export", "expext", s.expext);
   ini.WriteString("Export", "expfilter", s.expfilter);

@@ -33,6 +33,8 @@ struct oreg_tool {
   std::string hfile = "help.dat";    // help file name (stored only; read from key "hpfile")
   std::string lexpdat;               // (stored only)
   std::string exppath;               // initial folder of the export dialogs
+  std::string csvpath;               // folder of the last time-course export (kept when set)
+  int32_t review_seconds = 120;      // blocks kept for review and export, in seconds of blocks
   std::string expfilter = "*.*";     // (stored only)
   std::string exptz = "\t";          // export separator: one character (UTF-8; stored only)
   std::string expext = "dat";        // export extension: up to three characters (stored only)

@@ -39,6 +39,7 @@
 #include "windows/main_rules.h"
 #include "windows/open_recording.h"
 #include "windows/qt_notifier.h"
+#include "windows/time_course_export.h"
 
 namespace orv {
 
@@ -121,6 +122,9 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   MainMenu1->setFixedHeight(MainMenu1->sizeHint().height());
   layout->setMenuBar(MainMenu1);
   recording_opener = new RecordingOpener(*this, st_, notifier_, *m_File, m_Exit);
+  time_course_export = new TimeCourseExporter(*this, st_, notifier_, *m_File, m_Exit);
+  m_File->insertSeparator(m_Exit);
+  run_.set_review_seconds(settings().review_seconds);
   build_buttons();
   layout->addWidget(p_buttons);
   build_plots();
@@ -584,6 +588,7 @@ void Tfmain::apply_language() {
   // The exit button keeps its own caption; only the menu item follows the language.
   if (!exit.empty()) m_Exit->setText(QString::fromStdString(exit));
   recording_opener->apply_language();
+  time_course_export->apply_language();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,6 +32,7 @@ struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
+class TimeCourseExporter;
 class Tb;
 class Tcb;
 class TDiaxn;
@@ -201,7 +202,8 @@ class Tfmain : public TFautoform, public RunHost {
   OrvantaLogo* Im_logo;
   QLabel* l_logo;
   Tcb* cb_calced;
-  RecordingOpener* recording_opener = nullptr;  // File -> open recording, drops
+  RecordingOpener* recording_opener = nullptr;       // File -> open recording, drops
+  TimeCourseExporter* time_course_export = nullptr;  // File -> export time course
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

@@ -11,6 +11,7 @@
 #include "program_fixture.h"
 #include "run/block_files.h"
 #include "windows/open_recording.h"
+#include "windows/time_course_export.h"
 
 namespace orv::test {
 namespace {
@@ -144,6 +145,7 @@ TEST_F(OpenRecording, GermanMenuAndMessage) {
   std::ofstream(ini) << "[Program]\nspr=1\n";
   start();
   EXPECT_EQ(main->recording_opener->m_openrecording->text(), "Aufnahme \u00f6ffnen\u2026");
+  EXPECT_EQ(main->time_course_export->m_exportcsv->text(), "Zeitverlauf exportieren (CSV)\u2026");
   chosen_file = QString::fromStdString(recording("leer.floraw", 0));
   click_open_recording();
   ASSERT_TRUE(wait_for([&] { return notifier.boxes.size() >= 2; }));

@@ -2,20 +2,16 @@
 
 #include <cmath>
 
+#include "run/time_course_csv.h"
+
 namespace orv::analyze {
 
-const char* const csv_header =
-    "block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,med_fmean,"
-    "speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi\n";
+const char* const csv_header = block_row_csv_header;
 
 bool write_csv_row(std::FILE* out, const OfflineRow& r) {
-  const int n = std::fprintf(
-      out,
-      "%lld,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n",
-      static_cast<long long>(r.block), r.intensity, r.fmax_hz, r.fmean_hz, r.noise_mean,
-      r.noise_sdev, r.med_intensity, r.med_fmax, r.med_fmean, r.speed_cm_s, r.flow_l_min, r.f_sys,
-      r.f_dia, r.ri, r.pi);
-  return n > 0;
+  char line[block_row_csv_chars];
+  const size_t n = format_block_row(line, r);
+  return std::fwrite(line, 1, n, out) == n;
 }
 
 namespace {

@@ -1,0 +1,61 @@
+#include "run/block_row.h"
+
+#include "analysis/analysis_params.h"
+#include "analysis/fine_trace.h"
+#include "analysis/flow.h"
+#include "analysis/time_course.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+BlockRowBuilder::BlockRowBuilder()
+    : tc_(std::make_unique<TTimeCourse>()), trace_(std::make_unique<FineTrace>()) {}
+
+BlockRowBuilder::~BlockRowBuilder() = default;
+
+void BlockRowBuilder::reset(const MeasurementState& st, const AnalysisParams& params,
+                            double window_seconds) {
+  step_ms_ = time_course_step_ms(st, params.cb_finetrace);
+  tc_reset(*tc_, step_ms_, window_seconds);
+  tc_->crossing_band = params.cb_finetrace ? trace_crossing_band : 0.0;
+  trace_->reset(st.samplerate);
+  blocks_ = 0;
+  row_ = OfflineRow{};
+}
+
+void flow_values(const MeasurementState& st, const AnalysisParams& params, double& speed_cm_s,
+                 double& flow_l_min) {
+  const double v_mm_s =
+      speed_water(st.win_fmean.median, params.ev_dwinkel, params.ev_cwasser, st.senderefreq);
+  speed_cm_s = v_mm_s / 10;
+  flow_l_min = flow_lmin(v_mm_s, params.ev_diameter);
+}
+
+const OfflineRow& BlockRowBuilder::add(const MeasurementState& st, const AnalysisParams& params) {
+  if (params.cb_finetrace) {
+    const bool signal = st.intensity >= params.ev_intensity && !st.eval_readout.fmax_failed;
+    trace_->add_block(st, params, signal);
+    for (int32_t i = 0; i < trace_->count(); ++i)
+      tc_append(*tc_, trace_->fmean_hz(i), trace_->fmax_hz(i));
+  } else {
+    tc_append(*tc_, st.fmean_hz, st.fmax_hz);
+  }
+  OfflineRow& r = row_;
+  r.block = blocks_++;
+  r.intensity = st.intensity;
+  r.fmax_hz = st.fmax_hz;
+  r.fmean_hz = st.fmean_hz;
+  r.noise_mean = st.noise_mean;
+  r.noise_sdev = st.noise_sdev;
+  r.med_intensity = st.win_intensity.median;
+  r.med_fmax = st.win_fmax.median;
+  r.med_fmean = st.win_fmean.median;
+  flow_values(st, params, r.speed_cm_s, r.flow_l_min);
+  r.f_sys = tc_->f_sys;
+  r.f_dia = tc_->f_dia;
+  r.ri = tc_->tc_ri;
+  r.pi = tc_->tc_pi;
+  return r;
+}
+
+}  // namespace orv

@@ -1,0 +1,55 @@
+#pragma once
+// The values of one evaluated block as a row: the block's own results, the window medians, the
+// flow quantities and the heart-cycle indices of a time course that this builder keeps itself.
+// The offline analysis and the review ring of a measurement build their rows alike, so a
+// recording analysed offline gives the rows the measurement kept.
+#include <cstdint>
+#include <memory>
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+struct TTimeCourse;
+class FineTrace;
+
+// The values of one block after its evaluation and time-course append.
+struct OfflineRow {
+  int64_t block = 0;
+  double intensity = 0, fmax_hz = 0, fmean_hz = 0, noise_mean = 0, noise_sdev = 0;
+  double med_intensity = 0, med_fmax = 0, med_fmean = 0;
+  double speed_cm_s = 0, flow_l_min = 0;
+  double f_sys = 0, f_dia = 0, ri = 0, pi = 0;
+};
+
+class BlockRowBuilder {
+ public:
+  BlockRowBuilder();
+  ~BlockRowBuilder();
+  BlockRowBuilder(const BlockRowBuilder&) = delete;
+  BlockRowBuilder& operator=(const BlockRowBuilder&) = delete;
+
+  // After the measurement reset of st: the time course afresh (time axis window_seconds).
+  void reset(const MeasurementState& st, const AnalysisParams& params, double window_seconds);
+  // Appends the block just evaluated in st to the time course and returns its row. Allocates
+  // nothing.
+  const OfflineRow& add(const MeasurementState& st, const AnalysisParams& params);
+
+  const TTimeCourse& time_course() const { return *tc_; }
+  double step_ms() const { return step_ms_; }
+  const OfflineRow& last() const { return row_; }
+  int64_t blocks() const { return blocks_; }
+
+ private:
+  std::unique_ptr<TTimeCourse> tc_;
+  std::unique_ptr<FineTrace> trace_;  // the fine time trace, when it is on
+  double step_ms_ = 0;                // time step of the time course
+  OfflineRow row_;
+  int64_t blocks_ = 0;
+};
+
+// Speed (cm/s) and volume flow (l/min) from the window median of f-mean.
+void flow_values(const MeasurementState& st, const AnalysisParams& params, double& speed_cm_s,
+                 double& flow_l_min);
+
+}  // namespace orv

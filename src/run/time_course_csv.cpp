@@ -1,0 +1,63 @@
+#include "run/time_course_csv.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "run/review_ring.h"
+
+namespace orv {
+
+const char* const block_row_csv_header =
+    "block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,med_fmean,"
+    "speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi\n";
+
+namespace {
+
+// printf("%.17g") in the "C" locale, without the process locale.
+char* put_number(char* at, char* end, double v) {
+  return std::to_chars(at, end, v, std::chars_format::general, 17).ptr;
+}
+
+}  // namespace
+
+size_t format_block_row(char* out, const OfflineRow& r) {
+  char* end = out + block_row_csv_chars - 2;
+  char* p = std::to_chars(out, end, static_cast<long long>(r.block)).ptr;
+  for (double v :
+       {r.intensity, r.fmax_hz, r.fmean_hz, r.noise_mean, r.noise_sdev, r.med_intensity, r.med_fmax,
+        r.med_fmean, r.speed_cm_s, r.flow_l_min, r.f_sys, r.f_dia, r.ri, r.pi}) {
+    *p++ = ',';
+    p = put_number(p, end, v);
+  }
+  *p++ = '\n';
+  *p = '\0';
+  return static_cast<size_t>(p - out);
+}
+
+bool write_time_course_csv(const std::string& path, const ReviewRing& ring, std::string& error) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fputs("time_s,", f) >= 0 && std::fputs(block_row_csv_header, f) >= 0;
+  char line[block_row_csv_chars + 32];
+  for (int32_t i = 0; ok && i < ring.size(); ++i) {
+    const ReviewEntry& e = ring.entry(i);
+    char* p = put_number(line, line + 32, e.time_s);
+    *p++ = ',';
+    const size_t n = static_cast<size_t>(p - line) + format_block_row(p, e.row);
+    ok = std::fwrite(line, 1, n, f) == n;
+  }
+  const int saved = errno;
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write " + path + ": " + std::strerror(errno ? errno : saved);
+    std::remove(path.c_str());
+  }
+  return ok;
+}
+
+}  // namespace orv

@@ -1,0 +1,142 @@
+// The blocks a measurement keeps for review, and their CSV: a measurement with rawsave on,
+// exported, gives the rows that the offline analysis of the saved raw file gives with the same
+// settings, in orvanta-analyze's format with time_s in front.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "analysis/analysis_params.h"
+#include "analysis/flow.h"
+#include "run/block_files.h"
+#include "run/block_reader.h"
+#include "run/measurement_state.h"
+#include "run/offline_analysis.h"
+#include "run/review_ring.h"
+#include "run/run_control.h"
+#include "run/time_course_csv.h"
+#include "run_fakes.h"
+#include "support/synth_recording.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct Case {
+  int32_t review_seconds;
+  int blocks;
+  bool fine_trace;
+};
+
+class TimeCourseCsv : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TimeCourseCsv, RawSaveAndOfflineAnalysisGiveTheSameRows) {
+  const Case c = GetParam();
+  test::TempDir dir;
+  FakeClock clock;
+  ScopedClock use_clock(clock);
+  auto st = std::make_unique<MeasurementState>();
+  st->simulation = true;
+  st->rawsave_on = true;
+  // The dialogs' derived values, as the offline analysis derives them.
+  AnalysisParams params;
+  params.ev_ewinkel = 20;
+  params.cb_finetrace = c.fine_trace;
+  params.f_upper = static_cast<float>(params.ev_fnoise);
+  params.f_lower = static_cast<float>(-params.ev_fnoise);
+  params.ev_dwinkel = doppler_angle(params.ev_cacryl, params.ev_cwasser, params.ev_ewinkel);
+  params.ev_area = cross_section_mm2(params.ev_diameter);
+  test::FakeRunHost host;
+  test::FakeTransport transport(*st);
+  test::FakeEnvironment env;
+  env.simdat = dir.file("rec.floraw");
+  env.ini = dir.path().string();
+  o_flodat flodat;
+  o_flosimul flosimul;
+  RunControl control(*st, params, host, transport, flodat, flosimul, env);
+  control.set_review_seconds(c.review_seconds);
+  test::write_synth_recording(env.simdat, SynthParams{}, c.blocks + 20);
+  host.on_events = [&] {
+    if (host.event_calls == c.blocks) control.b_startClick();
+  };
+  control.b_startClick();
+  ASSERT_EQ(st->runs, c.blocks);
+
+  const ReviewRing& ring = control.review_ring();
+  const int kept = std::min(c.blocks, ReviewRing::capacity_for(c.review_seconds, st->blocktime_ms));
+  ASSERT_EQ(ring.size(), kept);
+  // A German number locale does not reach the file.
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const std::string csv = dir.file("course.csv");
+  std::string error;
+  ASSERT_TRUE(write_time_course_csv(csv, ring, error)) << error;
+  std::setlocale(LC_NUMERIC, "C");
+  const std::vector<std::string> lines = lines_of(test::slurp(csv));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kept) + 1);
+  EXPECT_EQ(lines[0] + "\n", std::string("time_s,") + block_row_csv_header);
+
+  OfflineSetup setup;
+  setup.samplerate = st->samplerate;
+  setup.f0_hz = st->senderefreq;
+  setup.params = params;
+  OfflineAnalysis offline(setup);
+  offline.reset();
+  BlockFileReader reader;
+  ASSERT_TRUE(reader.open(dir.file("lastmess.datraw"), error)) << error;
+  ASSERT_EQ(reader.record_count(), c.blocks);
+  const int first_kept = c.blocks - kept;
+  int compared = 0;
+  for (int b = 0; b < c.blocks; ++b) {
+    ASSERT_TRUE(reader.read(b, offline.block_buffer(), error)) << error;
+    const OfflineRow& row = offline.analyse_block();
+    if (b < first_kept) continue;
+    char expected[block_row_csv_chars];
+    format_block_row(expected, row);
+    const std::string& line = lines[static_cast<size_t>(b - first_kept) + 1];
+    const size_t comma = line.find(',');
+    EXPECT_EQ(line.substr(comma + 1) + "\n", expected) << "block " << b;
+    EXPECT_DOUBLE_EQ(std::stod(line.substr(0, comma)), b * st->blocktime_ms / 1000) << b;
+    ++compared;
+  }
+  EXPECT_EQ(compared, kept);
+  // The heart-cycle columns are not all zero: the rows carry the time course.
+  EXPECT_GT(ring.entry(kept - 1).row.f_sys, 0);
+  EXPECT_GT(ring.entry(kept - 1).row.speed_cm_s, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, TimeCourseCsv,
+                         ::testing::Values(Case{120, 60, false},   // all blocks kept
+                                           Case{2, 60, false},     // the ring wrapped
+                                           Case{120, 40, true}));  // fine time trace
+
+TEST(TimeCourseCsvFormat, MatchesPrintfRoundTripAndSaysWhyAFileFails) {
+  OfflineRow r;
+  r.block = 7;
+  r.intensity = 0.1;
+  r.fmax_hz = -1234.5678901234567;
+  r.fmean_hz = 1e-7;
+  r.speed_cm_s = 1e21;
+  char line[block_row_csv_chars];
+  format_block_row(line, r);
+  char want[block_row_csv_chars];
+  std::snprintf(want, sizeof want, "7,%.17g,%.17g,%.17g,0,0,0,0,0,%.17g,0,0,0,0,0\n", 0.1,
+                -1234.5678901234567, 1e-7, 1e21);
+  EXPECT_STREQ(line, want);
+
+  ReviewRing ring;
+  std::string error;
+  EXPECT_FALSE(write_time_course_csv("/nonexistent-folder/x.csv", ring, error));
+  EXPECT_NE(error.find("cannot create /nonexistent-folder/x.csv"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace orv
