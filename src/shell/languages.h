@@ -25,6 +25,7 @@ enum class LangRow {
   recording_partial,
   // Review and export.
   export_time_course,
+  review,
 };
 
 // The row's text in the language of settings().spr.

@@ -39,6 +39,7 @@
 #include "windows/main_rules.h"
 #include "windows/open_recording.h"
 #include "windows/qt_notifier.h"
+#include "windows/review_controller.h"
 #include "windows/time_course_export.h"
 
 namespace orv {
@@ -162,6 +163,8 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   plots_ = std::make_unique<MainPlots>(*pia_org, *pia_fft, st_, params_);
   plots_->set_decimal_separator(decimal_separator());
   pia_fft->OnNavXClick = [this](TNavi_n0*, int32_t button, bool&) { pia_fftNavXClick(button); };
+  review = new ReviewController(*this, st_, *plots_, *pia_org, *pia_fft);
+  layout->insertWidget(layout->indexOf(p_unten), review->p_review);
 
   // Step 1-3: clock prefix, logo, hints.
   clock_prefix_.clear();
@@ -589,6 +592,7 @@ void Tfmain::apply_language() {
   if (!exit.empty()) m_Exit->setText(QString::fromStdString(exit));
   recording_opener->apply_language();
   time_course_export->apply_language();
+  review->apply_language();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -661,7 +665,7 @@ void Tfmain::apply_view(const MainView& view, ViewPart part) {
       apply_status(view);
       break;
     case ViewPart::values:
-      apply_values(view.values);
+      apply_values(review && review->active() ? review->values() : view.values);
       status_panel[1]->setText(QString::fromStdString(view.status[1]));
       break;
   }
@@ -700,6 +704,7 @@ void Tfmain::apply_state(const StateView& v) {
   if (p_cvalues->isVisibleTo(p_unten) != v.p_cvalues_visible)
     p_cvalues->setVisible(v.p_cvalues_visible);
   p_untenResize();
+  if (review) review->state_changed();
   l_logo->setVisible(v.l_logo_visible);
   if (v.l_logo_visible) {
     if (!Timer_uhrzeit->isActive()) Timer_uhrzeit->start();
@@ -742,11 +747,13 @@ void Tfmain::apply_values(const ValuesView& v) {
 
 void Tfmain::b_startClick() {
   if (!ready()) return;
+  review->leave();
   run_.b_startClick();
 }
 
 void Tfmain::b_breakClick() {
   if (!ready()) return;
+  review->leave();
   run_.b_breakClick();
 }
 

@@ -32,6 +32,7 @@ struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
+class ReviewController;
 class TimeCourseExporter;
 class Tb;
 class Tcb;
@@ -204,6 +205,7 @@ class Tfmain : public TFautoform, public RunHost {
   Tcb* cb_calced;
   RecordingOpener* recording_opener = nullptr;       // File -> open recording, drops
   TimeCourseExporter* time_course_export = nullptr;  // File -> export time course
+  ReviewController* review = nullptr;                // freeze and review
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

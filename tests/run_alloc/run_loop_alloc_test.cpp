@@ -9,6 +9,7 @@
 #include "analysis/analysis_params.h"
 #include "run/block_files.h"
 #include "run/measurement_state.h"
+#include "run/review_ring.h"
 #include "run/run_control.h"
 #include "run/synth.h"
 #include "run/time_course_section.h"
@@ -53,6 +54,8 @@ TEST(RunLoopAllocation, APassAllocatesNothing) {
   control->b_startClick();
   ASSERT_EQ(st->runs, 40);
   EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
+  // Every pass was kept for review meanwhile: the ring was allocated before the first pass.
+  EXPECT_EQ(control->review_ring().size(), 40);
 }
 
 // The core of the measurement windows as the run loop feeds them: the 10-second section and the

@@ -1,0 +1,78 @@
+#pragma once
+// Freeze and review: while a measurement is paused, or after it stopped, the review bar under
+// the plots (and the keys Left/Right, PgUp/PgDn, Home/End) step through the blocks the
+// measurement kept. The raw plot, the spectrum with its f-max and f-mean lines and the value
+// fields then show the chosen block, the bar its time. The block's data are put into the
+// measurement state for the plots; the live block is saved on the first step and put back
+// before the measurement continues or starts again.
+#include <QObject>
+#include <memory>
+
+#include "analysis/spec_array.h"
+#include "run/status_view.h"
+
+class QFrame;
+class QLabel;
+class QShortcut;
+class QSlider;
+class QToolButton;
+
+namespace orv {
+
+class MainPlots;
+class ReviewRing;
+class TDiaxn;
+class Tfmain;
+struct MeasurementState;
+
+class ReviewController : public QObject {
+  Q_OBJECT
+ public:
+  ReviewController(Tfmain& main, MeasurementState& st, MainPlots& plots, TDiaxn& pia_org,
+                   TDiaxn& pia_fft);
+  ~ReviewController() override;
+
+  // After every change of the measurement state: shows the bar when there is something to
+  // review, leaves review otherwise.
+  void state_changed();
+  // Back to the live block (before the measurement continues or starts).
+  void leave();
+
+  // Shows kept block i (0 = oldest); clamped. Enters review when needed.
+  void show_block(int32_t i);
+  void step(int32_t blocks);
+  bool active() const { return active_; }
+  int32_t index() const { return index_; }
+  // The value texts of the shown block (valid while active).
+  const ValuesView& values() const { return values_; }
+  void apply_language();
+
+  QFrame* p_review;
+  QToolButton* b_reviewfirst;
+  QToolButton* b_reviewback;
+  QSlider* sl_review;
+  QToolButton* b_reviewforward;
+  QToolButton* b_reviewlast;
+  QLabel* l_reviewtime;
+
+ private:
+  bool reviewable() const;
+  const ReviewRing& ring() const;
+  void update_time_label();
+  void redraw();
+
+  Tfmain& main_;
+  MeasurementState& st_;
+  MainPlots& plots_;
+  TDiaxn& org_;
+  TDiaxn& fft_;
+  bool active_ = false;
+  int32_t index_ = -1;
+  ValuesView values_;
+  // The live block while reviewing.
+  std::unique_ptr<TSpecArray> live_samples_, live_raw_, live_smooth_;
+  double live_fmax_ = 0, live_fmean_ = 0;
+  QString caption_ = QStringLiteral("review");
+};
+
+}  // namespace orv
