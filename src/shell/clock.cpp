@@ -23,9 +23,13 @@ SteadyClock steady;
 ClockSource* current = &steady;
 }  // namespace
 
-ClockSource& clock_source() { return *current; }
+ClockSource& clock_source() {
+  return *current;
+}
 
-void set_clock_source(ClockSource* source) { current = source ? source : &steady; }
+void set_clock_source(ClockSource* source) {
+  current = source ? source : &steady;
+}
 
 double wall_clock_days() {
   using namespace std::chrono;

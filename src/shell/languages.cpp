@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 17> table{{
+constexpr std::array<Row, 19> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -45,6 +45,8 @@ constexpr std::array<Row, 17> table{{
     {LangRow::export_time_course,
      {"Zeitverlauf exportieren (CSV)\u2026", "Export time course (CSV)\u2026", ""}},
     {LangRow::review, {"R\u00fcckschau", "review", ""}},
+    {LangRow::velocity_scale, {"Geschwindigkeitsskala (cm/s)", "velocity scale (cm/s)", ""}},
+    {LangRow::velocity_axis, {"Geschwindigkeit [cm/s]", "speed [cm/s]", ""}},
 }};
 
 }  // namespace

@@ -26,6 +26,8 @@ enum class LangRow {
   // Review and export.
   export_time_course,
   review,
+  velocity_scale,
+  velocity_axis,
 };
 
 // The row's text in the language of settings().spr.

@@ -223,6 +223,7 @@ void read_settings() {
 
   read_text(ini, "Export", "exppath", s.exppath);
   read_text(ini, "Export", "csvpath", s.csvpath);
+  s.velocity_axis = ini.ReadBool("Program", "velocityaxis", s.velocity_axis);
   s.review_seconds =
       std::clamp(ini.ReadInteger("Program", "reviewseconds", s.review_seconds), 1, 3600);
   std::string t = ini.ReadString("Export", "exptz", s.exptz);
@@ -259,6 +260,8 @@ void write_settings() {
   ini.WriteBool("Program", "delete_tempini", s.delete_tempini);
   // Written only when changed from the default: a default settings file stays as it was.
   if (s.review_seconds != 120) ini.WriteInteger("Program", "reviewseconds", s.review_seconds);
+  if (s.velocity_axis || ini.ValueExists("Program", "velocityaxis"))
+    ini.WriteBool("Program", "velocityaxis", s.velocity_axis);
 
   ini.WriteString("Export", "exppath", s.exppath);
   if (!s.csvpath.empty()) ini.WriteString("Export", "csvpath", s.csvpath);

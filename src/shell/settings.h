@@ -35,6 +35,7 @@ struct oreg_tool {
   std::string exppath;               // initial folder of the export dialogs
   std::string csvpath;               // folder of the last time-course export (kept when set)
   int32_t review_seconds = 120;      // blocks kept for review and export, in seconds of blocks
+  bool velocity_axis = false;        // the spectrum's frequency axis in cm/s (kept when on)
   std::string expfilter = "*.*";     // (stored only)
   std::string exptz = "\t";          // export separator: one character (UTF-8; stored only)
   std::string expext = "dat";        // export extension: up to three characters (stored only)

@@ -35,11 +35,17 @@ double o_timer::elapsed_s() {
   return static_cast<double>(now - start_count) / static_cast<double>(timer_frequency);
 }
 
-int64_t o_timer::elapsed_ms() { return static_cast<int64_t>(elapsed_s() * 1000.0); }
+int64_t o_timer::elapsed_ms() {
+  return static_cast<int64_t>(elapsed_s() * 1000.0);
+}
 
-double o_timer::elapsed_us() { return elapsed_s() * 1000000.0; }
+double o_timer::elapsed_us() {
+  return elapsed_s() * 1000000.0;
+}
 
-bool o_timer::expired() { return elapsed_s() * 1000.0 >= static_cast<double>(interval); }
+bool o_timer::expired() {
+  return elapsed_s() * 1000.0 >= static_cast<double>(interval);
+}
 
 bool o_timer::check() {
   if (!expired()) return false;

@@ -153,8 +153,8 @@ void MainPlots::init_spectrum_plot() {
   }
   TAchse& x = fft_.x_Achse();
   x.set_autoscale(false);
-  if (x.Minimum() < params_.f_lower) x.set_Minimum(params_.f_lower);
-  if (x.Maximum() > params_.f_upper) x.set_Maximum(params_.f_upper);
+  if (x.Minimum() < params_.f_lower * xscale_) x.set_Minimum(params_.f_lower * xscale_);
+  if (x.Maximum() > params_.f_upper * xscale_) x.set_Maximum(params_.f_upper * xscale_);
   TAchse& y = fft_.y_Achse();
   y.set_Maximum(100);
   y.set_autoscale(false);
@@ -194,8 +194,10 @@ void MainPlots::spectrum_x_values() {
   TDaten& d10 = fft_.Daten(10);
   const int32_t n = d1.Punktanzahl();
   const double f = st_.fres_hz;
+  const double k = xscale_;
   for (int32_t i = 0; i < n; ++i) {
-    const double x = (i - st_.zero_bin) * f;
+    double x = (i - st_.zero_bin) * f;
+    if (k != 1.0) x *= k;
     d1.x_values[i] = x;
     d2.x_values[i] = x;
     d10.x_values[i] = x;
@@ -230,7 +232,7 @@ void MainPlots::side_maxima_label() {
 void MainPlots::pia_fftAfterDraw() {
   TAchse& x = fft_.x_Achse();
   double lo = x.Minimum(), hi = x.Maximum();
-  clamp_to_band(lo, hi, params_.f_lower, params_.f_upper);
+  clamp_to_band(lo, hi, params_.f_lower * xscale_, params_.f_upper * xscale_);
   if (lo != x.Minimum()) x.set_Minimum(lo);
   if (hi != x.Maximum()) x.set_Maximum(hi);
   TAchse& y = fft_.y_Achse();
@@ -243,26 +245,51 @@ void MainPlots::pia_fftAfterDraw() {
   const double y0 = y.Minimum(), y1 = y.Maximum();
   auto rgb = [](const Rgb& c) { return (TColor(c.r) << 16) | (TColor(c.g) << 8) | TColor(c.b); };
   fft_.draw_line(clBlack, 0, y0, 0, y1);
-  fft_.draw_line(rgb(st_.col_values), st_.fmean_hz, y0, st_.fmean_hz, y1);
-  fft_.draw_line(rgb(st_.col_fmax), st_.fmax_hz, y0, st_.fmax_hz, y1);
+  const double xmean = st_.fmean_hz * xscale_, xmax = st_.fmax_hz * xscale_;
+  fft_.draw_line(rgb(st_.col_values), xmean, y0, xmean, y1);
+  fft_.draw_line(rgb(st_.col_fmax), xmax, y0, xmax, y1);
   if (!st_.koenner) return;
   const TDaten& d1 = fft_.Daten(1);
   auto xv = [&](int32_t i) { return d1.x_values[std::clamp(i, 0, series_capacity - 1)]; };
   const double xs = xv(st_.sigline_bin);
   fft_.draw_line(clBlack, xs, y0, xs, y1);
   if (st_.sig_slope * st_.noise_slope * st_.sig_icpt * st_.noise_icpt != 0) {
+    // The fitted lines are in Hz; drawn at their place on the axis.
     const double xa = xv(st_.zero_bin), xb = xv(st_.fend_bin);
-    fft_.draw_line(clRed, xa, st_.sig_slope * xa + st_.sig_icpt, xb,
-                   st_.sig_slope * xb + st_.sig_icpt);
-    fft_.draw_line(clLimeGreen, xa, st_.noise_slope * xa + st_.noise_icpt, xb,
-                   st_.noise_slope * xb + st_.noise_icpt);
+    const double fa = xa / xscale_, fb = xb / xscale_;
+    fft_.draw_line(clRed, xa, st_.sig_slope * fa + st_.sig_icpt, xb,
+                   st_.sig_slope * fb + st_.sig_icpt);
+    fft_.draw_line(clLimeGreen, xa, st_.noise_slope * fa + st_.noise_icpt, xb,
+                   st_.noise_slope * fb + st_.noise_icpt);
   }
+}
+
+void MainPlots::set_velocity_scale(double cm_s_per_hz, const std::string& label) {
+  const bool velocity = cm_s_per_hz > 0 && std::isfinite(cm_s_per_hz);
+  const double k = velocity ? cm_s_per_hz : 1.0;
+  TAchse& x = fft_.x_Achse();
+  const std::string text = velocity ? label : std::string("Frequency [Hz]");
+  if (k == xscale_ && velocity == velocity_ && x.achslabel() == text) return;
+  const double ratio = k / xscale_;
+  xscale_ = k;
+  velocity_ = velocity;
+  x.set_achslabel(text);
+  // The same frequencies stay in view.
+  double lo = x.Minimum() * ratio, hi = x.Maximum() * ratio;
+  if (lo > hi) std::swap(lo, hi);
+  x.scale_to(lo, hi);
+  x.set_autoscale(false);
+  double nlo = 0, nhi = 0, code = 0;
+  nice_range(x.Minimum(), x.Maximum(), nlo, nhi, code);
+  x.set_Tickanzahl(round_even_i32(code));
+  refresh_spectrum_plot();
+  fft_.draw_now();
 }
 
 void MainPlots::pia_fftNavXClick(TNavi_n0*, int32_t button, bool&) {
   TAchse& x = fft_.x_Achse();
   if (button == nav_autoscale_button)
-    x.scale_to(params_.f_lower, params_.f_upper);
+    x.scale_to(params_.f_lower * xscale_, params_.f_upper * xscale_);
   else
     x.scale_to(-x.Maximum(), x.Maximum());
   x.set_autoscale(false);

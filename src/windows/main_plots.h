@@ -3,6 +3,7 @@
 // spectrum (pia_fft) with the f-mean and f-max lines and, in expert mode, the cumulative curve,
 // the fitted lines and the side maxima. The run control feeds them through PlotsFeed.
 #include <cstdint>
+#include <string>
 
 #include "run/run_host.h"
 
@@ -43,6 +44,12 @@ class MainPlots : public PlotsFeed {
   void pia_fftAfterDraw();
   void pia_fftNavXClick(TNavi_n0* sender, int32_t button, bool& change);
 
+  // The frequency axis in cm/s: cm_s_per_hz > 0 is the speed of 1 Hz (the Doppler relation of
+  // the speed value); 0 or an unusable factor: Hz. The visible range keeps its place.
+  void set_velocity_scale(double cm_s_per_hz, const std::string& label);
+  bool velocity_scale() const { return xscale_ != 1.0 || velocity_; }
+  double x_scale() const { return xscale_; }  // axis units per Hz
+
   // The decimal separator of the label texts (the locale's).
   void set_decimal_separator(char c) { decimal_sep_ = c; }
 
@@ -52,6 +59,8 @@ class MainPlots : public PlotsFeed {
   const MeasurementState& st_;
   const AnalysisParams& params_;
   char decimal_sep_ = '.';
+  double xscale_ = 1.0;  // axis units per Hz
+  bool velocity_ = false;
 };
 
 }  // namespace orv

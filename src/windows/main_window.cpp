@@ -41,6 +41,7 @@
 #include "windows/qt_notifier.h"
 #include "windows/review_controller.h"
 #include "windows/time_course_export.h"
+#include "windows/velocity_scale.h"
 
 namespace orv {
 
@@ -165,6 +166,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   pia_fft->OnNavXClick = [this](TNavi_n0*, int32_t button, bool&) { pia_fftNavXClick(button); };
   review = new ReviewController(*this, st_, *plots_, *pia_org, *pia_fft);
   layout->insertWidget(layout->indexOf(p_unten), review->p_review);
+  velocity_scale = new VelocityScale(this, st_, params_, *plots_, *m_Parameters);
 
   // Step 1-3: clock prefix, logo, hints.
   clock_prefix_.clear();
@@ -593,6 +595,7 @@ void Tfmain::apply_language() {
   recording_opener->apply_language();
   time_course_export->apply_language();
   review->apply_language();
+  velocity_scale->apply_language();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -665,6 +668,7 @@ void Tfmain::apply_view(const MainView& view, ViewPart part) {
       apply_status(view);
       break;
     case ViewPart::values:
+      if (velocity_scale) velocity_scale->parameters_changed();
       apply_values(review && review->active() ? review->values() : view.values);
       status_panel[1]->setText(QString::fromStdString(view.status[1]));
       break;

@@ -32,6 +32,7 @@ struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
+class VelocityScale;
 class ReviewController;
 class TimeCourseExporter;
 class Tb;
@@ -206,6 +207,7 @@ class Tfmain : public TFautoform, public RunHost {
   RecordingOpener* recording_opener = nullptr;       // File -> open recording, drops
   TimeCourseExporter* time_course_export = nullptr;  // File -> export time course
   ReviewController* review = nullptr;                // freeze and review
+  VelocityScale* velocity_scale = nullptr;           // spectrum axis in cm/s
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

@@ -1,0 +1,40 @@
+#pragma once
+// Preference -> "velocity scale (cm/s)": the spectrum plot's frequency axis in cm/s, by the
+// Doppler relation of the speed value (Doppler angle, sound speed of the liquid, transmitter
+// frequency). Stored in the settings; a change of those parameters rescales at once.
+#include <QObject>
+
+class QAction;
+class QMenu;
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class MainPlots;
+
+// cm/s of 1 Hz, as the speed value computes it; 0 when the geometry gives no speed.
+double velocity_per_hz(const MeasurementState& st, const AnalysisParams& params);
+
+class VelocityScale : public QObject {
+  Q_OBJECT
+ public:
+  VelocityScale(QObject* owner, const MeasurementState& st, const AnalysisParams& params,
+                MainPlots& plots, QMenu& menu);
+
+  void m_velocityClick();
+  // Rescales the axis when the velocity scale is on and the relation changed.
+  void parameters_changed();
+  void apply_language();
+
+  QAction* m_velocity;
+
+ private:
+  void apply();
+
+  const MeasurementState& st_;
+  const AnalysisParams& params_;
+  MainPlots& plots_;
+};
+
+}  // namespace orv

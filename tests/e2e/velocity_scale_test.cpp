@@ -1,0 +1,100 @@
+// The velocity scale in the real program: the spectrum's frequency axis in cm/s by the same
+// Doppler relation as the speed value, switched from the preference menu, rescaled at once
+// when the angle or a sound speed changes in the measurement dialog.
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cmath>
+#include <fstream>
+
+#include "analysis/analysis_params.h"
+#include "analysis/flow.h"
+#include "program_fixture.h"
+#include "windows/dialog_test_support.h"
+#include "windows/dialog_wiring.h"
+#include "windows/main_plots.h"
+#include "windows/measurement_params.h"
+#include "windows/velocity_scale.h"
+
+namespace orv::test {
+namespace {
+
+class VelocityScaleInProgram : public ProgramTest {
+ protected:
+  void click_velocity_item() {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QMenu* menu = main->m_Parameters;
+    QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
+                      main->MainMenu1->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }));
+    QAction* item = main->velocity_scale->m_velocity;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    ASSERT_TRUE(wait_for([&] { return !menu->isVisible(); }));
+  }
+  double axis_at_bin(int i) { return main->pia_fft->Daten(1).x_values[i]; }
+};
+
+TEST_F(VelocityScaleInProgram, AxisValueIsTheProgramsSpeedForThatFrequency) {
+  StartupOptions o = options();
+  install_dialogs(o);
+  start(o);
+  auto* p3 = static_cast<Tf_param3*>(def->f_param3.get());
+  ASSERT_NE(p3, nullptr);
+  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
+  click_velocity_item();
+  EXPECT_TRUE(main->velocity_scale->m_velocity->isChecked());
+  EXPECT_TRUE(settings().velocity_axis);
+  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "speed [cm/s]");
+
+  main->b_param3->click();
+  ASSERT_TRUE(p3->isVisible());
+  struct Geometry {
+    const char *angle, *acryl, *liquid;
+    int32_t f0_hz;
+  } geometries[] = {
+      {"15", "2700", "1480", 2000000},
+      {"30", "2500", "1500", 4000000},
+      {"45", "2700", "1480", 8000000},
+  };
+  for (const Geometry& g : geometries) {
+    SCOPED_TRACE(g.angle);
+    // The angle and the sound speeds typed into the dialog; the transmitter frequency set.
+    st().senderefreq = g.f0_hz;
+    type_value(p3->ev_ewinkel, g.angle);
+    type_value(p3->ev_cacryl, g.acryl);
+    type_value(p3->ev_cwasser, g.liquid);
+    const AnalysisParams& p = def->params();
+    EXPECT_EQ(p.ev_ewinkel, std::stod(g.angle));
+    for (int bin : {1024 + 50, 1024 + 163, 1024 - 300}) {
+      const double f = (bin - st().zero_bin) * static_cast<double>(st().fres_hz);
+      const double program_speed =
+          speed_water(f, p.ev_dwinkel, p.ev_cwasser, st().senderefreq) / 10;
+      EXPECT_NEAR(axis_at_bin(bin), program_speed, 1e-9 * std::fabs(program_speed)) << bin;
+      // The value field shows the same speed for a median f-mean at that frequency.
+      st().win_fmean.median = f;
+      main->run().refresh_values();
+      EXPECT_NEAR(main->sv_speed->value_text().toDouble(), axis_at_bin(bin), 0.05 + 1e-9) << bin;
+    }
+  }
+  main->b_param3->click();
+
+  click_velocity_item();
+  EXPECT_FALSE(settings().velocity_axis);
+  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
+  EXPECT_DOUBLE_EQ(axis_at_bin(1024 + 50), 50 * static_cast<double>(st().fres_hz));
+}
+
+TEST_F(VelocityScaleInProgram, KeptForTheNextStartAndGerman) {
+  std::ofstream(ini) << "[Program]\nspr=1\nvelocityaxis=1\n";
+  start();
+  EXPECT_TRUE(main->velocity_scale->m_velocity->isChecked());
+  EXPECT_EQ(main->velocity_scale->m_velocity->text(), "Geschwindigkeitsskala (cm/s)");
+  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Geschwindigkeit [cm/s]");
+  const double k = velocity_per_hz(st(), def->params());
+  ASSERT_GT(k, 0);
+  EXPECT_NEAR(axis_at_bin(1024 + 10), 10 * static_cast<double>(st().fres_hz) * k, 1e-9);
+}
+
+}  // namespace
+}  // namespace orv::test
