@@ -47,7 +47,7 @@ class MainPlots : public PlotsFeed {
   // The frequency axis in cm/s: cm_s_per_hz > 0 is the speed of 1 Hz (the Doppler relation of
   // the speed value); 0 or an unusable factor: Hz. The visible range keeps its place.
   void set_velocity_scale(double cm_s_per_hz, const std::string& label);
-  bool velocity_scale() const { return xscale_ != 1.0 || velocity_; }
+  bool velocity_scale() const { return velocity_; }
   double x_scale() const { return xscale_; }  // axis units per Hz
 
   // The decimal separator of the label texts (the locale's).

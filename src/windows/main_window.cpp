@@ -40,6 +40,7 @@
 #include "windows/open_recording.h"
 #include "windows/qt_notifier.h"
 #include "windows/review_controller.h"
+#include "windows/spectrum_calipers.h"
 #include "windows/time_course_export.h"
 #include "windows/velocity_scale.h"
 
@@ -166,6 +167,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   pia_fft->OnNavXClick = [this](TNavi_n0*, int32_t button, bool&) { pia_fftNavXClick(button); };
   review = new ReviewController(*this, st_, *plots_, *pia_org, *pia_fft);
   layout->insertWidget(layout->indexOf(p_unten), review->p_review);
+  calipers = new SpectrumCalipers(*pia_fft, *plots_);
   velocity_scale = new VelocityScale(this, st_, params_, *plots_, *m_Parameters);
 
   // Step 1-3: clock prefix, logo, hints.
@@ -203,6 +205,7 @@ Tfmain::~Tfmain() {
   // and this window are gone by that time.
   pia_fft->OnAfterDraw = nullptr;
   pia_fft->OnNavXClick = nullptr;
+  pia_fft->OnDatenMouseUp = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

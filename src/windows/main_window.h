@@ -32,6 +32,7 @@ struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
+class SpectrumCalipers;
 class VelocityScale;
 class ReviewController;
 class TimeCourseExporter;
@@ -208,6 +209,7 @@ class Tfmain : public TFautoform, public RunHost {
   TimeCourseExporter* time_course_export = nullptr;  // File -> export time course
   ReviewController* review = nullptr;                // freeze and review
   VelocityScale* velocity_scale = nullptr;           // spectrum axis in cm/s
+  SpectrumCalipers* calipers = nullptr;              // two cursors on the spectrum
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

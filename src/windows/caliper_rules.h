@@ -1,0 +1,21 @@
+#pragma once
+// The two calipers of the spectrum plot without a screen: a click sets cursor A, the next B,
+// the one after starts again at A. Positions are kept in Hz, so they stay on their frequency
+// when the axis changes its unit.
+#include <string>
+
+namespace orv {
+
+struct CaliperState {
+  bool a_set = false, b_set = false;
+  double a_hz = 0, b_hz = 0;
+};
+
+void caliper_click(CaliperState& c, double hz);
+void caliper_clear(CaliperState& c);
+
+// The read-out in the axis unit: per_hz axis units per Hz; velocity: cm/s (one decimal),
+// otherwise Hz (no decimals). "A: 500 Hz   B: 1500 Hz   Δf: 1000 Hz"; empty without a cursor.
+std::string caliper_text(const CaliperState& c, double per_hz, bool velocity, char decimal_sep);
+
+}  // namespace orv
