@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
@@ -280,6 +281,81 @@ TEST(PpdevPortKit, ControlWritesKeepTheInputDirection) {
   port.delete_queue();
   EXPECT_EQ(port_state.reverse, 1);
   EXPECT_EQ(port_state.forward_writes, 0);
+}
+
+// A port driver that offers the given modes; it records the mode requests and serves the
+// data register from a counter.
+struct ModePort {
+  unsigned int modes = PARPORT_MODE_PCSPP;
+  std::vector<int> set_modes;
+  unsigned char next_data = 1;
+  PpdevPortKit::IoctlFn ioctl() {
+    return [this](int, unsigned long request, void* arg) -> int {
+      switch (request) {
+        case PPGETMODES:
+          *static_cast<unsigned int*>(arg) = modes;
+          return 0;
+        case PPSETMODE: {
+          const int m = *static_cast<int*>(arg);
+          set_modes.push_back(m);
+          return (m == IEEE1284_MODE_EPP && !(modes & PARPORT_MODE_EPP)) ? -1 : 0;
+        }
+        case PPRDATA:
+          *static_cast<unsigned char*>(arg) = next_data++;
+          return 0;
+        case PPRCONTROL:
+        case PPRSTATUS:
+          *static_cast<unsigned char*>(arg) = 0;
+          return 0;
+        default:
+          return 0;
+      }
+    };
+  }
+};
+
+TEST(PpdevPortKit, APortWithoutEppIsAcquiredAndReadsInNonEppMode) {
+  ModePort driver;  // a plain SPP port
+  test::TempDir dev;
+  std::fclose(std::fopen(dev.file("parport0").c_str(), "w"));
+  PpdevPortKit kit(dev.path().string(), driver.ioctl());
+  TParPort port(kit);
+  ASSERT_TRUE(port.open_port(1)) << port.port_text(port.port_status());
+  EXPECT_EQ(port.port_status(), 0);
+  EXPECT_TRUE(driver.set_modes.empty()) << "acquiring sets no mode";
+
+  // Selecting EPP on such a port fails with a hint and leaves the register as it was; the
+  // other register writes still go through.
+  port.set_epp_mode();
+  port.ecr_service_on();
+  EXPECT_EQ(port.read_ecr(), 0x04);
+  EXPECT_NE(kit.configuration_hint().find("no EPP mode"), std::string::npos);
+
+  // Non-EPP reads clock the bytes in through the data register.
+  const uint8_t* p = port.read_queue_spp(8);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], i + 1) << i;
+  port.delete_queue();
+  // EPP data reads without EPP mode deliver nothing.
+  p = port.read_queue_epp(8);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], 0) << i;
+  port.delete_queue();
+}
+
+TEST(PpdevPortKit, EppModeIsSetWhenTheProgramSelectsIt) {
+  ModePort driver;
+  driver.modes = PARPORT_MODE_PCSPP | PARPORT_MODE_EPP;
+  test::TempDir dev;
+  std::fclose(std::fopen(dev.file("parport0").c_str(), "w"));
+  PpdevPortKit kit(dev.path().string(), driver.ioctl());
+  TParPort port(kit);
+  ASSERT_TRUE(port.open_port(1));
+  EXPECT_TRUE(driver.set_modes.empty());
+  port.set_epp_mode();
+  EXPECT_EQ(driver.set_modes, std::vector<int>{IEEE1284_MODE_EPP});
+  EXPECT_EQ(port.read_ecr() & 0xE0, 0x80);
+  EXPECT_TRUE(kit.configuration_hint().empty()) << kit.configuration_hint();
 }
 
 }  // namespace
