@@ -29,8 +29,10 @@ std::string executable_folder(const char* argv0) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const orv::ProgramOptions options = orv::parse_program_options(args);
-  if (!options.error.empty()) {
-    std::cerr << "orvanta: " << options.error << "\n" << orv::usage_text("orvanta");
+  std::string error = options.error;
+  if (error.empty()) error = orv::fault_option_error(options.usb_fault, options.lpt_fault);
+  if (!error.empty()) {
+    std::cerr << "orvanta: " << error << "\n" << orv::usage_text("orvanta");
     return 2;
   }
   if (options.help) {
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
                               : std::filesystem::absolute(options.settings_file).string();
   startup.usb_backend = options.usb_backend;
   startup.lpt_backend = options.lpt_backend;
+  startup.usb_fault = options.usb_fault;
+  startup.lpt_fault = options.lpt_fault;
   orv::install_dialogs(startup);
   return orv::run_program(qt_argc, qt_args.data(), startup);
 }

@@ -212,8 +212,11 @@ void TransferControl::reset_transport() {
     lpt_.init();
     lpt_.bind_frame(frame_);
   } else if (usb_selected()) {
+    // Once start-up has made rescans show their notice, a re-created object shows it too.
+    const bool silent = usbflo_->silent_rescan;
     usbflo_.reset();  // releases the adapter before the new object opens it
     usbflo_ = std::make_unique<Tusbflo>(usb_backend_, notifier_, events_, notice_);
+    usbflo_->silent_rescan = silent;
     usbflo_->blocklen = state_.blocklen;
     usbflo_->connect();
   }
