@@ -5,6 +5,7 @@
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,8 +16,10 @@
 #include "device/lpt_backend.h"
 #include "device/o_pp.h"
 #include "device/ppdev_port_kit.h"
+#include "device/usb_backend.h"
 #include "run/measurement_state.h"
 #include "shell/clock.h"
+#include "shell/program_options.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -363,6 +366,59 @@ TEST(PpdevPortKit, EppModeIsSetWhenTheProgramSelectsIt) {
 
 namespace orv {
 namespace {
+
+TEST(FaultSelection, EveryFaultOfTheEmulatorsCanBeChosenAndIsListedInTheHelp) {
+  const std::string help = usage_text("orvanta");
+  for (int i = 1; i <= static_cast<int>(EmulatorFault::stale_handle); ++i) {
+    const std::string name = emulator_fault_name(static_cast<EmulatorFault>(i));
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.find(" " + name), std::string::npos);
+    EmulatorConfig cfg;
+    std::string why;
+    ASSERT_TRUE(select_usb_fault({name, 0, -1}, cfg, &why)) << why;
+    EXPECT_EQ(emulator_fault_name(cfg.fault), name);
+    const bool whole_run =
+        name == "no_adapter" || name == "foreign_adapter" || name == "opened_elsewhere";
+    EXPECT_EQ(select_usb_fault({name, 8, 3}, cfg, &why), !whole_run) << why;
+    if (!whole_run) {
+      EXPECT_EQ(cfg.fault_after_blocks, 8);
+      EXPECT_EQ(cfg.fault_blocks, 3);
+    }
+  }
+  for (const char* name : {"no_halffull", "fifoz_always", "never_boundary", "all_zero"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.find(std::string(" ") + name), std::string::npos);
+    EppEmulatorConfig cfg;
+    ASSERT_TRUE(select_lpt_fault({name, 4, 2}, cfg, nullptr));
+    EXPECT_EQ(cfg.fault_after_blocks, 4);
+    EXPECT_EQ(cfg.fault_blocks, 2);
+  }
+  EmulatorConfig usb;
+  std::string why;
+  EXPECT_FALSE(select_usb_fault({"loose_cable", 0, -1}, usb, &why));
+  EXPECT_EQ(why, "unknown USB fault loose_cable");
+  EppEmulatorConfig lpt;
+  EXPECT_FALSE(select_lpt_fault({"all_zero_block", 0, -1}, lpt, &why));
+  EXPECT_EQ(why, "unknown parallel-port fault all_zero_block");
+}
+
+TEST_F(ParallelPortTest, AFaultAfterSomeBlocksShowsForItsBlocksOnly) {
+  make();
+  kit->config().fault = EppFault::all_zero;
+  kit->config().fault_after_blocks = 4;
+  kit->config().fault_blocks = 3;
+  start_stream();
+  std::vector<int32_t> statuses;
+  for (int i = 0; i < 14; ++i) statuses.push_back(pp->read_loop(1024, *block));
+  // Good blocks first, then the zero blocks of the fault, then good ones again. The device
+  // runs a little ahead of the reader, so the window shows a block or two late.
+  EXPECT_EQ(statuses[0], 0);
+  EXPECT_EQ(statuses[1], 0);
+  const auto zero = std::count(statuses.begin(), statuses.end(), 5000);
+  EXPECT_GE(zero, 2);
+  EXPECT_LE(zero, 4);
+  EXPECT_EQ(statuses.back(), 0);
+}
 
 TEST(LptBackend, NamesSelectTheBackend) {
   EXPECT_NE(dynamic_cast<EmulatedEppKit*>(make_port_kit(" Emulator").get()), nullptr);

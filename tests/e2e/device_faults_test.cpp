@@ -125,8 +125,9 @@ TEST_F(DeviceFaults, EachFaultShowsWhatTheUserSees) {
       EXPECT_EQ(text.rfind(code_text, 0), 0u) << "after " << st().runs << " blocks: " << text;
       EXPECT_NE(text.find(c.detail), std::string::npos) << text;
       EXPECT_GT(st().runs_lost, 0);
-      if (std::string(c.spec).find(':') != std::string::npos)
+      if (std::string(c.spec).find(':') != std::string::npos) {
         EXPECT_LT(st().runs_lost, st().runs) << "the blocks before the fault were good";
+      }
       EXPECT_FALSE(st().simulation) << "a fault while measuring does not switch to simulation";
     }
     finish();
