@@ -1,9 +1,6 @@
 #include "run/run_control.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +12,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "run_fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -377,36 +375,13 @@ TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
 }
 
-// While alive, no file of this process may grow beyond `bytes` (like a small filesystem
-// filling up); a write past it fails with EFBIG instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-  bool ok_ = false;
-};
-
 TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoesOn) {
   write_recording(env.simdat, 14);
   st->rawsave_on = true;
   stop_after(12);
   {
     // Room for five and a half records: the sixth is cut short by the disk.
-    FileSizeLimit limit(5 * block_record_bytes + block_record_bytes / 2);
+    test::FileSizeLimit limit(5 * block_record_bytes + block_record_bytes / 2);
     ASSERT_TRUE(limit.ok());
     control->b_startClick();
   }
