@@ -2,6 +2,7 @@
 // window system object exists; then the start-up form runs the entry and exit sequences.
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,9 @@ std::string executable_folder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit (ulimit -f) a write that goes past it fails like one on a full disk
+  // instead of ending the program: the raw file keeps its whole blocks, the user is told.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   const orv::ProgramOptions options = orv::parse_program_options(args);
   std::string error = options.error;
