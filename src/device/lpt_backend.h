@@ -28,7 +28,7 @@ struct LptEmulatorSetup {
 bool parse_epp_fault(const std::string& name, EppFault& out);
 
 // Puts the selected fault into the emulator's configuration (an empty name: none); false, with
-// the reason, for an unknown name.
+// the reason and the configuration unchanged, for an unknown name.
 bool select_lpt_fault(const FaultSelection& fault, EppEmulatorConfig& emulator, std::string* why);
 
 std::unique_ptr<PortKit> make_port_kit(const std::string& name,

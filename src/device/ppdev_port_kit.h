@@ -2,8 +2,8 @@
 // Port-kit backend for real parallel ports on Linux: the ppdev driver (/dev/parportN). A port
 // is claimed as it is; EPP mode is entered when the program selects it (the EPP reads need it,
 // the "non EPP" reads do not). "Driver configured" means a ppdev device node exists and opens;
-// access problems (not in group lp) surface as configuration failures with a hint that says what to
-// do.
+// access problems (not in group lp) surface as configuration failures with a hint that says
+// what to do.
 #include <array>
 #include <functional>
 #include <string>

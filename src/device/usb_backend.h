@@ -30,7 +30,8 @@ bool is_emulator_backend(const std::string& name);
 
 // Puts the selected fault into the emulator's configuration (an empty name: none). False, with
 // the reason, for an unknown name, or for AFTER/FOR on a fault of the bus (no_adapter,
-// foreign_adapter, opened_elsewhere), which holds for the whole run.
+// foreign_adapter, opened_elsewhere), which holds for the whole run; the configuration then
+// stays as it was.
 bool select_usb_fault(const FaultSelection& fault, EmulatorConfig& emulator, std::string* why);
 
 std::unique_ptr<D2xxBackend> make_usb_backend(const std::string& name,

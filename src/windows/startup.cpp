@@ -31,19 +31,17 @@ class QtEventPump final : public EventPump {
 EmulatorConfig usb_emulator_config(const std::string& fault_text) {
   EmulatorConfig cfg;
   FaultSelection f;
-  EmulatorConfig with_fault = cfg;
-  if (parse_fault_selection(fault_text, f, nullptr) && select_usb_fault(f, with_fault, nullptr))
-    return with_fault;
-  return cfg;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_usb_fault(f, cfg, nullptr))
+    return cfg;
+  return {};
 }
 
 LptEmulatorSetup lpt_emulator_setup(const std::string& fault_text) {
   LptEmulatorSetup setup;
   FaultSelection f;
-  EppEmulatorConfig with_fault = setup.epp;
-  if (parse_fault_selection(fault_text, f, nullptr) && select_lpt_fault(f, with_fault, nullptr))
-    setup.epp = with_fault;
-  return setup;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_lpt_fault(f, setup.epp, nullptr))
+    return setup;
+  return {};
 }
 
 o_mess& process_message() {
