@@ -174,6 +174,8 @@ Tfr_gwb::Tfr_gwb(const MeasurementState& st, QWidget* parent, const QString& nam
   sv_xy->reg_write = m_anaus::aus;
   sv_xy->set_proz(0);
   sv_xy->set_l0_text(QString());
+  sv_xy->set_l1_color(Qt::white);
+  sv_xy->set_l2_color(Qt::white);
   sv_xy->setGeometry(4, 2, 170, 18);
   lay->addWidget(p_dia, 1);
 
