@@ -32,7 +32,9 @@ void gwb_nav_y(double& ymin, double& ymax, float f_hz, bool autoscale_button) {
     ymin = -f;
     ymax = f;
   } else {
-    const double m = std::max(std::abs(ymin), std::abs(ymax));
+    // Symmetric about 0 Hz with the (zoomed) maximum, as the spectrum's frequency axis.
+    const double m = std::abs(ymax);
+    if (m == 0) return;
     ymin = -m;
     ymax = m;
   }

@@ -21,7 +21,7 @@ GwbBins gwb_bins(MeasurementState& st, float f_hz);
 void gwb_level_width(double level, double& width);
 
 // The y navigator: the maximum at most F; the autoscale ("edit") button gives -F..+F, any other
-// button a range symmetric about 0 Hz.
+// button the range -max..+max.
 void gwb_nav_y(double& ymin, double& ymax, float f_hz, bool autoscale_button);
 
 // The x-axis label: nine blanks, the capital delta and "t [sec]" (UTF-8).
