@@ -176,7 +176,12 @@ Tfr_gwb::Tfr_gwb(const MeasurementState& st, QWidget* parent, const QString& nam
   sv_xy->set_l0_text(QString());
   sv_xy->set_l1_color(Qt::white);
   sv_xy->set_l2_color(Qt::white);
-  sv_xy->setGeometry(4, 2, 170, 18);
+  // Small, in the strip above the picture, so it hides none of it.
+  QFont small = sv_xy->font();
+  small.setPointSize(7);
+  sv_xy->setFont(small);
+  for (int i = 0; i < 3; ++i) sv_xy->label(i)->setFont(small);
+  sv_xy->setGeometry(2, 0, 170, 12);
   lay->addWidget(p_dia, 1);
 
   // Expert information.

@@ -111,6 +111,7 @@ class SpectrogramInProgram : public ProgramTest {
     EXPECT_TRUE(main->cb_gwb->isVisible());
     QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
     EXPECT_TRUE(wait_for([&] { return win->isVisible(); }, 5000));
+    win->move(270, 250);  // beside the main window's plots (under a window manager)
     win->resize(1000, 520);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(win));
     return *win;
