@@ -16,6 +16,9 @@
 #include "components/diaxn.h"
 #include "components/valuewins.h"
 #include "program_fixture.h"
+#include "windows/dialog_test_support.h"
+#include "windows/dialog_wiring.h"
+#include "windows/doppler_params.h"
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
 
@@ -287,6 +290,32 @@ TEST_F(SpectrogramInProgram, ResolutionPanelAndWrappedHistoryKeepTracksOnTheImag
     return true;
   }));
   EXPECT_TRUE(cleared);
+}
+
+// "start noise" of the Doppler dialog sets a visible spectrogram up for the new F at once; a
+// hidden one keeps its band until the next measurement start.
+TEST_F(SpectrogramInProgram, StartNoiseSetsTheVisibleWindowUpAgain) {
+  StartupOptions o = options();
+  install_dialogs(o);
+  start(o);
+  auto* doppler = static_cast<Tf_paradopp*>(def->f_paradopp.get());
+  ASSERT_NE(doppler, nullptr);
+  Tf_gwbs& win = open_window();
+  doppler->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doppler));
+  type_value(doppler->ev_fnoise, "5000");
+  EXPECT_EQ(win.bins().rows, 820);  // bins 614 .. 1434
+  EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), 5000);
+  QTest::mouseClick(main->cb_gwb, Qt::LeftButton);  // hidden
+  ASSERT_FALSE(win.isVisible());
+  type_value(doppler->ev_fnoise, "4000");
+  EXPECT_EQ(win.bins().rows, 820);
+  // The next start sets it up.
+  ASSERT_TRUE(run_measurement([&] {
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_EQ(win.bins().rows, 656);
 }
 
 }  // namespace
