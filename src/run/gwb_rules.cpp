@@ -50,7 +50,7 @@ std::string gwb_cursor_text(const char* name, double v, char decimal_sep) {
 
 GwbInfoTexts gwb_info_texts(const GwbStats& s, double last_dt_ms, char sep) {
   GwbInfoTexts t;
-  t.memory = "mem " + format_number(s.memory_bytes / 1048576.0, 6, 1, sep) + " MB";
+  t.memory = format_number(s.memory_bytes / 1048576.0, 6, 1, sep) + " MB";
   t.step = format_number(last_dt_ms, 6, 2, sep) + " inputdlz";
   t.history = std::to_string(s.pos) + " / " + format_number(s.total_s, 9, 2, sep) + " / " +
               format_number(s.capacity_s, 9, 0, sep) + " / " +

@@ -71,8 +71,10 @@ Tsv* info_field(QWidget* parent, const char* name, const char* caption) {
   s->set_l0_text(QString::fromLatin1(caption));
   s->set_l1_text(QString());
   s->set_l2_text(QString());
-  s->set_proz(20);
-  s->setMinimumSize(120, 20);
+  s->set_proz(25);
+  s->set_l1_color(QColor(0xEE, 0xEE, 0xEE));
+  s->set_l2_color(QColor(0xEE, 0xEE, 0xEE));
+  s->setMinimumSize(190, 20);
   return s;
 }
 
@@ -124,6 +126,8 @@ Tfr_gwb::Tfr_gwb(const MeasurementState& st, QWidget* parent, const QString& nam
   cb_inverted = new Tcb(p_graycolor, QStringLiteral("cb_inverted"), QStringLiteral("inverted"));
   cb_inverted->installEventFilter(this);
   ev_dtfak = edit(p_graycolor, "ev_dtfak", "pixelwidth [ms]:", 5, 1000, 5, 35);
+  ev_dtfak->set_proz(62);
+  ev_dtfak->setMinimumWidth(230);
   ev_dtfak->setToolTip(QStringLiteral("how broadly is each vertical scanline"));
   l_koenner =
       new QLabel(QStringLiteral("koenner siehe CTRL + right mouse auf inverted"), p_graycolor);
@@ -196,7 +200,9 @@ Tfr_gwb::Tfr_gwb(const MeasurementState& st, QWidget* parent, const QString& nam
   sv1 = info_field(p_kinfo, "sv1", "mem");
   sv2 = info_field(p_kinfo, "sv2", "dt");
   sv6 = info_field(p_kinfo, "sv6", "pos");
-  sv6->setMinimumWidth(360);
+  sv2->set_proz(12);
+  sv6->setMinimumWidth(420);
+  sv6->set_proz(30);
   il->addWidget(sv1);
   il->addWidget(sv2);
   il->addWidget(sv6, 1);
