@@ -851,7 +851,10 @@ void Tfmain::b_rawsaveClick() {
 }
 
 void Tfmain::cb_Click() {
-  if (ready() && gwb_window_) gwb_window_->setVisible(cb_gwb->isChecked());
+  if (ready() && gwb_window_ && gwb_window_->isVisible() != cb_gwb->isChecked()) {
+    gwb_window_->setVisible(cb_gwb->isChecked());
+    if (gwb_window_->isVisible()) gwb_window_->raise();
+  }
   window_layout();
 }
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analysis/analysis_params.h"
 #include "components/diaxn.h"
@@ -24,7 +25,13 @@ uint32_t rgb_of(const Rgb& c) {
 Tf_gwbs::Tf_gwbs(MeasurementState& st, const AnalysisParams& params, QWidget* parent)
     : TFautoform(parent, QStringLiteral("f_gwbs")), st_(st), params_(params) {
   setWindowTitle(QStringLiteral("time course"));
+  // Until it has stored a place of its own: below the main window's default height, at the left.
+  const ScreenInfo screen = current_screen();
   resize(640, 420);
+  if (screen.height > 0) {
+    move(0, screen.height / 2);
+    resize(640, std::clamp(screen.height / 2 - 60, 200, 420));
+  }
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->setSpacing(0);
