@@ -14,6 +14,7 @@
 
 #include "components/collapse_panel.h"
 #include "components/diaxn.h"
+#include "components/navi.h"
 #include "components/valuewins.h"
 #include "program_fixture.h"
 #include "windows/dialog_test_support.h"
@@ -306,6 +307,20 @@ TEST_F(SpectrogramInProgram, StartNoiseSetsTheVisibleWindowUpAgain) {
   type_value(doppler->ev_fnoise, "5000");
   EXPECT_EQ(win.bins().rows, 820);  // bins 614 .. 1434
   EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), 5000);
+  // The frequency axis follows the zoom of the spectrum plot.
+  const TAchse& fx = main->pia_fft->x_Achse();
+  for (int i = 0; i < 3 && fx.Maximum() >= 5000; ++i)
+    QTest::mouseClick(main->pia_fft->navx().button(nbInsert), Qt::LeftButton);
+  ASSERT_LT(fx.Maximum(), 5000);
+  EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), fx.Maximum());
+  EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Minimum(), fx.Minimum());
+  QTest::mouseClick(main->pia_fft->navx().button(nbEdit), Qt::LeftButton);
+  EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), 5000);
+  // Closing the window unticks its check box.
+  win.close();
+  EXPECT_FALSE(main->cb_gwb->isChecked());
+  QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
+  ASSERT_TRUE(win.isVisible());
   QTest::mouseClick(main->cb_gwb, Qt::LeftButton);  // hidden
   ASSERT_FALSE(win.isVisible());
   type_value(doppler->ev_fnoise, "4000");
