@@ -5,6 +5,7 @@
 
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "analysis/analysis_params.h"
@@ -173,6 +174,17 @@ TEST_F(SpectrogramWindow, YNavigatorStaysInsideTheBand) {
   QTest::mouseClick(fr().Dia->navy().button(nbEdit), Qt::LeftButton);  // autoscale
   EXPECT_EQ(y.Minimum(), -8000);
   EXPECT_EQ(y.Maximum(), 8000);
+  // The x navigator changes the time span; the view follows it.
+  for (int k = 0; k < 20; ++k) raw_block(1000, 82);
+  TAchse& x = fr().Dia->x_Achse();
+  QTest::mouseClick(fr().Dia->navx().button(nbDelete), Qt::LeftButton);  // zoom out
+  EXPECT_GT(x.Maximum() - x.Minimum(), 10);
+  raw_block(1000, 82);
+  EXPECT_NEAR(fr().engine().ms_per_view_px(),
+              (x.Maximum() - x.Minimum()) * 1000 / fr().Dia->datenboxwidth(), 1e-3);
+  QTest::mouseClick(fr().Dia->navx().button(nbEdit), Qt::LeftButton);  // autoscale: no series
+  EXPECT_TRUE(std::isfinite(x.Minimum()) && std::isfinite(x.Maximum()));
+  EXPECT_GT(x.Maximum(), x.Minimum());
   struct Case {
     double lo, hi;
     bool autoscale;
