@@ -245,6 +245,7 @@ void MainPlots::pia_fftAfterDraw() {
   fft_.draw_line(clBlack, 0, y0, 0, y1);
   fft_.draw_line(rgb(st_.col_values), st_.fmean_hz, y0, st_.fmean_hz, y1);
   fft_.draw_line(rgb(st_.col_fmax), st_.fmax_hz, y0, st_.fmax_hz, y1);
+  follow_spectrogram_axis();
   if (!st_.koenner) return;
   const TDaten& d1 = fft_.Daten(1);
   auto xv = [&](int32_t i) { return d1.x_values[std::clamp(i, 0, series_capacity - 1)]; };
@@ -257,6 +258,16 @@ void MainPlots::pia_fftAfterDraw() {
     fft_.draw_line(clLimeGreen, xa, st_.noise_slope * xa + st_.noise_icpt, xb,
                    st_.noise_slope * xb + st_.noise_icpt);
   }
+}
+
+void MainPlots::follow_spectrogram_axis() {
+  if (!spectrogram_dia) return;
+  TAchse& gy = spectrogram_dia->y_Achse();
+  const TAchse& x = fft_.x_Achse();
+  if (gy.Minimum() == x.Minimum() && gy.Maximum() == x.Maximum()) return;
+  gy.set_Minimum(x.Minimum());
+  gy.set_Maximum(x.Maximum());
+  spectrogram_dia->redraw();
 }
 
 void MainPlots::pia_fftNavXClick(TNavi_n0*, int32_t button, bool&) {

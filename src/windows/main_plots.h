@@ -13,6 +13,7 @@ struct MeasurementState;
 class TDiaxn;
 class TNavi_n0;
 class Tdiaxn_n0;
+class Tdiax_n0;
 
 // Index of the autoscale button of a navigator bar.
 constexpr int32_t nav_autoscale_button = 6;
@@ -42,6 +43,11 @@ class MainPlots : public PlotsFeed {
   // The spectrum's after-draw overlay and its x-navigator handler.
   void pia_fftAfterDraw();
   void pia_fftNavXClick(TNavi_n0* sender, int32_t button, bool& change);
+  // After-draw step: the spectrogram's y range takes the spectrum's x range when they differ.
+  void follow_spectrogram_axis();
+
+  // The spectrogram's diagram (nullptr: none); its frequency axis follows the spectrum's x range.
+  Tdiax_n0* spectrogram_dia = nullptr;
 
   // The decimal separator of the label texts (the locale's).
   void set_decimal_separator(char c) { decimal_sep_ = c; }

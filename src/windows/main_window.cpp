@@ -552,7 +552,7 @@ void Tfmain::window_layout() {
   // No measurement window exists yet: nothing is visible, nothing to arrange.
   cb_tc->setChecked(false);
   cb_pulse->setChecked(false);
-  cb_gwb->setChecked(false);
+  cb_gwb->setChecked(gwb_window_ && gwb_window_->isVisible());
   const ScreenInfo screen = current_screen();
   const WindowLayout l =
       orv::window_layout(cb_wposition->isChecked(), 0, height(), screen.width, screen.height);
@@ -855,8 +855,21 @@ void Tfmain::rawsave_switched_off() {
 }
 
 void Tfmain::cb_Click() {
-  // The measurement windows are not there yet: their visibility stays off.
+  if (ready() && gwb_window_ && gwb_window_->isVisible() != cb_gwb->isChecked()) {
+    gwb_window_->setVisible(cb_gwb->isChecked());
+    if (gwb_window_->isVisible()) gwb_window_->raise();
+  }
   window_layout();
+}
+
+void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
+  gwb_window_ = window;
+  gwb_feed_ = feed;
+  plots_->spectrogram_dia = diagram;
+  if (window) {
+    gb_windows->show();
+    cb_gwb->show();
+  }
 }
 
 void Tfmain::cb_wpositionClick() {

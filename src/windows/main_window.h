@@ -34,6 +34,7 @@ class OrvantaLogo;
 class Tb;
 class Tcb;
 class TDiaxn;
+class Tdiax_n0;
 class Tev;
 class Tsv;
 class Transport;
@@ -89,6 +90,11 @@ class Tfmain : public TFautoform, public RunHost {
   std::function<void()> on_events;  // runs in every process_pending_events (tests)
 
   RunControl& run() { return run_; }
+
+  // The spectrogram window, its feed and its diagram (whose frequency axis follows the
+  // spectrum's zoom); set by the start-up once the window exists, nullptr before it goes.
+  void set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram);
+  QWidget* spectrogram_window() const { return gwb_window_; }
   MainPlots& plots_feed() { return *plots_; }
 
   // --- RunHost ---------------------------------------------------------------------------------
@@ -105,7 +111,7 @@ class Tfmain : public TFautoform, public RunHost {
   void apply_view(const MainView& view, ViewPart part) override;
   void rawsave_switched_off() override;
   PlotsFeed* plots() override;
-  SpectrogramFeed* spectrogram() override { return nullptr; }
+  SpectrogramFeed* spectrogram() override { return gwb_feed_; }
   SectionFeed* section() override { return nullptr; }
   PulseFeed* pulse() override { return nullptr; }
 
@@ -239,6 +245,8 @@ class Tfmain : public TFautoform, public RunHost {
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
   std::vector<QPointer<QWidget>> minimised_with_me_;
   bool in_form_show_ = false;
+  QPointer<QWidget> gwb_window_;
+  SpectrogramFeed* gwb_feed_ = nullptr;
 };
 
 }  // namespace orv

@@ -9,11 +9,14 @@
 #include "device/usb_backend.h"
 #include "device/usbflo.h"
 
+#include "components/diaxn.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "windows/main_window.h"
 #include "windows/message_window.h"
 #include "windows/qt_notifier.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
 #include "windows/transient_notice.h"
 
 namespace orv {
@@ -126,8 +129,9 @@ Tdef::Tdef(const StartupOptions& options)
   fmain_->show();
   fmain_->load_store(false);
   fmain_->hide();
-  // Step 8: the measurement windows come with their own module; progress as they would.
+  // Step 8: the measurement windows, invisible.
   progress(40);
+  create_spectrogram_window();
   progress(60);
   created_ = true;
 }
@@ -135,11 +139,27 @@ Tdef::Tdef(const StartupOptions& options)
 Tdef::~Tdef() {
   shutdown();
   // Without a shutdown (a failed start) the windows still go before what they refer to.
+  free_spectrogram_window();
   fmain_.reset();
   f_ports.reset();
   f_paradopp.reset();
   f_param3.reset();
   set_settings_notifier(nullptr);  // the notifier may go with this form
+}
+
+void Tdef::create_spectrogram_window() {
+  gwbs_ = std::make_unique<Tf_gwbs>(*st_, params_);
+  gwbs_->hide();
+  Tf_gwbs* w = gwbs_.get();
+  Tfmain* m = fmain_.get();
+  gwbs_->on_close = [m] { m->window_layout(); };
+  fmain_->set_spectrogram_window(w, w, w->fr_gwb->Dia);
+}
+
+void Tdef::free_spectrogram_window() {
+  if (!gwbs_) return;
+  if (fmain_) fmain_->set_spectrogram_window(nullptr, nullptr, nullptr);
+  gwbs_.reset();
 }
 
 EventPump& Tdef::event_pump() {
@@ -238,7 +258,8 @@ void Tdef::shutdown() {
   }
   flodat_.close_files();
   flodat_.delete_empty_files();
-  // Measurement windows first (none yet), then the main window, then the dialogs.
+  // Measurement windows first, then the main window, then the dialogs.
+  free_spectrogram_window();
   fmain_.reset();
   f_ports.reset();
   if (transfer_) transfer_->form_destroy();  // releases the device connections

@@ -20,6 +20,7 @@ namespace orv {
 class D2xxBackend;
 class PortKit;
 class Tdef;
+class Tf_gwbs;
 class Tfmain;
 class TransferControl;
 class QtNotifier;
@@ -75,6 +76,8 @@ class Tdef : public QWidget {
   EventPump& event_pump();
   Notifier& notifier() { return *notifier_; }
   Tfmain* fmain() { return fmain_.get(); }
+  // The spectrogram window ("time course"), from step 8 to the shutdown.
+  Tf_gwbs* gwbs() { return gwbs_.get(); }
   o_flodat& flodat() { return flodat_; }
   o_flosimul& flosimul() { return flosimul_; }
   const std::string& usb_backend() const { return usb_backend_; }
@@ -86,6 +89,8 @@ class Tdef : public QWidget {
  private:
   void progress(int percent);
   void fail_startup(const std::string& detail);
+  void create_spectrogram_window();
+  void free_spectrogram_window();
 
   StartupOptions options_;
   std::unique_ptr<MeasurementState> st_;
@@ -104,6 +109,7 @@ class Tdef : public QWidget {
   std::unique_ptr<Transport> transport_;
   TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;
+  std::unique_ptr<Tf_gwbs> gwbs_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;
   bool shut_down_ = false;
