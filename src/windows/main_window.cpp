@@ -46,6 +46,8 @@ namespace {
 constexpr int border_width = 5;
 constexpr int values_panel_height = 40;
 constexpr int logo_width = 100;
+constexpr int main_window_min_width = 800;
+constexpr int main_window_min_height = 520;
 const int status_widths[7] = {150, 120, 100, 100, 100, 100, 50};
 
 QColor qcolor(const Rgb& c) {
@@ -107,6 +109,8 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   // FormCreate.
   setWindowTitle(QApplication::applicationName());
   setSizeGripEnabled(true);
+  // Below this the spectrum's tick labels run into each other and the button bar overlaps.
+  setMinimumSize(main_window_min_width, main_window_min_height);
   QFont f = font();
   f.setPixelSize(12);
   setFont(f);
@@ -565,14 +569,13 @@ void Tfmain::window_layout() {
 }
 
 void Tfmain::dock_main_window() {
-  const ScreenInfo screen = current_screen();
-  if (screen.width <= 0) return;
-  const DockedWindows d =
-      docked_windows(screen.width, screen.height, frameGeometry().height(), 0, 0);
+  if (current_screen().width <= 0) return;
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-  const int frame_w = frameGeometry().width() - width();
-  move(d.main.left, d.main.top);
-  resize(d.main.width - frame_w, height());
+  // Across the top of the available area, title bar and frame included.
+  const int client_height = height();
+  place([client_height](const FrameMargins& m) {
+    return dock_top(client_height, m, current_screen().available());
+  });
 }
 
 void Tfmain::apply_language() {
