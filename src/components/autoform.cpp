@@ -210,8 +210,17 @@ void TFautoform::apply_placement() {
   placing_ = true;
   FrameMargins seen;
   const bool frame_known = known_frame(this, seen);
-  const WinRect c = placement_(frame_margins());
-  if (c.width > 0 && c.height > 0) setGeometry(c.left, c.top, c.width, c.height);
+  const FrameMargins m = frame_margins();
+  const WinRect c = placement_(m);
+  if (c.width > 0 && c.height > 0) {
+    if (frame_known) {
+      setGeometry(c.left, c.top, c.width, c.height);
+    } else {
+      // Frame still unknown: a window position counts its frame in, the size does not.
+      move(c.left - m.left, c.top - m.top);
+      resize(c.width, c.height);
+    }
+  }
   // Placed with the real frame: done. Otherwise again once the frame is there.
   if (frame_known) placement_ = nullptr;
   placing_ = false;
