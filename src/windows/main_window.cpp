@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <exception>
@@ -33,6 +34,7 @@
 #include "shell/errors.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
+#include "windows/dialog_support.h"
 #include "windows/jpeg_file.h"
 #include "windows/logo.h"
 #include "windows/main_plots.h"
@@ -156,6 +158,11 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   auto* expert = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), this);
   expert->setContext(Qt::WindowShortcut);
   connect(expert, &QShortcut::activated, this, &Tfmain::m_testsClick);
+  // While measuring the exit item is disabled; Ctrl+X then says why nothing happens.
+  exit_while_running_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_X), this);
+  exit_while_running_->setContext(Qt::WindowShortcut);
+  exit_while_running_->setEnabled(false);
+  connect(exit_while_running_, &QShortcut::activated, this, &Tfmain::refuse_close);
 
   plots_ = std::make_unique<MainPlots>(*pia_org, *pia_fft, st_, params_);
   plots_->set_decimal_separator(decimal_separator());
@@ -473,14 +480,35 @@ void Tfmain::changeEvent(QEvent* event) {
 void Tfmain::closeEvent(QCloseEvent* event) {
   if (st_.running) {
     event->ignore();
+    refuse_close();
     return;
   }
   TFautoform::closeEvent(event);
 }
 
 void Tfmain::reject() {
-  if (st_.running) return;
+  if (st_.running) {
+    refuse_close();
+    return;
+  }
   TFautoform::reject();
+}
+
+void Tfmain::refuse_close() {
+  refused_close_text_ = QString::fromStdString(lang_text(LangRow::close_refused));
+  // A short notice over the window: a message box would hold the measurement.
+  QToolTip::showText(mapToGlobal(QPoint(width() / 2, height() / 2)), refused_close_text_, this,
+                     QRect(), 4000);
+}
+
+bool Tfmain::event(QEvent* event) {
+  // A modal dialog (file dialog, message box) blocks this window while it is open; a
+  // measurement is held inside it meanwhile.
+  if (event->type() == QEvent::WindowBlocked)
+    run_.set_held(true, lang_text(LangRow::held));
+  else if (event->type() == QEvent::WindowUnblocked)
+    run_.set_held(false, std::string());
+  return TFautoform::event(event);
 }
 
 bool Tfmain::eventFilter(QObject* watched, QEvent* event) {
@@ -683,6 +711,7 @@ void Tfmain::apply_state(const StateView& v) {
     m->menuAction()->setVisible(v.menus_enabled);
   }
   m_Exit->setEnabled(v.menus_enabled);
+  exit_while_running_->setEnabled(!v.menus_enabled);
   m_port->setEnabled(v.menus_enabled);
   m_about->setEnabled(v.menus_enabled);
   m_about->setVisible(v.menus_enabled);
@@ -771,6 +800,11 @@ void Tfmain::m_testsClick() {
   st_.koenner = !st_.koenner;
   m_tests->menuAction()->setVisible(st_.koenner);
   run_.show_state();
+  expert_mode_changed();
+}
+
+void Tfmain::expert_mode_changed() {
+  plots_->expert_mode_changed();
 }
 
 void Tfmain::m_simulselectClick() {
@@ -904,13 +938,20 @@ void Tfmain::pia_fftNavXClick(int32_t button) {
 
 QString Tfmain::choose(const FileRequest& r) {
   if (choose_file) return choose_file(r);
-  if (r.kind == FileChoice::simulation_file) {
-    const std::string start = open_dialog_start(r.folder.toStdString(), r.file_name.toStdString());
-    return QFileDialog::getOpenFileName(this, r.caption, QString::fromStdString(start), r.filter);
+  const bool open = r.kind == FileChoice::simulation_file;
+  const QString start = open ? QString::fromStdString(open_dialog_start(r.folder.toStdString(),
+                                                                        r.file_name.toStdString()))
+                             : r.folder;
+  QFileDialog dialog(this, r.caption, start, r.filter);
+  dialog.setObjectName(QStringLiteral("file_dialog"));
+  keep_above_tool_windows(&dialog);
+  if (open) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   }
-  QFileDialog dialog(this, r.caption, r.folder, r.filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }

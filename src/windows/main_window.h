@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -130,6 +131,10 @@ class Tfmain : public TFautoform, public RunHost {
   void l_logoMouseDown();
   void Timer_uhrzeitTimer();
   void pia_fftNavXClick(int32_t button);
+  // Expert mode was switched: the spectrum shows its other curves on a fitting y axis at once.
+  void expert_mode_changed();
+  // The text shown when closing is refused while measuring (empty: none shown yet).
+  const QString& refused_close_text() const { return refused_close_text_; }
 
   // The exports with the file already chosen.
   bool export_ascii(const std::string& file_name);
@@ -207,6 +212,7 @@ class Tfmain : public TFautoform, public RunHost {
   QTimer* Timer_uhrzeit;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void showEvent(QShowEvent* event) override;
@@ -225,6 +231,7 @@ class Tfmain : public TFautoform, public RunHost {
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
   void dock_main_window();
+  void refuse_close();
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -238,6 +245,8 @@ class Tfmain : public TFautoform, public RunHost {
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
   std::vector<QPointer<QWidget>> minimised_with_me_;
   bool in_form_show_ = false;
+  QShortcut* exit_while_running_ = nullptr;  // Ctrl+X while the exit item is disabled
+  QString refused_close_text_;
 };
 
 }  // namespace orv
