@@ -232,7 +232,13 @@ void MainPlots::expert_mode_changed() {
   // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
   // millivolts. Autoscale stays on for the blocks to come.
   const bool was_auto = y.autoscale();
+  const double old_min = y.Minimum(), old_max = y.Maximum();
   fft_.yautoscale();
+  if (!(y.Maximum() > y.Minimum())) {
+    // No data yet (all zero): the axis stays as it was.
+    y.set_Minimum(old_min);
+    y.set_Maximum(old_max);
+  }
   y.set_autoscale(was_auto);
   fft_.redraw();
   org_.redraw();
