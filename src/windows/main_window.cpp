@@ -111,8 +111,6 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   // FormCreate.
   setWindowTitle(QApplication::applicationName());
   setSizeGripEnabled(true);
-  // Below this the spectrum's tick labels run into each other and the button bar overlaps.
-  setMinimumSize(main_window_min_width, main_window_min_height);
   QFont f = font();
   f.setPixelSize(12);
   setFont(f);
@@ -177,6 +175,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   const ScreenInfo screen = current_screen();
   const int channel_h = screen.height > 0 ? screen.height * 5 / 10 : 400;
   resize(std::max(900, screen.width > 0 ? screen.width * 8 / 10 : 1000), channel_h + 190);
+  update_minimum_size();
   finish_construction();
   params_.ev_fftglattpkte = ev_fftglattpkte->value();
   // Step 5: value colours.
@@ -494,6 +493,14 @@ void Tfmain::reject() {
   TFautoform::reject();
 }
 
+void Tfmain::update_minimum_size() {
+  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
+  // room of the buttons shown (more in expert mode and while measuring).
+  const QSize least =
+      layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
+  if (minimumSize() != least) setMinimumSize(least);
+}
+
 void Tfmain::refuse_close() {
   refused_close_text_ = QString::fromStdString(lang_text(LangRow::close_refused));
   // A short notice over the window: a message box would hold the measurement.
@@ -725,6 +732,7 @@ void Tfmain::apply_state(const StateView& v) {
     p_cvalues->setVisible(v.p_cvalues_visible);
   p_untenResize();
   l_logo->setVisible(v.l_logo_visible);
+  update_minimum_size();
   if (v.l_logo_visible) {
     if (!Timer_uhrzeit->isActive()) Timer_uhrzeit->start();
   } else {

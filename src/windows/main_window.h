@@ -232,6 +232,7 @@ class Tfmain : public TFautoform, public RunHost {
   QString choose(const FileRequest& request);
   void dock_main_window();
   void refuse_close();
+  void update_minimum_size();
 
   MeasurementState& st_;
   AnalysisParams& params_;

@@ -288,6 +288,25 @@ TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
     available = main->screen()->availableGeometry();
     main->resize(300, 200);
     shrunk = main->size();
+    // In expert mode while measuring the button bar holds the most buttons: at the least size
+    // none of them overlaps another.
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    measure([&](int pass) {
+      if (pass < 2) return false;
+      main->resize(300, 200);
+      QTest::qWait(50);
+      std::vector<QWidget*> shown;
+      for (QObject* o : main->p_buttons->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) shown.push_back(w);
+      for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+              << shown[i]->objectName().toStdString() << " / "
+              << shown[j]->objectName().toStdString();
+      return true;
+    });
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
   });
   EXPECT_TRUE(available.contains(frame))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
