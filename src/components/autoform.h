@@ -17,6 +17,9 @@ namespace orv {
 
 // What the forms need to know about the screen; injectable so tests can pretend any size.
 struct ScreenInfo {
+  ScreenInfo() = default;
+  ScreenInfo(int32_t w, int32_t h, int32_t n = 1, WinRect available = {})
+      : width(w), height(h), monitors(n), available_area(available) {}
   int32_t width = 0, height = 0;  // primary screen in pixels
   int32_t monitors = 1;
   // The screen without panels and docks; empty: the whole screen.

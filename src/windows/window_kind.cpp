@@ -17,7 +17,7 @@ namespace {
 xcb_atom_t intern(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
       c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+  const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(r);
   return a;
 }
@@ -38,7 +38,8 @@ void tell_window_kind(QWidget* w, WindowKind kind) {
       intern(c, kind == WindowKind::tool_palette ? "_NET_WM_WINDOW_TYPE_UTILITY"
                                                  : "_NET_WM_WINDOW_TYPE_DIALOG")};
   const xcb_atom_t property = intern(c, "_NET_WM_WINDOW_TYPE");
-  if (property == XCB_ATOM_NONE || types[0] == XCB_ATOM_NONE || types[1] == XCB_ATOM_NONE) return;
+  const xcb_atom_t none = XCB_ATOM_NONE;
+  if (property == none || types[0] == none || types[1] == none) return;
   const auto id = static_cast<xcb_window_t>(w->winId());
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, 2, types);
   xcb_flush(c);

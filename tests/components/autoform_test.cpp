@@ -194,11 +194,7 @@ TEST_F(AutoformTest, OffScreenPositionsArePulledBackTo10) {
 
 TEST_F(AutoformTest, StoredSizeIsFittedIntoTheAvailableArea) {
   // A screen with a 30-pixel panel at the top; a size no screen has.
-  set_screen_source([] {
-    ScreenInfo s{1280, 800, 1};
-    s.available_area = {0, 30, 1280, 770};
-    return s;
-  });
+  set_screen_source([] { return ScreenInfo{1280, 800, 1, {0, 30, 1280, 770}}; });
   write_keys({{"left", "0"}, {"top", "0"}, {"width", "100000"}, {"height", "100000"}});
   SampleForm f;
   EXPECT_EQ(f.geometry(), QRect(0, 30, 1280, 770));

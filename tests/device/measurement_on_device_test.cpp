@@ -152,8 +152,9 @@ TEST_F(MeasurementOnDeviceTest, BothEmulatorsSendTheSameRecordingAtTheSameLevel)
   auto* epp = dynamic_cast<EmulatedEppKit*>(kit.get());
   ASSERT_NE(epp, nullptr);
   ASSERT_NE(epp->signal(), nullptr);
-  if (std::filesystem::exists(bundled))
+  if (std::filesystem::exists(bundled)) {
     EXPECT_TRUE(epp->signal()->from_recording()) << "the parallel port sends the recording too";
+  }
 }
 
 }  // namespace
