@@ -62,7 +62,8 @@ class AsAUser : public ProgramTest {
       }
       EXPECT_FALSE(st().running) << "the script left a measurement running";
       user_click(main->b_exit);
-      exited = true;
+      exited = !main->isVisible();
+      if (!exited) main->done(QDialog::Rejected);  // never hang the suite
     });
     def->exec_main();  // returns once the main window has closed, after the shutdown
     EXPECT_TRUE(exited);
