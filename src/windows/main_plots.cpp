@@ -231,15 +231,22 @@ void MainPlots::expert_mode_changed() {
   }
   // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
   // millivolts. Autoscale stays on for the blocks to come.
-  const bool was_auto = y.autoscale();
-  const double old_min = y.Minimum(), old_max = y.Maximum();
-  fft_.yautoscale();
-  if (!(y.Maximum() > y.Minimum())) {
-    // No data yet (all zero): the axis stays as it was.
-    y.set_Minimum(old_min);
-    y.set_Maximum(old_max);
+  double lo = INFINITY, hi = -INFINITY;
+  for (int s = 1; s <= 10; ++s) {
+    const TDaten& d = fft_.Daten(s);
+    if (!d.visible()) continue;
+    const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
+    for (int32_t i = 0; i < n; ++i) {
+      lo = std::min(lo, d.y_values[static_cast<size_t>(i)]);
+      hi = std::max(hi, d.y_values[static_cast<size_t>(i)]);
+    }
   }
-  y.set_autoscale(was_auto);
+  // Without data yet (all zero) the axis stays as it is.
+  if (hi > lo) {
+    const bool was_auto = y.autoscale();
+    fft_.yautoscale();
+    y.set_autoscale(was_auto);
+  }
   fft_.redraw();
   org_.redraw();
   raw_zero_line();
