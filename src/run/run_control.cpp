@@ -8,6 +8,7 @@
 #include "run/block_evaluation.h"
 #include "run/block_files.h"
 #include "run/measurement_state.h"
+#include "run/section_trace_feed.h"
 #include "run/transport.h"
 #include "shell/clock.h"
 
@@ -28,7 +29,10 @@ RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& ho
       transport_(transport),
       flodat_(flodat),
       flosimul_(flosimul),
-      env_(env) {}
+      env_(env),
+      section_feed_(std::make_unique<SectionTraceFeed>()) {}
+
+RunControl::~RunControl() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -79,6 +83,7 @@ void RunControl::reset_measurement() {
   reset_measurement_state(st_);
   if (PlotsFeed* plots = host_.plots()) plots->reset(st_);
   host_.set_break_timer(false);
+  section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
 }
@@ -210,7 +215,7 @@ void RunControl::run_loop() {
       const float now = static_cast<float>(loop_clock.elapsed_ms());
       const float pass_time = now - t;
       t = now;
-      if (st_.rawsave_on) flodat_.append_raw(st_.samples_mv);
+      if (st_.rawsave_on) save_raw_block();
       if (!pass_failed) process_block(pass_time);
       write_status();
       refresh_values();
@@ -230,6 +235,20 @@ void RunControl::run_loop() {
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
+}
+
+void RunControl::save_raw_block() {
+  try {
+    flodat_.append_raw(st_.samples_mv);
+  } catch (const RawFileFull& e) {
+    // No room for the recording: say so once and measure on without saving. Other write
+    // errors end the loop as before.
+    st_.rawsave_on = false;
+    host_.rawsave_switched_off();
+    host_.notifier().message_box(
+        MsgIcon::warning,
+        std::string(e.what()) + "\rrawsave is off: the measurement goes on without saving");
+  }
 }
 
 bool RunControl::read_device_block() {
@@ -265,7 +284,7 @@ void RunControl::process_block(float pass_time_ms) {
                               view_.values.sv_integral);
   if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
   if (PulseFeed* pulse = host_.pulse()) pulse->update();
-  if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);
+  if (SectionFeed* section = host_.section()) section_feed_->feed(*section, st_, params_);
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
 }

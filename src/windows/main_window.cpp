@@ -895,6 +895,10 @@ void Tfmain::b_rawsaveClick() {
                                     : QStringLiteral("rawsave is off"));
 }
 
+void Tfmain::rawsave_switched_off() {
+  b_rawsave->setText(QStringLiteral("rawsave is off"));
+}
+
 void Tfmain::cb_Click() {
   // The measurement windows are not there yet: their visibility stays off.
   window_layout();
