@@ -93,6 +93,7 @@ void connect_dialogs(Tdef& def) {
     box.on_koenner_changed = [&st, fmain] {
       fmain->m_tests->menuAction()->setVisible(st.koenner);
       fmain->run().show_state();
+      fmain->expert_mode_changed();
     };
     box.exec();
     fmain->Im_logo->update();  // an expert may have chosen another brand

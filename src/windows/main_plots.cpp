@@ -216,6 +216,43 @@ void MainPlots::plot_raw() {
   org_.draw_if_due();
 }
 
+void MainPlots::expert_mode_changed() {
+  const bool expert = st_.koenner;
+  TDaten& q = org_.Daten(2);
+  if (q.visible() != expert) q.set_visible(expert);
+  fft_.Daten(10).set_visible(expert);
+  fft_.Daten(1).set_visible(!expert);
+  fft_.Daten(2).set_visible(!expert);
+  TAchse& y = fft_.y_Achse();
+  if (expert) {
+    side_maxima_label();
+  } else {
+    y.set_achslabel("Doppler amplitude spectrum [mV]");
+  }
+  // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
+  // millivolts. Autoscale stays on for the blocks to come.
+  double lo = INFINITY, hi = -INFINITY;
+  for (int s = 1; s <= 10; ++s) {
+    const TDaten& d = fft_.Daten(s);
+    if (!d.visible()) continue;
+    const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
+    for (int32_t i = 0; i < n; ++i) {
+      lo = std::min(lo, d.y_values[static_cast<size_t>(i)]);
+      hi = std::max(hi, d.y_values[static_cast<size_t>(i)]);
+    }
+  }
+  // Without data yet (all zero) the axis stays as it is.
+  if (hi > lo) {
+    const bool was_auto = y.autoscale();
+    fft_.yautoscale();
+    y.set_autoscale(was_auto);
+  }
+  fft_.redraw();
+  org_.redraw();
+  raw_zero_line();
+  pia_fftAfterDraw();
+}
+
 void MainPlots::raw_zero_line() {
   org_.draw_line(clBlack, org_.x_Achse().Minimum(), 0, org_.x_Achse().Maximum(), 0);
 }

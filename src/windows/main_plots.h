@@ -39,6 +39,9 @@ class MainPlots : public PlotsFeed {
   void plot_raw();
   void raw_zero_line();
   void side_maxima_label();
+  // Expert mode was switched: the other series, their y range and label, drawn at once (not
+  // only with the next block).
+  void expert_mode_changed();
 
   // The spectrum's after-draw overlay and its x-navigator handler.
   void pia_fftAfterDraw();

@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -137,6 +138,10 @@ class Tfmain : public TFautoform, public RunHost {
   void l_logoMouseDown();
   void Timer_uhrzeitTimer();
   void pia_fftNavXClick(int32_t button);
+  // Expert mode was switched: the spectrum shows its other curves on a fitting y axis at once.
+  void expert_mode_changed();
+  // The text shown when closing is refused while measuring (empty: none shown yet).
+  const QString& refused_close_text() const { return refused_close_text_; }
 
   // The exports with the file already chosen.
   bool export_ascii(const std::string& file_name);
@@ -214,6 +219,7 @@ class Tfmain : public TFautoform, public RunHost {
   QTimer* Timer_uhrzeit;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void showEvent(QShowEvent* event) override;
@@ -232,6 +238,8 @@ class Tfmain : public TFautoform, public RunHost {
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
   void dock_main_window();
+  void refuse_close();
+  void update_minimum_size();
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -247,6 +255,8 @@ class Tfmain : public TFautoform, public RunHost {
   bool in_form_show_ = false;
   QPointer<QWidget> gwb_window_;
   SpectrogramFeed* gwb_feed_ = nullptr;
+  QShortcut* exit_while_running_ = nullptr;  // Ctrl+X while the exit item is disabled
+  QString refused_close_text_;
 };
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <exception>
 
 #include "device/lpt_backend.h"
@@ -242,8 +243,14 @@ void Tdef::show_main() {
 
 int Tdef::exec_main() {
   ready = true;
-  fmain_->setModal(true);
-  fmain_->exec();
+  // The start-up waits here until the main window has closed, as a modal show would; but the
+  // main window is not application-modal, so the tool windows and every window opened later
+  // still take input.
+  QEventLoop loop;
+  connect(fmain_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+  fmain_->setModal(false);
+  fmain_->show();
+  if (fmain_->isVisible()) loop.exec();
   shutdown();
   return 0;
 }
