@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # with_openbox.sh COMMAND...: runs COMMAND with openbox managing the windows of the current X
-# display (the one xvfb-run gives) and ORVANTA_E2E_WM=1 set; ends openbox afterwards.
+# display (the virtual one with_xvfb.sh gives) and ORVANTA_E2E_WM=1 set; ends openbox afterwards.
 # Exit code: COMMAND's; 77 (skipped) when openbox or xprop is missing.
 set -u
 for tool in openbox xprop; do
