@@ -218,6 +218,43 @@ void MainPlots::plot_raw() {
   org_.draw_if_due();
 }
 
+void MainPlots::expert_mode_changed() {
+  const bool expert = st_.koenner;
+  TDaten& q = org_.Daten(2);
+  if (q.visible() != expert) q.set_visible(expert);
+  fft_.Daten(10).set_visible(expert);
+  fft_.Daten(1).set_visible(!expert);
+  fft_.Daten(2).set_visible(!expert);
+  TAchse& y = fft_.y_Achse();
+  if (expert) {
+    side_maxima_label();
+  } else {
+    y.set_achslabel("Doppler amplitude spectrum [mV]");
+  }
+  // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
+  // millivolts. Autoscale stays on for the blocks to come.
+  double lo = INFINITY, hi = -INFINITY;
+  for (int s = 1; s <= 10; ++s) {
+    const TDaten& d = fft_.Daten(s);
+    if (!d.visible()) continue;
+    const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
+    for (int32_t i = 0; i < n; ++i) {
+      lo = std::min(lo, d.y_values[static_cast<size_t>(i)]);
+      hi = std::max(hi, d.y_values[static_cast<size_t>(i)]);
+    }
+  }
+  // Without data yet (all zero) the axis stays as it is.
+  if (hi > lo) {
+    const bool was_auto = y.autoscale();
+    fft_.yautoscale();
+    y.set_autoscale(was_auto);
+  }
+  fft_.redraw();
+  org_.redraw();
+  raw_zero_line();
+  pia_fftAfterDraw();
+}
+
 void MainPlots::raw_zero_line() {
   org_.draw_line(clBlack, org_.x_Achse().Minimum(), 0, org_.x_Achse().Maximum(), 0);
 }
@@ -248,6 +285,7 @@ void MainPlots::pia_fftAfterDraw() {
   const double xmean = st_.fmean_hz * xscale_, xmax = st_.fmax_hz * xscale_;
   fft_.draw_line(rgb(st_.col_values), xmean, y0, xmean, y1);
   fft_.draw_line(rgb(st_.col_fmax), xmax, y0, xmax, y1);
+  follow_spectrogram_axis();
   if (!st_.koenner) return;
   const TDaten& d1 = fft_.Daten(1);
   auto xv = [&](int32_t i) { return d1.x_values[std::clamp(i, 0, series_capacity - 1)]; };
@@ -284,6 +322,18 @@ void MainPlots::set_velocity_scale(double cm_s_per_hz, const std::string& label)
   x.set_Tickanzahl(round_even_i32(code));
   refresh_spectrum_plot();
   fft_.draw_now();
+}
+
+void MainPlots::follow_spectrogram_axis() {
+  if (!spectrogram_dia) return;
+  TAchse& gy = spectrogram_dia->y_Achse();
+  const TAchse& x = fft_.x_Achse();
+  // The spectrogram stays in Hz: the same frequencies as the spectrum's axis.
+  const double lo = x.Minimum() / xscale_, hi = x.Maximum() / xscale_;
+  if (gy.Minimum() == lo && gy.Maximum() == hi) return;
+  gy.set_Minimum(lo);
+  gy.set_Maximum(hi);
+  spectrogram_dia->redraw();
 }
 
 void MainPlots::pia_fftNavXClick(TNavi_n0*, int32_t button, bool&) {

@@ -14,6 +14,7 @@ struct MeasurementState;
 class TDiaxn;
 class TNavi_n0;
 class Tdiaxn_n0;
+class Tdiax_n0;
 
 // Index of the autoscale button of a navigator bar.
 constexpr int32_t nav_autoscale_button = 6;
@@ -39,10 +40,18 @@ class MainPlots : public PlotsFeed {
   void plot_raw();
   void raw_zero_line();
   void side_maxima_label();
+  // Expert mode was switched: the other series, their y range and label, drawn at once (not
+  // only with the next block).
+  void expert_mode_changed();
 
   // The spectrum's after-draw overlay and its x-navigator handler.
   void pia_fftAfterDraw();
   void pia_fftNavXClick(TNavi_n0* sender, int32_t button, bool& change);
+  // After-draw step: the spectrogram's y range takes the spectrum's x range when they differ.
+  void follow_spectrogram_axis();
+
+  // The spectrogram's diagram (nullptr: none); its frequency axis follows the spectrum's x range.
+  Tdiax_n0* spectrogram_dia = nullptr;
 
   // The frequency axis in cm/s: cm_s_per_hz > 0 is the speed of 1 Hz (the Doppler relation of
   // the speed value); 0 or an unusable factor: Hz. The visible range keeps its place.
