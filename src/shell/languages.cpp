@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 21> table{{
+constexpr std::array<Row, 26> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -50,6 +50,12 @@ constexpr std::array<Row, 21> table{{
     {LangRow::review, {"R\u00fcckschau", "review", ""}},
     {LangRow::velocity_scale, {"Geschwindigkeitsskala (cm/s)", "velocity scale (cm/s)", ""}},
     {LangRow::velocity_axis, {"Geschwindigkeit [cm/s]", "speed [cm/s]", ""}},
+    {LangRow::export_report, {"Bericht exportieren (PDF)\u2026", "Export report (PDF)\u2026", ""}},
+    {LangRow::report_title,
+     {"Orvanta \u2013 Doppler-Flussmessung", "Orvanta \u2013 Doppler flow measurement", ""}},
+    {LangRow::report_parameters, {"Parameter", "Parameters", ""}},
+    {LangRow::report_values, {"Mess- und Rechenwerte", "Measured and calculated values", ""}},
+    {LangRow::report_comments, {"Kommentare", "Comments", ""}},
 }};
 
 // Rows without a text of their own in the empty column.

@@ -30,6 +30,11 @@ enum class LangRow {
   review,
   velocity_scale,
   velocity_axis,
+  export_report,
+  report_title,
+  report_parameters,
+  report_values,
+  report_comments,
 };
 
 // The row's text in the language of settings().spr. The rows added for the refused close and

@@ -36,6 +36,7 @@
 #include "shell/settings.h"
 #include "windows/dialog_support.h"
 #include "windows/jpeg_file.h"
+#include "windows/lab_report.h"
 #include "windows/logo.h"
 #include "windows/main_plots.h"
 #include "windows/main_rules.h"
@@ -130,6 +131,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   layout->setMenuBar(MainMenu1);
   recording_opener = new RecordingOpener(*this, st_, notifier_, *m_File, m_Exit);
   time_course_export = new TimeCourseExporter(*this, st_, notifier_, *m_File, m_Exit);
+  lab_report = new LabReportExporter(*this, st_, params_, notifier_, *m_File, m_Exit);
   m_File->insertSeparator(m_Exit);
   run_.set_review_seconds(settings().review_seconds);
   build_buttons();
@@ -637,6 +639,7 @@ void Tfmain::apply_language() {
   time_course_export->apply_language();
   review->apply_language();
   velocity_scale->apply_language();
+  lab_report->apply_language();
 }
 
 // ---------------------------------------------------------------------------------------------

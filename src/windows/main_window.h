@@ -33,6 +33,7 @@ struct MeasurementState;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
+class LabReportExporter;
 class SpectrumCalipers;
 class VelocityScale;
 class ReviewController;
@@ -62,7 +63,14 @@ struct MainWindowDialogs {
 };
 
 // The file choices of the window; a test replaces them, the program uses QFileDialog.
-enum class FileChoice { ascii_export, picture_export, simulation_file, recording, time_course };
+enum class FileChoice {
+  ascii_export,
+  picture_export,
+  simulation_file,
+  recording,
+  time_course,
+  report
+};
 struct FileRequest {
   FileChoice kind;
   QString caption, folder, file_name, filter;  // filter: Qt name filters ";;"-separated
@@ -222,6 +230,7 @@ class Tfmain : public TFautoform, public RunHost {
   ReviewController* review = nullptr;                // freeze and review
   VelocityScale* velocity_scale = nullptr;           // spectrum axis in cm/s
   SpectrumCalipers* calipers = nullptr;              // two cursors on the spectrum
+  LabReportExporter* lab_report = nullptr;           // File -> export report
 
   QStatusBar* StatusBar1;
   QLabel* status_panel[7];

@@ -1,0 +1,203 @@
+#include "windows/lab_report.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "analysis/analysis_params.h"
+#include "components/diaxn.h"
+#include "components/valuewins_display.h"
+#include "run/measurement_state.h"
+#include "shell/inifile.h"
+#include "shell/languages.h"
+#include "shell/settings.h"
+#include "windows/main_window.h"
+
+namespace orv {
+
+namespace {
+
+QString number(double v, int decimals, char sep) {
+  QString t = QString::number(v, 'f', decimals);
+  if (sep != '.') t.replace(QLatin1Char('.'), QLatin1Char(sep));
+  return t;
+}
+
+// The "Kommentare" lines of the settings file, values only, empty ones left out.
+QStringList comment_lines() {
+  QStringList out;
+  if (!settings_open()) {
+    TNwmeminifile& ini = open_settings();
+    std::vector<std::string> lines;
+    ini.ReadSectionValues("Kommentare", lines);
+    close_settings();
+    for (const std::string& l : lines) {
+      const size_t eq = l.find('=');
+      const QString v = QString::fromStdString(eq == std::string::npos ? l : l.substr(eq + 1));
+      if (!v.trimmed().isEmpty()) out << v;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
+  QPdfWriter pdf(path);
+  pdf.setPageSize(QPageSize(QPageSize::A4));
+  pdf.setResolution(150);
+  pdf.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
+  pdf.setTitle(r.title);
+  pdf.setCreator(QStringLiteral("Orvanta"));
+  QPainter p;
+  if (!p.begin(&pdf)) {
+    error = QStringLiteral("cannot write ") + path;
+    return false;
+  }
+  const QRect page = p.viewport();
+  const int w = page.width();
+  int y = 0;
+  auto font = [&](int pt, bool bold) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(pt);
+    f.setBold(bold);
+    p.setFont(f);
+    return QFontMetrics(f, &pdf).height();
+  };
+  auto new_page_if = [&](int needed) {
+    if (y + needed <= page.height()) return;
+    pdf.newPage();
+    y = 0;
+  };
+  auto line = [&](const QString& text, int pt, bool bold) {
+    const int h = font(pt, bold);
+    new_page_if(h);
+    p.drawText(QRect(0, y, w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+    y += h;
+  };
+  auto table = [&](const std::vector<std::pair<QString, QString>>& rows) {
+    const int h = font(10, false);
+    for (const auto& [caption, value] : rows) {
+      new_page_if(h);
+      p.drawText(QRect(0, y, w / 2, h), Qt::AlignLeft | Qt::AlignVCenter, caption);
+      p.drawText(QRect(w / 2, y, w / 2, h), Qt::AlignLeft | Qt::AlignVCenter, value);
+      y += h;
+    }
+  };
+  line(r.title, 16, true);
+  line(r.when, 10, false);
+  line(r.source, 10, false);
+  y += font(10, false) / 2;
+  line(lang_text(LangRow::report_parameters).empty()
+           ? QStringLiteral("Parameters")
+           : QString::fromStdString(lang_text(LangRow::report_parameters)),
+       12, true);
+  table(r.parameters);
+  y += font(10, false) / 2;
+  line(QString::fromStdString(lang_text(LangRow::report_values)), 12, true);
+  table(r.values);
+  for (const auto& [caption, img] : r.pictures) {
+    if (img.isNull()) continue;
+    const int ih = img.height() * w / std::max(1, img.width());
+    y += font(10, false) / 2;
+    new_page_if(ih + font(12, true));
+    line(caption, 12, true);
+    p.drawImage(QRect(0, y, w, ih), img);
+    y += ih;
+  }
+  if (!r.comments.isEmpty()) {
+    y += font(10, false) / 2;
+    line(QString::fromStdString(lang_text(LangRow::report_comments)), 12, true);
+    for (const QString& c : r.comments) line(c, 10, false);
+  }
+  if (!p.end()) {
+    error = QStringLiteral("cannot write ") + path;
+    return false;
+  }
+  return true;
+}
+
+LabReportExporter::LabReportExporter(Tfmain& main, const MeasurementState& st,
+                                     const AnalysisParams& params, Notifier& notifier,
+                                     QMenu& file_menu, QAction* before)
+    : QObject(&main), main_(main), st_(st), params_(params), notifier_(notifier) {
+  m_report = new QAction(QStringLiteral("Export report (PDF)\u2026"), &main);
+  m_report->setObjectName(QStringLiteral("m_report"));
+  file_menu.insertAction(before, m_report);
+  connect(m_report, &QAction::triggered, this, &LabReportExporter::m_reportClick);
+  connect(&file_menu, &QMenu::aboutToShow, this,
+          [this] { m_report->setEnabled(st_.running || st_.have_data); });
+}
+
+void LabReportExporter::apply_language() {
+  const std::string text = lang_text(LangRow::export_report);
+  if (!text.empty()) m_report->setText(QString::fromStdString(text));
+}
+
+LabReport LabReportExporter::collect() const {
+  const char sep = main_.decimal_separator();
+  LabReport r;
+  r.title = QString::fromStdString(lang_text(LangRow::report_title));
+  r.when = QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+  const bool simulation = st_.simulation;
+  r.source = (simulation ? QStringLiteral("Recording: ") + QString::fromStdString(settings().simdat)
+                         : QStringLiteral("Device: ") + main_.sv_datatransfer->l1_text());
+  r.parameters = {
+      {QStringLiteral("incident angle [\u00b0]"), number(params_.ev_ewinkel, 1, sep)},
+      {QStringLiteral("Doppler angle [\u00b0]"), number(params_.ev_dwinkel, 2, sep)},
+      {QStringLiteral("tube diameter [mm]"), number(params_.ev_diameter, 2, sep)},
+      {QStringLiteral("sound speed acrylic [m/s]"), number(params_.ev_cacryl, 0, sep)},
+      {QStringLiteral("sound speed liquid [m/s]"), number(params_.ev_cwasser, 0, sep)},
+      {QStringLiteral("transmitter frequency [Hz]"), QString::number(st_.senderefreq)},
+      {QStringLiteral("sample rate [Hz]"), QString::number(st_.samplerate)},
+  };
+  for (Tsv* sv : {main_.sv_fmax, main_.sv_fmean, main_.sv_integral, main_.sv_speed, main_.sv_flow,
+                  main_.sv_stdev, main_.sv_maxmean, main_.sv_ri})
+    r.values.emplace_back(sv->l0_text(), sv->value_text());
+  r.pictures.emplace_back(main_.pia_fft->y_Achse().achslabel().empty()
+                              ? QStringLiteral("spectrum")
+                              : QString::fromStdString(main_.pia_fft->y_Achse().achslabel()),
+                          main_.pia_fft->grab().toImage());
+  if (QWidget* g = main_.spectrogram_window(); g && g->isVisible())
+    r.pictures.emplace_back(g->windowTitle(), g->grab().toImage());
+  r.comments = comment_lines();
+  return r;
+}
+
+void LabReportExporter::m_reportClick() {
+  if (!(st_.running || st_.have_data)) return;
+  ensure_settings();
+  const std::string folder = settings().exppath;
+  FileRequest req{FileChoice::report, m_report->text(), QString::fromStdString(folder),
+                  QStringLiteral("report.pdf"), QStringLiteral("PDF (*.pdf);;All files (*)")};
+  QString chosen;
+  if (main_.choose_file) {
+    chosen = main_.choose_file(req);
+  } else {
+    QFileDialog dialog(&main_, req.caption, req.folder, req.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(req.file_name);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      chosen = dialog.selectedFiles().front();
+  }
+  if (!chosen.isEmpty()) export_report(chosen);
+}
+
+bool LabReportExporter::export_report(const QString& path) {
+  QString error;
+  if (!write_lab_report(path, collect(), error)) {
+    notifier_.message_box(MsgIcon::error, error.toStdString());
+    return false;
+  }
+  ensure_settings();
+  settings().exppath = folder_of(path.toStdString());
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+// File -> "Export report (PDF)..." in the real program: the PDF renders (pdftoppm) and its text
+// (pdftotext) holds the parameters and the values the main window showed at the export.
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cstdlib>
+
+#include "program_fixture.h"
+#include "windows/lab_report.h"
+
+namespace orv::test {
+namespace {
+
+using LabReportExport = ProgramTest;
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
+  if (std::system("command -v pdftoppm >/dev/null && command -v pdftotext >/dev/null") != 0)
+    GTEST_SKIP() << "poppler-utils not installed";
+  start();
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 15) return false;
+    main->b_start->click();
+    return true;
+  }));
+  const std::string pdf = dir.file("report.pdf");
+  chosen_file = QString::fromStdString(pdf);
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
+                    main->MainMenu1->actionGeometry(main->m_File->menuAction()).center());
+  ASSERT_TRUE(wait_for([&] { return main->m_File->isVisible(); }));
+  QAction* item = main->lab_report->m_report;
+  ASSERT_TRUE(item->isEnabled());
+  QTest::mouseClick(main->m_File, Qt::LeftButton, {}, main->m_File->actionGeometry(item).center());
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(pdf); }));
+  EXPECT_EQ(requests.back(), FileChoice::report);
+
+  run("pdftoppm -r 40 -png '" + pdf + "' '" + dir.file("page") + "'");
+  EXPECT_TRUE(std::filesystem::exists(dir.file("page-1.png")) ||
+              std::filesystem::exists(dir.file("page-01.png")));
+  std::string text = run("pdftotext -layout '" + pdf + "' -");
+  // The text layout joins "fl" and "fi" into ligatures.
+  for (const auto& [lig, plain] :
+       {std::pair<std::string, std::string>{"\ufb02", "fl"}, {"\ufb01", "fi"}})
+    for (size_t at; (at = text.find(lig)) != std::string::npos;)
+      text.replace(at, lig.size(), plain);
+  EXPECT_NE(text.find("Orvanta \u2013 Doppler flow measurement"), std::string::npos) << text;
+  EXPECT_NE(text.find("simul.floraw"), std::string::npos);
+  EXPECT_NE(text.find("transmitter frequency [Hz]"), std::string::npos);
+  for (Tsv* sv : {main->sv_fmax, main->sv_fmean, main->sv_speed, main->sv_flow, main->sv_ri}) {
+    SCOPED_TRACE(sv->l0_text().toStdString());
+    ASSERT_FALSE(sv->value_text().isEmpty());
+    EXPECT_NE(text.find(sv->value_text().toStdString()), std::string::npos) << text;
+  }
+  if (const char* keep = std::getenv("ORVANTA_REPORT_COPY"))
+    std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace orv::test
