@@ -32,6 +32,15 @@ char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string lower_name(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+// Sections with fewer lines are searched line by line.
+constexpr std::size_t indexed_section_lines = 64;
+
 bool same_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -254,11 +263,7 @@ void TNwmeminifile::parse(const std::string& text) {
       ++headers;
       ++known;
       std::string name = trim(s.substr(1, s.size() - 2));
-      current = find_section(name);
-      if (!current) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
-      }
+      current = &section_for_write(name);
       continue;
     }
     Line line;
@@ -272,34 +277,62 @@ void TNwmeminifile::parse(const std::string& text) {
       line.raw = raw;
       ++(s[0] == ';' || s[0] == '#' ? known : stray);
     }
-    (current ? current->lines : preamble_).push_back(std::move(line));
+    if (current) {
+      current->lines.push_back(std::move(line));
+      current->indexed = false;
+    } else {
+      preamble_.push_back(std::move(line));
+    }
   }
   const bool binary = text.find('\0') != std::string::npos;
   settings_like_ = !binary && (known + stray == 0 || (headers > 0 && known >= stray));
 }
 
 const TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) const {
-  for (const Section& s : sections_)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+  const auto it = section_index_.find(lower_name(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) {
-  for (Section& s : sections_)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+  const auto it = section_index_.find(lower_name(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 TNwmeminifile::Section& TNwmeminifile::section_for_write(const std::string& name) {
   if (Section* s = find_section(name)) return *s;
-  sections_.push_back({name, {}});
+  section_index_.emplace(lower_name(name), sections_.size());
+  Section added;
+  added.name = name;
+  sections_.push_back(std::move(added));
   return sections_.back();
 }
 
+void TNwmeminifile::rebuild_section_index() {
+  section_index_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    section_index_.emplace(lower_name(sections_[i].name), i);
+}
+
+std::ptrdiff_t TNwmeminifile::key_position(const Section& s, const std::string& key) {
+  if (s.lines.size() < indexed_section_lines) {
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+      if (s.lines[i].is_pair && same_name(s.lines[i].key, key))
+        return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  if (!s.indexed) {
+    s.index.clear();
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+      if (s.lines[i].is_pair) s.index.emplace(lower_name(s.lines[i].key), i);
+    s.indexed = true;
+  }
+  const auto it = s.index.find(lower_name(key));
+  return it == s.index.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+}
+
 const TNwmeminifile::Line* TNwmeminifile::find_key(const Section& s, const std::string& key) {
-  for (const Line& l : s.lines)
-    if (l.is_pair && same_name(l.key, key)) return &l;
-  return nullptr;
+  const std::ptrdiff_t i = key_position(s, key);
+  return i < 0 ? nullptr : &s.lines[static_cast<std::size_t>(i)];
 }
 
 std::string TNwmeminifile::ReadString(const std::string& section, const std::string& key,
@@ -360,18 +393,19 @@ void TNwmeminifile::WriteString(const std::string& section, const std::string& k
   const std::string value = line_breaks_to_blanks(text);
   Section& s = section_for_write(section);
   const std::string k = trim(key);
-  for (Line& l : s.lines) {
-    if (l.is_pair && same_name(l.key, k)) {
-      l.key = k;
-      l.value = value;
-      return;
-    }
+  const std::ptrdiff_t i = key_position(s, k);
+  if (i >= 0) {
+    Line& l = s.lines[static_cast<std::size_t>(i)];
+    l.key = k;
+    l.value = value;
+    return;
   }
   Line l;
   l.is_pair = true;
   l.key = k;
   l.value = value;
   s.lines.push_back(std::move(l));
+  if (s.indexed) s.index.emplace(lower_name(k), s.lines.size() - 1);
 }
 
 void TNwmeminifile::WriteInteger(const std::string& section, const std::string& key,
@@ -400,6 +434,7 @@ void TNwmeminifile::EraseSection(const std::string& section) {
   for (auto it = sections_.begin(); it != sections_.end(); ++it) {
     if (same_name(it->name, section)) {
       sections_.erase(it);
+      rebuild_section_index();
       return;
     }
   }
@@ -411,6 +446,7 @@ void TNwmeminifile::DeleteKey(const std::string& section, const std::string& key
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
     if (it->is_pair && same_name(it->key, key)) {
       s->lines.erase(it);
+      s->indexed = false;
       return;
     }
   }
@@ -549,6 +585,7 @@ void TNwmeminifile::free() {
   path_.clear();
   preamble_.clear();
   sections_.clear();
+  section_index_.clear();
 }
 
 }  // namespace orv

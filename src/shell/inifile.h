@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -105,18 +106,26 @@ class TNwmeminifile {
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    // Large sections are searched through the lower-case key names (first line of each), built
+    // at the first search and kept up to date while keys are added.
+    mutable std::unordered_map<std::string, std::size_t> index;
+    mutable bool indexed = false;
   };
 
   void parse(const std::string& text);
   const Section* find_section(const std::string& name) const;
   Section* find_section(const std::string& name);
   Section& section_for_write(const std::string& name);
+  void rebuild_section_index();
+  // Position of the key's line in the section, -1 when it has none.
+  static std::ptrdiff_t key_position(const Section& s, const std::string& key);
   static const Line* find_key(const Section& s, const std::string& key);
 
   std::string path_;
   bool settings_like_ = true;   // what was read (if anything) looks like a settings file
   std::vector<Line> preamble_;  // lines before the first section header
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> section_index_;  // lower-case name -> position
 };
 
 // Test seam for UpdateFile. Called with the settings file's path and the byte offset right

@@ -181,6 +181,32 @@ TEST_F(IniHardeningTest, WrittenFilesReadAsTheyWereRead) {
   EXPECT_EQ(TNwmeminifile(path).ReadString("s", bom + "k", ""), "v");
 }
 
+// Small sections are searched line by line, large ones through an index: both find the same.
+TEST_F(IniHardeningTest, LargeSectionsFindTheirKeysAsSmallOnes) {
+  for (int lines : {3, 63, 64, 500}) {
+    SCOPED_TRACE(lines);
+    std::string text = "[Big]\nDup=first\n";
+    for (int i = 0; i < lines; ++i)
+      text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "dup=second\n[big]\nlate=1\n";
+    spit(path, text);
+    TNwmeminifile ini(path);
+    EXPECT_EQ(ini.ReadInteger("BIG", "key2", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("big", "KEY" + std::to_string(lines - 1), -1), lines - 1);
+    EXPECT_EQ(ini.ReadString("Big", "DUP", ""), "first");
+    EXPECT_EQ(ini.ReadInteger("Big", "late", 0), 1);  // a repeated header continues the section
+    ini.WriteInteger("Big", "new", 7);
+    ini.WriteInteger("Big", "NEW", 8);
+    EXPECT_EQ(ini.ReadInteger("big", "new", 0), 8);
+    ini.DeleteKey("Big", "dup");
+    EXPECT_EQ(ini.ReadString("Big", "dup", ""), "second");
+    ini.EraseSection("BIG");
+    EXPECT_FALSE(ini.ValueExists("Big", "key2"));
+    ini.WriteString("Big", "k", "v");
+    EXPECT_EQ(ini.ReadString("big", "K", ""), "v");
+  }
+}
+
 TEST_F(IniHardeningTest, AbsurdSizesAreRefusedWithAMessage) {
   spit(path, "[a]\nb=1\n");
   fs::resize_file(path, max_settings_file_bytes + 1);  // sparse: no disk is used
