@@ -453,6 +453,28 @@ TEST_F(ProgramStart, InstalledProgramKeepsSettingsAndRecordingsOfTheUser) {
   EXPECT_TRUE(fs::exists(raw));
 }
 
+TEST_F(ProgramStart, ReplayingTheLastMeasurementKeepsIt) {
+  // The raw file of the last measurement chosen as the simulation file, rawsave off.
+  const std::string raw = dir.file("lastmess.datraw");
+  fs::copy_file(program_folder() + "/simul.floraw", raw);
+  const std::string recording = slurp(raw);
+  std::ofstream(ini) << "[Program]\nsimdat=" << raw << "\n";
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session);
+    start();
+    ASSERT_FALSE(st().rawsave_on);
+    ASSERT_TRUE(run_measurement([&] {
+      if (st().runs < 3) return false;
+      main->b_start->click();
+      return true;
+    }));
+    EXPECT_EQ(settings().simdat, raw);
+    finish();  // closes and cleans the measurement files
+    ASSERT_TRUE(fs::exists(raw));
+    EXPECT_TRUE(slurp(raw) == recording) << "the recording changed";
+  }
+}
+
 TEST_F(ProgramStart, SettingsThatCannotBeSavedAreAnnouncedAtStart) {
   fs::create_directories(ini);  // the settings path is a folder
   start();
