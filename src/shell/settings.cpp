@@ -32,7 +32,8 @@ struct SettingsUnit {
   std::string program_folder_override;
   Notifier* notifier = nullptr;
   bool cleaned_up = false;
-  bool save_check_pending = false;  // tell at the next access whether the settings can be saved
+  bool save_check_pending = false;  // find out at the next access whether they can be saved
+  std::string unsaved_text;         // why the settings will not be saved ("" when they will)
   bool unsaved_reported = false;
   // Unit finalisation: the clean-up of the temporary copy when the program did not run it.
   ~SettingsUnit();
@@ -247,8 +248,7 @@ void check_saveable(const TNwmeminifile& store) {
   try {
     store.CheckWritable();
   } catch (const IoError& e) {
-    u.unsaved_reported = true;
-    warn(std::string("The settings will not be saved:\r") + e.what());
+    u.unsaved_text = std::string("The settings will not be saved:\r") + e.what();
   }
 }
 
@@ -269,6 +269,7 @@ void ensure_settings() {
   SettingsUnit& u = unit();
   u.cleaned_up = false;
   u.save_check_pending = false;
+  u.unsaved_text.clear();
   u.unsaved_reported = false;
 
   // Writability test: what a write would do short of replacing the file; a missing file is
@@ -313,6 +314,17 @@ bool settings_open() {
 void flush_settings() {
   oreg_tool& s = settings();
   if (s.store) s.store->UpdateFile();
+}
+
+std::string settings_unsaved_text() {
+  return unit().unsaved_text;
+}
+
+void report_unsaved_settings() {
+  SettingsUnit& u = unit();
+  if (u.unsaved_text.empty() || u.unsaved_reported) return;
+  u.unsaved_reported = true;
+  warn(u.unsaved_text);
 }
 
 bool settings_unsaved_reported() {
@@ -392,6 +404,7 @@ void use_settings_file(const std::string& ini_path) {
   SettingsUnit& u = unit();
   u.cleaned_up = false;
   u.save_check_pending = true;
+  u.unsaved_text.clear();
   u.unsaved_reported = false;
 }
 
@@ -412,6 +425,7 @@ void reset_settings() {
   u.record = oreg_tool{};
   u.cleaned_up = false;
   u.save_check_pending = false;
+  u.unsaved_text.clear();
   u.unsaved_reported = false;
 }
 

@@ -65,9 +65,10 @@ oreg_tool& settings();
 // the program folder's file names a temporary folder ("temp_inipath": every session starts
 // afresh from that file) or the config folder cannot be used. Every operation below calls it.
 //
-// When the settings file in use cannot be written (a folder, a missing or read-only folder, a
-// read-only file, no settings file, ...) the notifier is told once, at the first access, that
-// the settings will not be saved and why.
+// Whether the settings file in use can be written (it may be a folder, lie in a missing or
+// read-only folder, be read-only, be no settings file, ...) is found out at the first access;
+// report_unsaved_settings() then tells the notifier once that the settings will not be saved
+// and why.
 void ensure_settings();
 
 // The store (read from the file in use at the first call). Throws IoError when the file cannot
@@ -77,7 +78,13 @@ void close_settings();  // ends a group of accesses; nothing is written
 bool settings_open();
 // Writes the store to the file in use (nothing when it was never read). Throws IoError.
 void flush_settings();
-// The start-up warning that the settings will not be saved has been given.
+// "The settings will not be saved:\r" + the reason, or "" when they will be (or it is not known
+// yet: the settings have not been read).
+std::string settings_unsaved_text();
+// Shows that text once through the notifier (a warning box); nothing when it is empty.
+void report_unsaved_settings();
+// The user has been told that the settings will not be saved (this warning, or the one about
+// an unusable temporary folder).
 bool settings_unsaved_reported();
 
 void read_settings();   // sections "Program" and "Export"

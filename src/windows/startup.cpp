@@ -176,6 +176,8 @@ bool Tdef::check_system() {
   }
   // Step 14.
   startmsg_->close_message();
+  // Settings that will not be saved are said once, now that the message window is gone.
+  if (ok) report_unsaved_settings();
   if (!ok) {
     // Step 15.
     notifier_->message_box(MsgIcon::error, startup_failure_text(""));

@@ -124,6 +124,7 @@ TEST_F(SettingsTest, FreshInstallationCreatesTheFileAndFirstWriteFillsItInOrder)
   settings().simdat = "simul.floraw";
   write_settings();
   flush_settings();
+  report_unsaved_settings();
   EXPECT_TRUE(notifier.boxes.empty());
   const std::string p = s.program_folder;
   EXPECT_EQ(slurp(home_ini),
@@ -352,6 +353,7 @@ TEST_F(SettingsTest, UseSettingsFileSkipsTheCopyAndOnlyFlushWrites) {
   close_settings();  // not open: nothing happens
   flush_settings();
   EXPECT_EQ(slurp(other), "[Hardware]\nSenderefreq=2000000\n\n");
+  report_unsaved_settings();
   EXPECT_TRUE(notifier.boxes.empty());
 }
 
@@ -432,6 +434,10 @@ TEST_F(SettingsTest, SettingsThatCannotBeSavedAreAnnouncedOnce) {
     read_settings();
     write_settings();
     read_settings();
+    EXPECT_TRUE(notifier.boxes.empty()) << "found out, not yet said";
+    EXPECT_FALSE(settings_unsaved_reported());
+    report_unsaved_settings();
+    report_unsaved_settings();
     ASSERT_EQ(notifier.boxes.size(), 1u);
     EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
     EXPECT_EQ(notifier.boxes[0].text.rfind("The settings will not be saved:\r", 0), 0u)
@@ -470,6 +476,7 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUserConfig) {
   read_settings();
   EXPECT_EQ(settings().inipath, config + ini_name);
   EXPECT_EQ(settings().spr, 2);
+  report_unsaved_settings();
   EXPECT_TRUE(notifier.boxes.empty());
 
   // Without a file in the program folder the user's file starts empty.
