@@ -490,7 +490,8 @@ std::string TNwmeminifile::WriteProblem() const {
     if (!S_ISREG(st.st_mode)) return "it is not a regular file";
     // The mode bits, not access(): root may write anything, but a read-only file stays so.
     if ((st.st_mode & 0222) == 0) return "the file is read-only";
-    if (::access(target.c_str(), W_OK) != 0) return errno_text(errno);
+    if (::access(target.c_str(), W_OK) != 0)
+      return "the file cannot be written: " + errno_text(errno);
     if (!settings_like_) return "it does not read as a settings file";
   }
   std::string dir = target.parent_path().string();
