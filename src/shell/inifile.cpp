@@ -322,6 +322,7 @@ std::ptrdiff_t TNwmeminifile::key_position(const Section& s, const std::string& 
   }
   if (!s.indexed) {
     s.index.clear();
+    s.index.reserve(s.lines.size());
     for (std::size_t i = 0; i < s.lines.size(); ++i)
       if (s.lines[i].is_pair) s.index.emplace(lower_name(s.lines[i].key), i);
     s.indexed = true;
