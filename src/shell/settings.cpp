@@ -154,6 +154,8 @@ bool use_user_config(oreg_tool& s) {
   const std::string target = folder + name;
   const std::string source = s.program_folder + name;
   if (!fs::exists(fs::symlink_status(target, ec))) {
+    // An absurd file is not copied into the user's folder; the start refuses it.
+    if (fs::exists(source, ec) && fs::file_size(source, ec) > max_settings_file_bytes) return false;
     if (fs::exists(source, ec)) {
       ec.clear();
       fs::copy_file(source, target, ec);
