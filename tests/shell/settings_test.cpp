@@ -297,9 +297,9 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderWithoutInjection) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
   spit(home_ini, "[Program]\nspr=1\n");
   fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
-  ensure_settings();
+  read_settings();
   EXPECT_TRUE(settings().config_in_use);
-  EXPECT_EQ(settings().spr, 1);
+  EXPECT_EQ(settings().spr, 1);  // from the user's file, seeded from the program folder's
   fs::permissions(prog, fs::perms::owner_all);
 }
 
