@@ -188,7 +188,10 @@ void o_flodat::append_raw(const TSpecArray& samples_mv) {
     if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
       (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
     }
-    throw IoError("Error writing raw file \"" + written_raw_path() + "\": " + errno_text(err));
+    const std::string what =
+        "Error writing raw file \"" + written_raw_path() + "\": " + errno_text(err);
+    if (err == ENOSPC || err == EFBIG || err == EDQUOT) throw RawFileFull(what);
+    throw IoError(what);
   }
 }
 
