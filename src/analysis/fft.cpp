@@ -2,16 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orv {
 
 namespace {
-
-// The work buffer: the points in bit-reversed order, real and imaginary parts apart so that each
-// stage's inner loop is a straight walk the compiler can vectorise. One fixed buffer for the
-// whole program (512 KB would not belong on the stack, and nothing is allocated per call).
-double g_work_re[fft_max_points];
-double g_work_im[fft_max_points];
 
 // Twiddle factors of every stage, computed once: the stage whose butterflies span h points
 // (h = 1, 2, 4, ..., 16384) uses cos and sin of -pi j / h, j = 0..h-1, stored contiguously
@@ -171,7 +166,9 @@ __attribute__((target_clones("avx2", "default"))) void transform(
 
 }  // namespace
 
-void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
+// The work buffer (FftWorkspace) holds the points in bit-reversed order, real and imaginary
+// parts apart so that each stage's inner loop is a straight walk the compiler can vectorise.
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
   if (nn < 2 || nn > fft_max_points || (nn & (nn - 1)) != 0) {
     return;  // one point is its own transform; anything else is not a transform size
   }
@@ -182,21 +179,32 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
   if (isign < 0) {
-    transform<true>(re, im, g_work_re, g_work_im, nn, twiddles(), reversals().rev15, shift);
+    transform<true>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   } else {
-    transform<false>(re, im, g_work_re, g_work_im, nn, twiddles(), reversals().rev15, shift);
+    transform<false>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   }
 }
 
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
+  const auto ws = std::make_unique_for_overwrite<FftWorkspace>();
+  fft_complex(re, im, nn, isign, *ws);
+}
+
 int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b, TSpecArray& out) {
+  const auto ws = std::make_unique_for_overwrite<AmpSpectrumWorkspace>();
+  return amp_spectrum(src, count, a, b, out, *ws);
+}
+
+int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b, TSpecArray& out,
+                     AmpSpectrumWorkspace& ws) {
   if (count <= 0) return 0;
   int32_t q = 1;
   while (q < count) q *= 2;
   // The working arrays hold spec_array_size values: 2q must not exceed 16384.
   if (2 * q > spec_array_size - 1) return 0;
 
-  static TSpecArray re;
-  static TSpecArray im;
+  TSpecArray& re = ws.re;
+  TSpecArray& im = ws.im;
   std::fill(re.begin(), re.begin() + 2 * q, 0.0);
   std::fill(im.begin(), im.begin() + 2 * q, 0.0);
   const int32_t lo = std::min(a, b);
@@ -209,7 +217,7 @@ int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b,
     re[dst] = (p >= 0 && p < spec_array_size) ? src[p] : 0.0;
   }
 
-  fft_complex(re.data(), im.data(), 2 * q, 1);
+  fft_complex(re.data(), im.data(), 2 * q, 1, ws.fft);
 
   for (int32_t k = 0; k < q; ++k)
     out[k] = 2.0 * std::sqrt(re[k] * re[k] + im[k] * im[k]) / (2.0 * q);

@@ -11,6 +11,7 @@
 namespace orv {
 
 struct TTimeCourse;
+struct PulseWorkspace;
 
 struct OfflineSetup {
   int32_t samplerate = 25000;  // Hz
@@ -64,6 +65,7 @@ class OfflineAnalysis {
   std::unique_ptr<MeasurementState> st_;
   std::unique_ptr<TTimeCourse> tc_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
+  std::unique_ptr<PulseWorkspace> pulse_work_;  //
   OfflineRow row_;
   int64_t blocks_ = 0;
 };
