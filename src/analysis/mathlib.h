@@ -52,8 +52,7 @@ void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h);
 
 // The same average of src[from..to] written into dst[from..to] (src and dst distinct arrays);
 // dst outside the range is untouched. Bit for bit what smooth_range gives; allocates nothing.
-void smooth_range_into(const TSpecArray& src, TSpecArray& dst, int32_t from, int32_t to,
-                       int32_t h);
+void smooth_range_into(const TSpecArray& src, TSpecArray& dst, int32_t from, int32_t to, int32_t h);
 
 // Index of the largest of data[min(a,b)..max(a,b)] (strictly larger wins, so ties keep the
 // lowest index); a when the first value is never exceeded.

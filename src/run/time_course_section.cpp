@@ -23,7 +23,9 @@ bool TimeCourseSection::set_axis(double axis_max_s) {
 }
 
 PulseAnalysis::PulseAnalysis(const MeasurementState& st, const TimeCourseSection& section)
-    : st_(st), section_(section), spectrum_(std::make_unique<TSpecArray>()),
+    : st_(st),
+      section_(section),
+      spectrum_(std::make_unique<TSpecArray>()),
       work_(std::make_unique<PulseWorkspace>()) {}
 
 void PulseAnalysis::update() {
