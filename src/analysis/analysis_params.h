@@ -15,23 +15,23 @@ struct AnalysisParams {
   float f_lower = -8000.0f;  //
 
   // Doppler parameter dialog: noise.
-  double ev_rauschfak = 10;      // "noise factor", 1..1000
-  double ev_fftrausch = 0;       // "fft noise"; written by the evaluation while automatic
-  bool cb_fftautorausch = true;  // "auto fft noise"
-  bool cb_delete = false;        // "delete links": removal of the mirror image
-  int32_t rg_fdopp = 1;          // 0 mean from all, 1 mean from one side, 2 maximum from smoothed
+  double ev_rauschfak = 10;       // "noise factor", 1..1000
+  double ev_fftrausch = 0;        // "fft noise"; written by the evaluation while automatic
+  bool cb_fftautorausch = true;   // "auto fft noise"
+  bool cb_delete = false;         // "delete links": removal of the mirror image
+  int32_t rg_fdopp = 1;           // 0 mean from all, 1 mean from one side, 2 maximum from smoothed
 
   // Smoothing points of the spectrum plot's edit.
   double ev_fftglattpkte = 10;
 
   // Measurement parameter dialog.
-  double ev_cacryl = 2700;    // "delay line: acrylic [m/s]"
-  double ev_cwasser = 1480;   // "liquid medium [m/s]"
-  double ev_ewinkel = 15;     // "incident angle" in degrees
-  double ev_dwinkel = 81.84;  // "Doppler angle" in degrees, computed from the three above
-  double ev_diameter = 6.35;  // "diameter [mm]"
-  double ev_area = 31.67;     // "cross section [mm²]", computed
-  double ev_intensity = 50;   // "signal intensity lower limit [1000 * V²/s]"
+  double ev_cacryl = 2700;      // "delay line: acrylic [m/s]"
+  double ev_cwasser = 1480;     // "liquid medium [m/s]"
+  double ev_ewinkel = 15;       // "incident angle" in degrees
+  double ev_dwinkel = 81.84;    // "Doppler angle" in degrees, computed from the three above
+  double ev_diameter = 6.35;    // "diameter [mm]"
+  double ev_area = 31.67;       // "cross section [mm²]", computed
+  double ev_intensity = 50;     // "signal intensity lower limit [1000 * V²/s]"
 };
 
 }  // namespace orv
