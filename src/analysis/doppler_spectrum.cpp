@@ -1,4 +1,5 @@
 #include "analysis/doppler_spectrum.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +28,8 @@ void ensure_window(SpectrumWorkspace& ws, int32_t n) {
 
 // out[i] = |re[i] + i im[i]| / den * corr for count points: straight walks that vectorise
 // (the square root is the exact one either way).
-__attribute__((target_clones("avx2", "default"))) void magnitudes(const double* __restrict re,
-                                                                  const double* __restrict im,
-                                                                  double* __restrict out,
-                                                                  int32_t count, double den,
-                                                                  double corr) {
+ORV_VECTOR_CLONES void magnitudes(const double* __restrict re, const double* __restrict im,
+                                  double* __restrict out, int32_t count, double den, double corr) {
   for (int32_t i = 0; i < count; ++i)
     out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr;
 }

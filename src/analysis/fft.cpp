@@ -1,4 +1,5 @@
 #include "analysis/fft.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,9 +117,10 @@ inline void last_stage(const double* __restrict r0, const double* __restrict i0,
 // AVX2 where the processor has it: the same operations and results (standard C++ forbids
 // fusing them into multiply-adds).
 template <bool Inverse>
-__attribute__((target_clones("avx2", "default"))) void transform(
-    double* __restrict re, double* __restrict im, double* __restrict xr, double* __restrict xi,
-    int32_t nn, const TwiddleTable& tw, const uint16_t* __restrict rev, int32_t shift) {
+ORV_VECTOR_CLONES void transform(double* __restrict re, double* __restrict im,
+                                 double* __restrict xr, double* __restrict xi, int32_t nn,
+                                 const TwiddleTable& tw, const uint16_t* __restrict rev,
+                                 int32_t shift) {
   const int32_t quarter = nn / 4;
   for (int32_t a = 0; a < nn; a += 4) {
     // Bit reversal: a, a+1, a+2, a+3 come from j, j + nn/2, j + nn/4, j + 3nn/4.

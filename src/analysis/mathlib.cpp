@@ -1,4 +1,5 @@
 #include "analysis/mathlib.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,10 +146,8 @@ constexpr int32_t smooth_lanes = 8;
 // Every bin's window is summed from its left end to its right end, exactly as a bin-by-bin
 // walk does; the interior (full windows) sums smooth_lanes bins side by side, which the
 // compiler turns into vector adds: the same additions in the same order, only the bins at once.
-__attribute__((target_clones("avx2", "default"))) void smooth_between(const double* __restrict src,
-                                                                      double* __restrict dst,
-                                                                      int32_t from, int32_t to,
-                                                                      int32_t h) {
+ORV_VECTOR_CLONES void smooth_between(const double* __restrict src, double* __restrict dst,
+                                      int32_t from, int32_t to, int32_t h) {
   auto one_bin = [&](int32_t i) {
     const int32_t w = std::max(0, std::min({h, i - from, to - i}));
     double sum = 0.0;

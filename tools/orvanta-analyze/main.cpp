@@ -5,14 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "analyze_options.h"
 #include "analyze_output.h"
+#include "batch.h"
 #include "orvanta_version.h"
 #include "run/block_files.h"
 #include "run/block_reader.h"
 #include "run/offline_analysis.h"
+#include "spectrogram_picture.h"
 
 namespace {
 
@@ -70,10 +73,11 @@ int main(int argc, char** argv) {
   if (opts.fnoise_lowered_from > 0)
     std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
                  opts.fnoise_lowered_from, opts.setup.params.ev_fnoise, opts.setup.samplerate);
+  if (analyze::is_batch(opts)) return analyze::run_batch(opts);
 
   BlockFileReader reader;
   if (!reader.open(opts.recording, error)) return fail(error, 1);
-  for (const std::string* out : {&opts.csv_path, &opts.summary_path})
+  for (const std::string* out : {&opts.csv_path, &opts.summary_path, &opts.png_path})
     if (!out->empty() && same_file(*out, opts.recording))
       return fail("will not overwrite the recording \"" + opts.recording + "\" with output", 2);
   if (reader.has_partial_record())
@@ -93,6 +97,9 @@ int main(int argc, char** argv) {
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
+  std::unique_ptr<analyze::SpectrogramPicture> picture;
+  if (!opts.png_path.empty())
+    picture = analyze::picture_for(opts.picture, analysis, reader.record_count());
   Progress progress(reader.record_count(), analysis.state().blocktime_ms);
   bool write_ok = std::fputs(analyze::csv_header, csv) >= 0;
   for (int64_t i = 0; i < reader.record_count() && write_ok; ++i) {
@@ -101,7 +108,9 @@ int main(int argc, char** argv) {
       if (csv != stdout) std::fclose(csv);
       return fail(error, 1);
     }
-    write_ok = analyze::write_csv_row(csv, analysis.analyse_block());
+    const OfflineRow& row = analysis.analyse_block();
+    write_ok = analyze::write_csv_row(csv, row);
+    if (picture) picture->add_block(analysis.state().spec_raw, row.fmean_hz, row.fmax_hz);
     progress.update(i + 1);
   }
   write_ok = std::fflush(csv) == 0 && write_ok && !std::ferror(csv);
@@ -122,5 +131,7 @@ int main(int argc, char** argv) {
     if (f) ok = std::fclose(f) == 0 && ok;
     if (!ok) return fail("cannot write \"" + opts.summary_path + "\": " + std::strerror(errno), 1);
   }
+  if (picture && !analyze::write_png(opts.png_path, picture->render(), error))
+    return fail(error, 1);
   return 0;
 }
