@@ -133,7 +133,8 @@ class ProgressBar {
       std::snprintf(line, sizeof line, "\r[%.*s] %zu/%zu recordings ", bar,
                     "------------------------------", done, recordings_);
     }
-    std::fputs(line, stderr);
+    // Padded, so that a shorter line leaves nothing of the one before.
+    std::fprintf(stderr, "%-78s", line);
     std::fflush(stderr);
     drawn_ = true;
   }
