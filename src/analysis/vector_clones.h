@@ -2,13 +2,12 @@
 // ORV_VECTOR_CLONES marks a hot loop to be built twice, for AVX2 and for any x86-64, with the
 // processor's choice made when the program loads. The same operations either way (no fused
 // multiply-adds), so both give the same results. ThreadSanitizer cannot run the load-time
-// choice (it runs before the sanitizer starts), so its builds take the plain version.
-#if defined(__SANITIZE_THREAD__)
+// choice (it runs before the sanitizer starts), and clang cannot clone function templates:
+// those builds take the plain version.
+#if defined(__clang__)
 #define ORV_VECTOR_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
+#elif defined(__SANITIZE_THREAD__)
 #define ORV_VECTOR_CLONES
-#endif
 #endif
 #ifndef ORV_VECTOR_CLONES
 #define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "analyze_files.h"
 #include "analyze_output.h"
 #include "run/block_files.h"
 #include "run/block_reader.h"
@@ -52,38 +53,48 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
   BlockFileReader reader;
   std::string error;
   if (!reader.open(job.path, error)) return note(job, error);
-  for (const std::string* out : {&job.csv_path, &job.png_path})
-    if (!out->empty() && same_file(*out, job.path))
-      return note(job, "will not overwrite the recording \"" + job.path + "\" with output");
+  if (!job.csv_path.empty() &&
+      (!check_outputs(job.path, job.csv_path, "", error) ||
+       !check_picture_output(job.path, job.png_path, {&job.csv_path}, error)))
+    return note(job, error);
   if (reader.has_partial_record())
     note(job, "\"" + job.path + "\" ends in a partial block of " +
                   std::to_string(reader.partial_bytes()) + " bytes; analysing its " +
                   std::to_string(reader.record_count()) + " whole blocks");
 
-  std::FILE* csv = nullptr;
+  // As for a single recording: the outputs are opened before the work and removed when it
+  // stops half way, so nothing incomplete is left in the folder.
+  OutputFile csv, png;
+  auto give_up = [&](const std::string& message) {
+    csv.discard(message);
+    png.discard(message);
+    note(job, message);
+  };
   std::vector<char> csv_buffer;
   if (!job.csv_path.empty()) {
-    csv = std::fopen(job.csv_path.c_str(), "w");
-    if (!csv) return note(job, "cannot write \"" + job.csv_path + "\": " + std::strerror(errno));
+    if (!csv.open(job.csv_path, error)) return note(job, error);
     csv_buffer.resize(1 << 16);
-    std::setvbuf(csv, csv_buffer.data(), _IOFBF, csv_buffer.size());
+    std::setvbuf(csv.stream(), csv_buffer.data(), _IOFBF, csv_buffer.size());
+    if (!csv.write_now(csv_header, error)) return give_up(error);
   }
+  if (!job.png_path.empty() && !png.open(job.png_path, error)) return give_up(error);
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
   std::unique_ptr<SpectrogramPicture> picture;
   if (!job.png_path.empty()) picture = picture_for(opts.picture, analysis, reader.record_count());
 
-  bool write_ok = !csv || std::fputs(csv_header, csv) >= 0;
-  bool read_ok = true;
   int64_t unreported = 0;
-  for (int64_t i = 0; i < reader.record_count() && write_ok; ++i) {
+  for (int64_t i = 0; i < reader.record_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
-      read_ok = false;
-      break;
+      blocks_done.fetch_add(unreported, std::memory_order_relaxed);
+      return give_up(error);
     }
     const OfflineRow& row = analysis.analyse_block();
-    if (csv) write_ok = write_csv_row(csv, row);
+    if (csv.stream() && !write_csv_row(csv.stream(), row)) {
+      blocks_done.fetch_add(unreported, std::memory_order_relaxed);
+      return give_up("cannot write " + csv.name() + ": " + std::strerror(errno));
+    }
     if (picture) picture->add_block(analysis.state().spec_raw, row.fmean_hz, row.fmax_hz);
     if (++unreported == 64) {
       blocks_done.fetch_add(unreported, std::memory_order_relaxed);
@@ -91,16 +102,12 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
     }
   }
   blocks_done.fetch_add(unreported, std::memory_order_relaxed);
-  const int saved = errno;
-  if (csv) {
-    write_ok = std::fflush(csv) == 0 && write_ok && !std::ferror(csv);
-    write_ok = std::fclose(csv) == 0 && write_ok;
+  if (csv.stream() && !csv.finish(error)) return give_up(error);
+  if (picture &&
+      (!write_png(png.stream(), png.name(), picture->render(), error) || !png.finish(error))) {
+    png.discard(error);
+    return note(job, error);  // the CSV is complete and stays
   }
-  if (!read_ok) return note(job, error);
-  if (!write_ok)
-    return note(job,
-                "cannot write \"" + job.csv_path + "\": " + std::strerror(saved ? saved : errno));
-  if (picture && !write_png(job.png_path, picture->render(), error)) return note(job, error);
   job.summary = analysis.summary();
   job.ok = true;
 }

@@ -1,6 +1,7 @@
 #include "spectrogram_picture.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,8 @@
 #include <cstring>
 
 #include "analysis/rounding.h"
+#include "analyze_files.h"
+#include "run/block_files.h"
 #include "run/gwb_image.h"
 #include "run/offline_analysis.h"
 
@@ -314,22 +317,50 @@ bool encode_png(std::FILE* f, int32_t width, int32_t height, png_const_bytep con
 
 }  // namespace
 
-bool write_png(const std::string& path, const RgbImage& image, std::string& error) {
+bool write_png(std::FILE* f, const std::string& name, const RgbImage& image, std::string& error) {
   std::vector<png_const_bytep> rows(static_cast<size_t>(image.height));
   for (int32_t y = 0; y < image.height; ++y) rows[static_cast<size_t>(y)] = image.at(0, y);
+  errno = 0;
+  const bool encoded = encode_png(f, image.width, image.height, rows.data());
+  if (!encoded || std::fflush(f) != 0 || std::ferror(f)) {
+    error = "cannot write " + name + ": " + (errno ? std::strerror(errno) : "PNG error");
+    return false;
+  }
+  return true;
+}
+
+bool write_png(const std::string& path, const RgbImage& image, std::string& error) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     error = "cannot write \"" + path + "\": " + std::strerror(errno);
     return false;
   }
-  errno = 0;
-  bool ok = encode_png(f, image.width, image.height, rows.data());
-  ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
+  bool ok = write_png(f, "\"" + path + "\"", image, error);
   const int saved = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    error = "cannot write \"" + path + "\": " + (saved ? std::strerror(saved) : "PNG error");
+  if (std::fclose(f) != 0 && ok) {
+    error = "cannot write \"" + path + "\": " + std::strerror(saved ? saved : errno);
+    ok = false;
+  }
+  return ok;
+}
+
+bool check_picture_output(const std::string& recording, const std::string& png_path,
+                          std::initializer_list<const std::string*> others, std::string& error) {
+  if (png_path.empty()) return true;
+  if (same_file(png_path, recording)) {
+    error = "will not overwrite the recording \"" + recording + "\" with output";
     return false;
+  }
+  struct stat sb;
+  if (::stat(png_path.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode)) return true;
+  const std::string id = output_identity(png_path);
+  for (const std::string* other : others) {
+    if (other && output_identity(*other) == id) {
+      error = "the picture (\"" + png_path + "\") and " +
+              (other->empty() ? std::string("standard output") : "\"" + *other + "\"") +
+              " would be written to the same file";
+      return false;
+    }
   }
   return true;
 }

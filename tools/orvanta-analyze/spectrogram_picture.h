@@ -4,6 +4,8 @@
 // it, and the frequency and time axes. Built block by block while the recording is analysed,
 // drawn into an RGB image at the end; no Qt, no screen.
 #include <cstdint>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,5 +99,14 @@ std::unique_ptr<SpectrogramPicture> picture_for(const PictureStyle& style,
 
 // Writes an RGB image as an 8-bit PNG; false with a reason in error.
 bool write_png(const std::string& path, const RgbImage& image, std::string& error);
+// The same into an open stream (name for the message); the stream stays open.
+bool write_png(std::FILE* f, const std::string& name, const RgbImage& image, std::string& error);
+
+// False with a reason when the picture would overwrite the recording or go where one of the
+// other outputs goes (an empty picture path: no picture; an empty other: standard output; a
+// null other is skipped). A character device such as
+// /dev/null may take several outputs.
+bool check_picture_output(const std::string& recording, const std::string& png_path,
+                          std::initializer_list<const std::string*> others, std::string& error);
 
 }  // namespace orv::analyze
