@@ -314,6 +314,17 @@ ORV_VECTOR_CLONES void transform(double* __restrict re, double* __restrict im,
     }
     const double* wr2 = tw.cos_ + (2 * h - 1);
     const double* wi2 = tw.sin_ + (2 * h - 1);
+    if (h == 8 && 4 * h != nn) {
+      // The first pair of spans with the span as a constant: short loops the compiler unrolls.
+      for (int32_t block = 0; block < nn; block += 32) {
+        double* const r = xr + block;
+        double* const i = xi + block;
+        two_stages<Inverse, false>(r, i, r + 8, i + 8, r + 16, i + 16, r + 24, i + 24, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 8,
+                                   wr1, wi1, wr2, wi2, wr2 + 8, wi2 + 8);
+      }
+      continue;
+    }
     for (int32_t block = 0; block < nn; block += 4 * h) {
       double* const r = xr + block;
       double* const i = xi + block;
