@@ -12,6 +12,7 @@ namespace orv {
 
 struct TTimeCourse;
 struct PulseWorkspace;
+class FineTrace;
 
 struct OfflineSetup {
   int32_t samplerate = 25000;  // Hz
@@ -66,6 +67,8 @@ class OfflineAnalysis {
   std::unique_ptr<TTimeCourse> tc_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
   std::unique_ptr<PulseWorkspace> pulse_work_;  //
+  std::unique_ptr<FineTrace> trace_;            // the fine time trace, when it is on
+  double step_ms_ = 0;                          // time step of the time course
   OfflineRow row_;
   int64_t blocks_ = 0;
 };

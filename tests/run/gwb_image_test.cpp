@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace orv {
@@ -320,6 +321,44 @@ TEST_F(ViewFixture, TracksStayAlignedWithTheImage) {
     EXPECT_LE(nearest, 2) << x;
   }
   EXPECT_GT(checked, 60);
+}
+
+// Any mix of steps, pixel times, modes, view sizes and axis ranges keeps the engine inside its
+// buffers (the sanitizer builds check every access) and its counters consistent.
+TEST(GwbImage, RandomUseKeepsItsBounds) {
+  std::mt19937 rng(17);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto g = std::make_unique<TGwbImage>();
+  std::vector<double> col(2000);
+  for (int round = 0; round < 30; ++round) {
+    g->width_mode = static_cast<GwbWidthMode>(pick(0, 2));
+    const int h = pick(1, 120), w = pick(1, 400);
+    g->gi_resize(h, w, pick(1, 60));
+    const int rows = pick(0, 300);
+    g->gi_set_scale(rows, static_cast<float>(pick(1, 40)), static_cast<float>(pick(-3000, 0)),
+                    pick(0, 1) ? 5.12e6f : 0.0f, 0, 250);
+    g->flip = pick(0, 1) == 1;
+    g->draw_tracks = pick(0, 3) > 0;
+    for (int k = 0; k < 200; ++k) {
+      for (int j = 0; j <= rows; ++j) col[static_cast<size_t>(j)] = pick(0, 1000);
+      g->gi_set_track(pick(1, 5), static_cast<float>(pick(-4000, 4000)));
+      g->gi_add(col.data(), rows + 1, pick(0, 10) == 0 ? pick(0, 2500) : pick(0, 120));
+      ASSERT_GE(g->pos(), 0);
+      ASSERT_LE(g->pos(), g->history_width());
+      ASSERT_LE(g->history_width(), gwb_max_columns);
+      if (g->width_mode == GwbWidthMode::fix) {
+        ASSERT_EQ(g->history_width(), w);
+      }
+      if (pick(0, 2) == 0) {
+        const double y0 = pick(-5000, 2000), y1 = y0 + pick(-100, 6000);
+        const double x1 = pick(-20000, 20000);
+        g->gi_view(pick(0, 5) == 0, pick(1, 300), pick(1, 200), y1, y0, x1, 0);
+        ASSERT_LE(g->view_x(), g->view().width + 1);
+      }
+      ASSERT_EQ(g->gi_time_col(pick(0, 100000)) >= 0, true);
+      ASSERT_LE(g->gi_time_col(pick(0, 100000)), g->history_width());
+    }
+  }
 }
 
 }  // namespace
