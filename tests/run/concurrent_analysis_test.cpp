@@ -65,7 +65,8 @@ bool same_summary(const OfflineSummary& a, const OfflineSummary& b) {
 
 TEST(ConcurrentAnalysis, TwoThreadsGiveExactlyTheSingleThreadedResults) {
   // Different recordings and settings on the two threads: pulsatile towards the probe with the
-  // default method, steady plug flow away from it with the mirror removal and method 0.
+  // default methods, steady plug flow away from it with the mirror removal, f-mean method 0,
+  // the band-edge f-max and the fine time trace.
   Recording a, b;
   a.synth.duration_s = 20;
   b.synth.duration_s = 20;
@@ -75,6 +76,8 @@ TEST(ConcurrentAnalysis, TwoThreadsGiveExactlyTheSingleThreadedResults) {
   b.synth.seed = 7;
   b.setup.params.rg_fdopp = 0;
   b.setup.params.cb_delete = true;
+  b.setup.params.rg_fmaxmethod = 1;
+  b.setup.params.cb_finetrace = true;
   constexpr int kBlocks = 240;
   const auto blocks_a = blocks_of(a.synth, kBlocks);
   const auto blocks_b = blocks_of(b.synth, kBlocks);
