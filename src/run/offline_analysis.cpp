@@ -14,7 +14,8 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
     : setup_(setup),
       params_(setup.params),
       st_(std::make_unique<MeasurementState>()),
-      pulse_spectrum_(std::make_unique<TSpecArray>()) {
+      pulse_spectrum_(std::make_unique<TSpecArray>()),
+      pulse_work_(std::make_unique<PulseWorkspace>()) {
   st_->samplerate = setup.samplerate;
   st_->senderefreq = setup.f0_hz;
   // As the Doppler dialog does on every change: the single-precision copies of +-F.
@@ -47,7 +48,7 @@ OfflineSummary OfflineAnalysis::summary() const {
   s.ri = row.ri;
   s.pi = row.pi;
   s.fmax_cycle_mean = tc.fmax_cycle_mean;
-  const PulseResult pulse = pulse_freq(tc, rows_.step_ms(), *pulse_spectrum_);
+  const PulseResult pulse = pulse_freq(tc, rows_.step_ms(), *pulse_spectrum_, *pulse_work_);
   s.has_pulse = pulse.valid && pulse.peak_bin != 0;
   s.pulse_hz = s.has_pulse ? pulse.pulse_hz : 0;
   s.med_fmax = st_->win_fmax.median;

@@ -12,6 +12,7 @@
 namespace orv {
 
 struct TTimeCourse;
+struct PulseWorkspace;
 
 struct OfflineSetup {
   int32_t samplerate = 25000;  // Hz
@@ -53,6 +54,7 @@ class OfflineAnalysis {
   AnalysisParams params_;
   std::unique_ptr<MeasurementState> st_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
+  std::unique_ptr<PulseWorkspace> pulse_work_;  // scratch of the pulse analysis
   BlockRowBuilder rows_;
 };
 

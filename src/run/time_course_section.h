@@ -63,6 +63,7 @@ class PulseAnalysis : public PulseFeed {
   const TimeCourseSection& section_;
   PulseResult result_;
   std::unique_ptr<TSpecArray> spectrum_;
+  std::unique_ptr<PulseWorkspace> work_;
 };
 
 }  // namespace orv
