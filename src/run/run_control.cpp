@@ -81,6 +81,7 @@ void RunControl::reset_measurement() {
   host_.set_break_timer(false);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
+  if (AudioFeed* audio = host_.audio()) audio->reset(st_);
 }
 
 bool RunControl::start_measurement() {
@@ -219,6 +220,7 @@ void RunControl::run_loop() {
     // the user stops it.
     host_.notifier().message_box(MsgIcon::error, e.what());
   }
+  if (AudioFeed* audio = host_.audio()) audio->halt();
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
@@ -260,6 +262,7 @@ void RunControl::process_block(float pass_time_ms) {
   if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
+  if (AudioFeed* audio = host_.audio()) audio->add_block(st_);
 }
 
 // ---------------------------------------------------------------------------------------------
