@@ -1,6 +1,6 @@
 #include "run/doppler_audio.h"
 
-#include <samplerate.h>
+#include <speex/speex_resampler.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,9 @@ namespace orv {
 namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr double hold_s = 0.005;  // the tail kept back for a fade-out: 5 ms
+// Band-limited resampling: speexdsp's quality 2 keeps the images more than 60 dB down at a
+// fraction of the cost of the higher settings (a block has some 0.3 ms for its sound).
+constexpr int resampler_quality = 2;
 }  // namespace
 
 int16_t to_pcm16(float v) {
@@ -20,29 +23,35 @@ int16_t to_pcm16(float v) {
 DopplerAudio::DopplerAudio() = default;
 
 DopplerAudio::~DopplerAudio() {
-  if (state_) src_delete(state_);
+  if (state_) speex_resampler_destroy(state_);
 }
 
 bool DopplerAudio::configure(int32_t in_rate_hz, int32_t out_rate_hz, int32_t blocklen,
-                             double block_time_s) {
+                             int32_t span_samples) {
   if (state_) {
-    src_delete(state_);
+    speex_resampler_destroy(state_);
     state_ = nullptr;
   }
-  if (in_rate_hz <= 0 || out_rate_hz <= 0 || blocklen <= 0 || blocklen > max_block_samples)
+  if (span_samples == 0) span_samples = blocklen;
+  if (in_rate_hz <= 0 || out_rate_hz <= 0 || blocklen <= 0 || blocklen > max_block_samples ||
+      span_samples < blocklen || span_samples > 2 * blocklen)
     return false;
-  const double span_s = block_time_s > 0 ? block_time_s : double(blocklen) / in_rate_hz;
-  ratio_ = span_s * out_rate_hz / blocklen;
-  if (ratio_ < 1.0 / 256 || ratio_ > 256) return false;
+  // In : out = blocklen * in_rate : span * out_rate (the library reduces the fraction).
+  const uint64_t num = uint64_t(blocklen) * uint64_t(in_rate_hz);
+  const uint64_t den = uint64_t(span_samples) * uint64_t(out_rate_hz);
+  if (num > 0xFFFFFFFFu || den > 0xFFFFFFFFu || num > 256 * den || den > 256 * num) return false;
   int error = 0;
-  state_ = src_new(SRC_SINC_FASTEST, 2, &error);
+  state_ = speex_resampler_init_frac(2, static_cast<uint32_t>(num), static_cast<uint32_t>(den),
+                                     in_rate_hz, out_rate_hz, resampler_quality, &error);
   if (!state_) return false;
+  speex_resampler_skip_zeros(state_);
+  const double ratio = double(den) / double(num);
   in_rate_ = in_rate_hz;
   out_rate_ = out_rate_hz;
   blocklen_ = blocklen;
   split_.configure(in_rate_hz);
   hold_frames_ = std::max(1, static_cast<int32_t>(std::lround(hold_s * out_rate_hz)));
-  const int32_t resampled_max = static_cast<int32_t>(std::ceil(blocklen * ratio_)) + 64;
+  const int32_t resampled_max = static_cast<int32_t>(std::ceil(blocklen * ratio)) + 64;
   max_out_frames_ = resampled_max + hold_frames_;
   towards_.assign(blocklen, 0.0f);
   away_.assign(blocklen, 0.0f);
@@ -58,7 +67,10 @@ bool DopplerAudio::configure(int32_t in_rate_hz, int32_t out_rate_hz, int32_t bl
 
 void DopplerAudio::reset() {
   split_.reset();
-  if (state_) src_reset(state_);
+  if (state_) {
+    speex_resampler_reset_mem(state_);
+    speex_resampler_skip_zeros(state_);
+  }
   held_ = false;
   fade_in_ = true;
 }
@@ -77,15 +89,12 @@ int32_t DopplerAudio::add_block(const double* samples_mv, int16_t* out, int32_t 
     interleaved_[2 * k] = towards_[k] * gain;
     interleaved_[2 * k + 1] = away_[k] * gain;
   }
-  SRC_DATA d{};
-  d.data_in = interleaved_.data();
-  d.input_frames = blocklen_;
-  d.data_out = resampled_.data();
-  d.output_frames = static_cast<long>(resampled_.size() / 2);
-  d.src_ratio = ratio_;
-  d.end_of_input = 0;
-  if (src_process(state_, &d) != 0) return 0;
-  const int32_t n = static_cast<int32_t>(d.output_frames_gen);
+  spx_uint32_t in_len = static_cast<spx_uint32_t>(blocklen_);
+  spx_uint32_t out_len = static_cast<spx_uint32_t>(resampled_.size() / 2);
+  if (speex_resampler_process_interleaved_float(state_, interleaved_.data(), &in_len,
+                                                resampled_.data(), &out_len) != 0)
+    return 0;
+  const int32_t n = static_cast<int32_t>(out_len);
   float* r = resampled_.data();
   if (fade_in_) {
     for (int32_t k = 0; k < std::min(n, hold_frames_); ++k) {

@@ -10,7 +10,7 @@
 
 #include "analysis/direction_split.h"
 
-struct SRC_STATE_tag;
+struct SpeexResamplerState_;
 
 namespace orv {
 
@@ -25,11 +25,12 @@ class DopplerAudio {
   DopplerAudio& operator=(const DopplerAudio&) = delete;
 
   // Prepares for blocks of `blocklen` samples at `in_rate_hz`, resampled to `out_rate_hz`.
-  // `block_time_s` is the time one block stands for (0: blocklen / in_rate): the output of a
-  // block then fills exactly that time, so live audio keeps pace with the blocks. False when
-  // the rates are unusable or the resampler cannot be made.
+  // `span_samples` is the time one block stands for, in sample periods (0: blocklen): the
+  // output of a block then fills exactly that time, so live audio keeps pace with blocks that
+  // come every (blocklen + 1) sample periods. False when the rates are unusable or the
+  // resampler cannot be made.
   bool configure(int32_t in_rate_hz, int32_t out_rate_hz, int32_t blocklen,
-                 double block_time_s = 0.0);
+                 int32_t span_samples = 0);
   bool configured() const { return state_ != nullptr; }
   int32_t out_rate_hz() const { return out_rate_; }
   // Most frames one call of add_block or fade_out can write.
@@ -51,9 +52,8 @@ class DopplerAudio {
   int32_t emit(const float* frames, int32_t n, int16_t* out, int32_t capacity);
 
   DirectionSplit split_;
-  SRC_STATE_tag* state_ = nullptr;
+  SpeexResamplerState_* state_ = nullptr;
   int32_t in_rate_ = 0, out_rate_ = 0, blocklen_ = 0;
-  double ratio_ = 1.0;
   int32_t max_out_frames_ = 0;
   int32_t hold_frames_ = 0;
   bool held_ = false;    // the tail buffer holds the end of the last block

@@ -40,8 +40,8 @@ struct ToneCase {
 };
 
 TEST(DopplerAudio, ToneComesOutAtItsPitchOnItsOwnSide) {
-  const ToneCase cases[] = {{25000, 1000}, {25000, -1000}, {12500, 1000}, {6250, -1500},
-                            {50000, 3000}, {25000, 250}};
+  const ToneCase cases[] = {{25000, 1000}, {25000, -1000}, {12500, 1000},
+                            {6250, -1500}, {50000, 3000},  {25000, 250}};
   for (const ToneCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fs << " Hz, tone " << c.f_hz << " Hz");
     DopplerAudio audio;
@@ -82,7 +82,7 @@ TEST(DopplerAudio, BlockTimeStretchesTheOutputToKeepPace) {
   // A block stands for 2049 sample times; its sound fills exactly that time.
   DopplerAudio audio;
   const double block_s = 2049.0 / 25000.0;
-  ASSERT_TRUE(audio.configure(25000, 48000, n, block_s));
+  ASSERT_TRUE(audio.configure(25000, 48000, n, 2049));
   const std::vector<int16_t> pcm = tone_audio(audio, 25000, 1000, 500, 30);
   EXPECT_NEAR(pcm.size() / 2.0, 30 * block_s * 48000, 48000 * 0.01);
 }
@@ -120,8 +120,8 @@ TEST(DopplerAudio, ReverseDipOfAPulsatileRecordingIsHeardOnTheRightOnly) {
     if (near_dip) right_dip += r;
     if (!near_dip && synth_fmax_at(p, t) > 600) left_forward += l, right_forward += r;
   }
-  EXPECT_GT(right_dip / right_all, 0.8);               // the right channel holds the dip
-  EXPECT_LT(right_forward / left_forward, 0.01);       // forward flow stays on the left
+  EXPECT_GT(right_dip / right_all, 0.8);          // the right channel holds the dip
+  EXPECT_LT(right_forward / left_forward, 0.01);  // forward flow stays on the left
 }
 
 TEST(DopplerAudio, FadeOutEndsInSilenceAndTheNextBlockFadesIn) {
