@@ -39,6 +39,8 @@ Options (defaults in brackets):
   --window-seconds S       time axis of the beat analysis, 1..3600 s [10]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
+  --audio FILE             also write the Doppler audio as a 16-bit stereo WAV at 48000 Hz:
+                           flow towards the probe on the left, away from it on the right
   -h, --help               show this text and exit
   --version                show the version and exit
 
@@ -138,7 +140,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         "--samplerate", "--f0",     "--fnoise",          "--minifreq",
         "--smooth",     "--method", "--intensity-limit", "--c-acryl",
         "--c-liquid",   "--angle",  "--diameter",        "--window-seconds",
-        "--csv",        "--summary"};
+        "--csv",        "--summary",  "--audio"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -155,12 +157,13 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     }
 
     double v = 0;
-    if (name == "--csv" || name == "--summary") {
+    if (name == "--csv" || name == "--summary" || name == "--audio") {
       if (value.empty()) {
         error = std::string(name) + " needs a file name";
         return false;
       }
-      (name == "--csv" ? opts.csv_path : opts.summary_path) = std::string(value);
+      (name == "--csv" ? opts.csv_path : name == "--summary" ? opts.summary_path : opts.audio_path) =
+          std::string(value);
     } else if (name == "--samplerate") {
       if (!number_option(name, value, {1000, 100000, true}, v, error)) return false;
       opts.setup.samplerate = static_cast<int32_t>(v);

@@ -11,6 +11,7 @@ struct Options {
   std::string recording;
   std::string csv_path;      // empty: standard output
   std::string summary_path;  // empty: no summary
+  std::string audio_path;    // empty: no audio
   bool help = false;
   bool version = false;
   // Set when the evaluation limit was lowered to what the sample rate allows (the value the

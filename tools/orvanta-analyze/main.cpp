@@ -8,6 +8,7 @@
 #include <string>
 
 #include "analyze_options.h"
+#include "analyze_audio.h"
 #include "analyze_output.h"
 #include "orvanta_version.h"
 #include "run/block_files.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
 
   BlockFileReader reader;
   if (!reader.open(opts.recording, error)) return fail(error, 1);
-  for (const std::string* out : {&opts.csv_path, &opts.summary_path})
+  for (const std::string* out : {&opts.csv_path, &opts.summary_path, &opts.audio_path})
     if (!out->empty() && same_file(*out, opts.recording))
       return fail("will not overwrite the recording \"" + opts.recording + "\" with output", 2);
   if (reader.has_partial_record())
@@ -93,11 +94,25 @@ int main(int argc, char** argv) {
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
+  analyze::AudioOutput audio;
+  const bool with_audio = !opts.audio_path.empty();
+  if (with_audio &&
+      !audio.open(opts.audio_path, opts.setup.samplerate, analysis.state().blocklen, error)) {
+    if (csv != stdout) std::fclose(csv);
+    return fail(error, 1);
+  }
   Progress progress(reader.record_count(), analysis.state().blocktime_ms);
   bool write_ok = std::fputs(analyze::csv_header, csv) >= 0;
   for (int64_t i = 0; i < reader.record_count() && write_ok; ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
       progress.abort();
+      if (with_audio) audio.discard();
+      if (csv != stdout) std::fclose(csv);
+      return fail(error, 1);
+    }
+    if (with_audio && !audio.add(analysis.block_buffer(), error)) {
+      progress.abort();
+      audio.discard();
       if (csv != stdout) std::fclose(csv);
       return fail(error, 1);
     }
@@ -108,6 +123,7 @@ int main(int argc, char** argv) {
   if (csv != stdout) write_ok = std::fclose(csv) == 0 && write_ok;
   if (!write_ok) {
     progress.abort();
+    if (with_audio) audio.discard();
     return fail(
         "cannot write the CSV to " +
             (opts.csv_path.empty() ? std::string("standard output") : "\"" + opts.csv_path + "\"") +
@@ -115,6 +131,7 @@ int main(int argc, char** argv) {
         1);
   }
 
+  if (with_audio && !audio.close(error)) return fail(error, 1);
   if (!opts.summary_path.empty()) {
     const std::string json = analyze::summary_json(analysis.summary());
     std::FILE* f = std::fopen(opts.summary_path.c_str(), "w");
