@@ -75,7 +75,7 @@ void DopplerAudio::reset() {
   fade_in_ = true;
 }
 
-int32_t DopplerAudio::emit(const float* frames, int32_t n, int16_t* out, int32_t capacity) {
+int32_t DopplerAudio::write_pcm(const float* frames, int32_t n, int16_t* out, int32_t capacity) {
   const int32_t count = std::min(n, capacity);
   for (int32_t k = 0; k < 2 * count; ++k) out[k] = to_pcm16(frames[k]);
   return count;
@@ -105,9 +105,9 @@ int32_t DopplerAudio::add_block(const double* samples_mv, int16_t* out, int32_t 
   }
   // Out go the held tail of the last block and this block without its own tail.
   int32_t written = 0;
-  if (held_) written = emit(tail_.data(), hold_frames_, out, capacity);
+  if (held_) written = write_pcm(tail_.data(), hold_frames_, out, capacity);
   const int32_t keep = std::min(n, hold_frames_);
-  written += emit(r, n - keep, out + 2 * written, capacity - written);
+  written += write_pcm(r, n - keep, out + 2 * written, capacity - written);
   std::copy(r + 2 * (n - keep), r + 2 * n, tail_.begin());
   std::fill(tail_.begin() + 2 * keep, tail_.end(), 0.0f);
   held_ = keep > 0;
@@ -122,7 +122,7 @@ int32_t DopplerAudio::fade_out(int16_t* out, int32_t capacity) {
       tail_[2 * k] *= g;
       tail_[2 * k + 1] *= g;
     }
-    written = emit(tail_.data(), hold_frames_, out, capacity);
+    written = write_pcm(tail_.data(), hold_frames_, out, capacity);
   }
   reset();
   return written;

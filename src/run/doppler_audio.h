@@ -49,7 +49,7 @@ class DopplerAudio {
   int32_t held_frames() const { return held_ ? hold_frames_ : 0; }
 
  private:
-  int32_t emit(const float* frames, int32_t n, int16_t* out, int32_t capacity);
+  int32_t write_pcm(const float* frames, int32_t n, int16_t* out, int32_t capacity);
 
   DirectionSplit split_;
   SpeexResamplerState_* state_ = nullptr;
