@@ -10,6 +10,7 @@
 #include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
 #include "device/port_kit.h"
+#include "shell/fault_selection.h"
 
 namespace orv {
 
@@ -18,13 +19,19 @@ inline constexpr const char lpt_backend_emulator[] = "emulator";
 
 struct LptEmulatorSetup {
   EppEmulatorConfig epp;
-  // The recording the emulated device sends; empty or unreadable: a synthetic signal.
+  // The recording the emulated device sends; empty: the bundled recording next to the
+  // program, as the emulated USB device sends; unreadable or use_synthetic: a synthetic signal.
   std::string recording_path;
+  bool use_synthetic = false;
   SyntheticSignalConfig synthetic;
 };
 
 // "none", "no_halffull", "fifoz_always", "never_boundary", "all_zero"; false for others.
 bool parse_epp_fault(const std::string& name, EppFault& out);
+
+// Puts the selected fault into the emulator's configuration (an empty name: none); false, with
+// the reason and the configuration unchanged, for an unknown name.
+bool select_lpt_fault(const FaultSelection& fault, EppEmulatorConfig& emulator, std::string* why);
 
 std::unique_ptr<PortKit> make_port_kit(const std::string& name,
                                        const LptEmulatorSetup& emulator = {});

@@ -24,8 +24,12 @@ class PortKit;
 class TransientNotice;
 class Tusbflo;
 
+// Item indices of the data connection; -1 when none is chosen.
+constexpr int32_t connection_none = -1;
 constexpr int32_t connection_lpt = 0;
 constexpr int32_t connection_usb = 1;
+// The status of a check or read without a chosen connection ("no port selected").
+constexpr int32_t no_connection_status = -1;
 
 // What the dialog shows; the dialog writes the user's choices back into it.
 struct TransferView {
@@ -42,6 +46,9 @@ struct TransferView {
 
 // Highest "start noise" the Doppler dialog allows at a sample rate: 12000 Hz at 25000 Hz.
 double fnoise_limit(double samplerate);
+// The text of a decoded block's validity code (5000..5002) as the dialog shows it, on both
+// transports with the prefix "LPT-"; empty for every other code.
+std::string block_status_text(int32_t status);
 // The measured rate snapped to a standard rate of the device where it is close to one.
 int32_t snap_sample_rate(int32_t measured, const int32_t (&samplerates)[4]);
 
@@ -87,6 +94,7 @@ class TransferControl final : public Transport {
 
  private:
   bool lpt_selected() const { return view.rg_connection == connection_lpt; }
+  bool usb_selected() const { return view.rg_connection == connection_usb; }
   void view_changed() {
     if (on_view_changed) on_view_changed();
   }

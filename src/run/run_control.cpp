@@ -8,6 +8,7 @@
 #include "run/block_evaluation.h"
 #include "run/block_files.h"
 #include "run/measurement_state.h"
+#include "run/section_trace_feed.h"
 #include "run/transport.h"
 #include "shell/clock.h"
 
@@ -28,7 +29,10 @@ RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& ho
       transport_(transport),
       flodat_(flodat),
       flosimul_(flosimul),
-      env_(env) {}
+      env_(env),
+      section_feed_(std::make_unique<SectionTraceFeed>()) {}
+
+RunControl::~RunControl() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -79,6 +83,7 @@ void RunControl::reset_measurement() {
   reset_measurement_state(st_);
   if (PlotsFeed* plots = host_.plots()) plots->reset(st_);
   host_.set_break_timer(false);
+  section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
   if (AudioFeed* audio = host_.audio()) audio->reset(st_);
@@ -160,9 +165,12 @@ void RunControl::continue_measurement() {
 // The loop
 
 void RunControl::read_simulated_block_paced(o_timer& block_clock, int32_t block_ms) {
+  const int64_t late_ms = block_clock.elapsed_ms() - block_ms;
   if (block_clock.check()) {
     // Processing fell behind real time: the block is overdue. It is still played, not skipped.
-    ++st_.runs_lost;
+    // Every further block period that passed meanwhile (a modal dialog held the loop) is a
+    // block lost too.
+    st_.runs_lost += 1 + (block_ms > 0 && late_ms > 0 ? late_ms / block_ms : 0);
     block_tick_ns_ = clock_source().now_ns();
     flosimul_.read_block(st_.samples_mv);
     return;
@@ -208,12 +216,17 @@ void RunControl::run_loop() {
       const float now = static_cast<float>(loop_clock.elapsed_ms());
       const float pass_time = now - t;
       t = now;
-      if (st_.rawsave_on) flodat_.append_raw(st_.samples_mv);
+      if (st_.rawsave_on) save_raw_block();
       if (!pass_failed) process_block(pass_time);
       write_status();
       refresh_values();
       if (st_.mess_timer.check()) refresh_values();
+      held_ns_ = 0;
       host_.process_pending_events();
+      // A device goes on sending while the loop is held: those blocks are gone.
+      if (!st_.simulation && held_ns_ > 0 && st_.blocktime_ms > 0)
+        st_.runs_lost +=
+            static_cast<int32_t>(static_cast<double>(held_ns_) / 1e6 / st_.blocktime_ms);
     } while (st_.running && !st_.paused);
   } catch (const std::exception& e) {
     // A block that cannot be read or saved ends the loop; the measurement stays running until
@@ -224,6 +237,20 @@ void RunControl::run_loop() {
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
+}
+
+void RunControl::save_raw_block() {
+  try {
+    flodat_.append_raw(st_.samples_mv);
+  } catch (const RawFileFull& e) {
+    // No room for the recording: say so once and measure on without saving. Other write
+    // errors end the loop as before.
+    st_.rawsave_on = false;
+    host_.rawsave_switched_off();
+    host_.notifier().message_box(
+        MsgIcon::warning,
+        std::string(e.what()) + "\rrawsave is off: the measurement goes on without saving");
+  }
 }
 
 bool RunControl::read_device_block() {
@@ -259,10 +286,26 @@ void RunControl::process_block(float pass_time_ms) {
                               view_.values.sv_integral);
   if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
   if (PulseFeed* pulse = host_.pulse()) pulse->update();
-  if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);
+  if (SectionFeed* section = host_.section()) section_feed_->feed(*section, st_, params_);
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
   if (AudioFeed* audio = host_.audio()) audio->add_block(st_);
+}
+
+void RunControl::set_held(bool held, const std::string& status_text) {
+  if (held == held_) return;
+  const int64_t now = clock_source().now_ns();
+  if (held) {
+    if (!st_.running || st_.paused) return;  // nothing to hold
+    held_ = true;
+    hold_start_ns_ = now;
+    view_.status[0] = status_text;
+    host_.apply_view(view_, ViewPart::status);
+  } else {
+    held_ = false;
+    held_ns_ += now - hold_start_ns_;
+    if (st_.running) show_state();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

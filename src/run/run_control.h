@@ -4,6 +4,7 @@
 // or paused; once per pass it lets the host process its pending events, and the commands that
 // run there only change flags the loop tests before its next pass.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "device/channel_block.h"
@@ -18,6 +19,7 @@ struct MeasurementState;
 class Transport;
 class o_flodat;
 class o_flosimul;
+class SectionTraceFeed;
 
 // Block count the device is asked for per pass (records of four channels).
 constexpr int32_t device_block_records = 1024;
@@ -26,6 +28,7 @@ class RunControl {
  public:
   RunControl(MeasurementState& st, AnalysisParams& params, RunHost& host, Transport& transport,
              o_flodat& flodat, o_flosimul& flosimul, RunEnvironment& env);
+  ~RunControl();
   RunControl(const RunControl&) = delete;
   RunControl& operator=(const RunControl&) = delete;
 
@@ -41,11 +44,18 @@ class RunControl {
   void pause_measurement();
   void continue_measurement();
   // Until stopped or paused. A block that cannot be read or saved ends it with an error box
-  // (the measurement stays running until the user stops it); no exception leaves it.
+  // (the measurement stays running until the user stops it); no exception leaves it. A raw
+  // file without room only switches "rawsave" off, with a warning.
   void run_loop();
   // Fetches and converts one device block; true when the read failed.
   bool read_device_block();
   void process_block(float pass_time_ms);
+
+  // A modal dialog holds the loop inside the event processing (a file dialog, a message box):
+  // the status says so while it lasts. In simulation the blocks missed meanwhile are counted
+  // as overdue by the block clock; on a device the time held counts in whole blocks as lost.
+  void set_held(bool held, const std::string& status_text);
+  bool held() const { return held_; }
 
   // State display, status panels and value refresh into the view, then applied by the host.
   void show_state();
@@ -60,6 +70,7 @@ class RunControl {
 
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
+  void save_raw_block();
   void release_replayed_raw_file(const std::string& base);
 
   MeasurementState& st_;
@@ -74,8 +85,12 @@ class RunControl {
   o_timer run_clock_;
   int64_t run_time_at_stop_ms_ = 0;
   int64_t block_tick_ns_ = 0;
+  bool held_ = false;
+  int64_t hold_start_ns_ = 0;
+  int64_t held_ns_ = 0;         // time held since the last pass
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
+  std::unique_ptr<SectionTraceFeed> section_feed_;  // block values or fine-trace points
 };
 
 }  // namespace orv

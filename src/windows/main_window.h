@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -36,6 +37,7 @@ class OrvantaLogo;
 class Tb;
 class Tcb;
 class TDiaxn;
+class Tdiax_n0;
 class Tev;
 class Tsv;
 class Transport;
@@ -91,6 +93,11 @@ class Tfmain : public TFautoform, public RunHost {
   std::function<void()> on_events;  // runs in every process_pending_events (tests)
 
   RunControl& run() { return run_; }
+
+  // The spectrogram window, its feed and its diagram (whose frequency axis follows the
+  // spectrum's zoom); set by the start-up once the window exists, nullptr before it goes.
+  void set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram);
+  QWidget* spectrogram_window() const { return gwb_window_; }
   MainPlots& plots_feed() { return *plots_; }
 
   // --- RunHost ---------------------------------------------------------------------------------
@@ -105,8 +112,9 @@ class Tfmain : public TFautoform, public RunHost {
   char decimal_separator() override;
   std::string time_of_day(int32_t seconds_of_day) override;
   void apply_view(const MainView& view, ViewPart part) override;
+  void rawsave_switched_off() override;
   PlotsFeed* plots() override;
-  SpectrogramFeed* spectrogram() override { return nullptr; }
+  SpectrogramFeed* spectrogram() override { return gwb_feed_; }
   SectionFeed* section() override { return nullptr; }
   PulseFeed* pulse() override { return nullptr; }
   AudioFeed* audio() override;
@@ -133,6 +141,10 @@ class Tfmain : public TFautoform, public RunHost {
   void l_logoMouseDown();
   void Timer_uhrzeitTimer();
   void pia_fftNavXClick(int32_t button);
+  // Expert mode was switched: the spectrum shows its other curves on a fitting y axis at once.
+  void expert_mode_changed();
+  // The text shown when closing is refused while measuring (empty: none shown yet).
+  const QString& refused_close_text() const { return refused_close_text_; }
 
   // The exports with the file already chosen.
   bool export_ascii(const std::string& file_name);
@@ -212,6 +224,7 @@ class Tfmain : public TFautoform, public RunHost {
   QTimer* Timer_uhrzeit;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void showEvent(QShowEvent* event) override;
@@ -230,6 +243,8 @@ class Tfmain : public TFautoform, public RunHost {
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
   void dock_main_window();
+  void refuse_close();
+  void update_minimum_size();
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -244,6 +259,10 @@ class Tfmain : public TFautoform, public RunHost {
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
   std::vector<QPointer<QWidget>> minimised_with_me_;
   bool in_form_show_ = false;
+  QPointer<QWidget> gwb_window_;
+  SpectrogramFeed* gwb_feed_ = nullptr;
+  QShortcut* exit_while_running_ = nullptr;  // Ctrl+X while the exit item is disabled
+  QString refused_close_text_;
 };
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <exception>
 
 #include "device/lpt_backend.h"
@@ -9,11 +10,15 @@
 #include "device/usb_backend.h"
 #include "device/usbflo.h"
 
+#include "components/diaxn.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "windows/main_window.h"
 #include "windows/message_window.h"
 #include "windows/qt_notifier.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
+#include "windows/transient_notice.h"
 
 namespace orv {
 
@@ -24,6 +29,24 @@ class QtEventPump final : public EventPump {
  public:
   void process_pending_events() override { QCoreApplication::processEvents(); }
 };
+
+// The emulators' configurations with the chosen faults (the command line's, else the stored
+// ones). A stored fault that does not parse is left out: the emulator runs clean.
+EmulatorConfig usb_emulator_config(const std::string& fault_text) {
+  EmulatorConfig cfg;
+  FaultSelection f;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_usb_fault(f, cfg, nullptr))
+    return cfg;
+  return {};
+}
+
+LptEmulatorSetup lpt_emulator_setup(const std::string& fault_text) {
+  LptEmulatorSetup setup;
+  FaultSelection f;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_lpt_fault(f, setup.epp, nullptr))
+    return setup;
+  return {};
+}
 
 o_mess& process_message() {
   static o_mess startmsg;
@@ -78,10 +101,15 @@ Tdef::Tdef(const StartupOptions& options)
   // Step 6: the dialogs (each loads its stored state while being created); the data-transfer
   // part brings up the device link.
   if (!transport_) {
-    usb_ = make_usb_backend(usb_backend_);
-    port_kit_ = make_port_kit(lpt_backend_);
+    usb_ = make_usb_backend(
+        usb_backend_,
+        usb_emulator_config(options_.usb_fault.empty() ? setup_.usb_fault : options_.usb_fault));
+    port_kit_ = make_port_kit(
+        lpt_backend_,
+        lpt_emulator_setup(options_.lpt_fault.empty() ? setup_.lpt_fault : options_.lpt_fault));
+    notice_ = std::make_unique<QtTransientNotice>();
     auto control = std::make_unique<TransferControl>(*st_, params_, *port_kit_, *usb_, *notifier_,
-                                                     *startmsg_, &event_pump());
+                                                     *startmsg_, &event_pump(), notice_.get());
     transfer_ = control.get();
     transport_ = std::move(control);
     transfer_->form_create();
@@ -102,8 +130,9 @@ Tdef::Tdef(const StartupOptions& options)
   fmain_->show();
   fmain_->load_store(false);
   fmain_->hide();
-  // Step 8: the measurement windows come with their own module; progress as they would.
+  // Step 8: the measurement windows, invisible.
   progress(40);
+  create_spectrogram_window();
   progress(60);
   created_ = true;
 }
@@ -111,11 +140,27 @@ Tdef::Tdef(const StartupOptions& options)
 Tdef::~Tdef() {
   shutdown();
   // Without a shutdown (a failed start) the windows still go before what they refer to.
+  free_spectrogram_window();
   fmain_.reset();
   f_ports.reset();
   f_paradopp.reset();
   f_param3.reset();
   set_settings_notifier(nullptr);  // the notifier may go with this form
+}
+
+void Tdef::create_spectrogram_window() {
+  gwbs_ = std::make_unique<Tf_gwbs>(*st_, params_);
+  gwbs_->hide();
+  Tf_gwbs* w = gwbs_.get();
+  Tfmain* m = fmain_.get();
+  gwbs_->on_close = [m] { m->window_layout(); };
+  fmain_->set_spectrogram_window(w, w, w->fr_gwb->Dia);
+}
+
+void Tdef::free_spectrogram_window() {
+  if (!gwbs_) return;
+  if (fmain_) fmain_->set_spectrogram_window(nullptr, nullptr, nullptr);
+  gwbs_.reset();
 }
 
 EventPump& Tdef::event_pump() {
@@ -198,8 +243,14 @@ void Tdef::show_main() {
 
 int Tdef::exec_main() {
   ready = true;
-  fmain_->setModal(true);
-  fmain_->exec();
+  // The start-up waits here until the main window has closed, as a modal show would; but the
+  // main window is not application-modal, so the tool windows and every window opened later
+  // still take input.
+  QEventLoop loop;
+  connect(fmain_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+  fmain_->setModal(false);
+  fmain_->show();
+  if (fmain_->isVisible()) loop.exec();
   shutdown();
   return 0;
 }
@@ -214,7 +265,8 @@ void Tdef::shutdown() {
   }
   flodat_.close_files();
   flodat_.delete_empty_files();
-  // Measurement windows first (none yet), then the main window, then the dialogs.
+  // Measurement windows first, then the main window, then the dialogs.
+  free_spectrogram_window();
   fmain_.reset();
   f_ports.reset();
   if (transfer_) transfer_->form_destroy();  // releases the device connections

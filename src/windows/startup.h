@@ -20,15 +20,21 @@ namespace orv {
 class D2xxBackend;
 class PortKit;
 class Tdef;
+class Tf_gwbs;
 class Tfmain;
 class TransferControl;
 class QtNotifier;
+class QtTransientNotice;
 
 struct StartupOptions {
   std::string settings_file;   // --settings: use this settings file (empty: next to the program)
   std::string program_folder;  // empty: the folder of the executable
   std::string usb_backend;     // command-line choice for this run (empty: the stored one)
   std::string lpt_backend;
+  // Faults of the emulated devices, NAME[:AFTER[:FOR]] (empty: the stored ones); they take
+  // effect with the emulator backends.
+  std::string usb_fault;
+  std::string lpt_fault;
   Notifier* notifier = nullptr;             // nullptr: message boxes
   MessageWindow* message_window = nullptr;  // nullptr: the process's message window
   // The data path; empty: the transfer control on the chosen USB and parallel-port backends.
@@ -70,6 +76,8 @@ class Tdef : public QWidget {
   EventPump& event_pump();
   Notifier& notifier() { return *notifier_; }
   Tfmain* fmain() { return fmain_.get(); }
+  // The spectrogram window ("time course"), from step 8 to the shutdown.
+  Tf_gwbs* gwbs() { return gwbs_.get(); }
   o_flodat& flodat() { return flodat_; }
   o_flosimul& flosimul() { return flosimul_; }
   const std::string& usb_backend() const { return usb_backend_; }
@@ -81,6 +89,8 @@ class Tdef : public QWidget {
  private:
   void progress(int percent);
   void fail_startup(const std::string& detail);
+  void create_spectrogram_window();
+  void free_spectrogram_window();
 
   StartupOptions options_;
   std::unique_ptr<MeasurementState> st_;
@@ -95,9 +105,11 @@ class Tdef : public QWidget {
   std::unique_ptr<D2xxBackend> usb_;
   std::unique_ptr<PortKit> port_kit_;
   std::unique_ptr<EventPump> pump_;
+  std::unique_ptr<QtTransientNotice> notice_;  // the USB rescan notice
   std::unique_ptr<Transport> transport_;
   TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;
+  std::unique_ptr<Tf_gwbs> gwbs_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;
   bool shut_down_ = false;

@@ -12,6 +12,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "run_fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -152,6 +153,36 @@ TEST_F(RunControlTest, OverdueBlocksAreCountedWhenProcessingIsSlowerThanRealTime
   EXPECT_EQ(st->runs, 6);
   EXPECT_EQ(st->runs_lost, 5) << "every block after the first is already overdue";
   EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104, 100})) << "none skipped";
+}
+
+// A modal dialog open for 8 s inside the event processing of pass 3: the status says the
+// measurement is held, and the blocks of those 8 s count as lost (about 97 at 82 ms), in
+// simulation and on a device.
+TEST_F(RunControlTest, BlocksMissedWhileAModalDialogHoldsTheLoopAreCountedAsLost) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "simulation");
+    write_recording(env.simdat, 14);
+    st->simulation = !device;
+    transport.device_answers = device;
+    std::string status_while_held;
+    host.event_calls = 0;
+    host.on_events = [&] {
+      if (host.event_calls == 3) {
+        control->set_held(true, "Status: held (dialog open)");
+        EXPECT_TRUE(control->held());
+        status_while_held = control->view().status[0];
+        clock.advance_ms(8000);
+        control->set_held(false, "");
+      }
+      if (host.event_calls == 6) control->b_startClick();
+    };
+    control->b_startClick();
+    EXPECT_EQ(status_while_held, "Status: held (dialog open)");
+    EXPECT_FALSE(control->held());
+    EXPECT_EQ(st->runs, 6);
+    EXPECT_GE(st->runs_lost, 96);
+    EXPECT_LE(st->runs_lost, 98);
+  }
 }
 
 // Fake time in which reading one chosen simulated block takes read_ms: the clock notices the
@@ -372,6 +403,45 @@ TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
   EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[3],
                                            first_run[0], first_run[1]}));
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
+}
+
+TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoesOn) {
+  write_recording(env.simdat, 14);
+  st->rawsave_on = true;
+  stop_after(12);
+  {
+    // Room for five and a half records: the sixth is cut short by the disk.
+    test::FileSizeLimit limit(5 * block_record_bytes + block_record_bytes / 2);
+    ASSERT_TRUE(limit.ok());
+    control->b_startClick();
+  }
+  const std::string raw = env.ini + "/lastmess.datraw";
+  EXPECT_EQ(fs::file_size(raw), 5u * block_record_bytes) << "ends on a whole record";
+  // Told once, with the reason; saving is off, the button says so.
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
+  const std::string& text = host.boxes.boxes[0].text;
+  EXPECT_EQ(text.rfind("Error writing raw file \"" + raw + "\": ", 0), 0u) << text;
+  EXPECT_NE(text.find("\rrawsave is off: the measurement goes on without saving"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(st->rawsave_on);
+  EXPECT_EQ(host.rawsave_offs, 1);
+  // The measurement went on to its stop: every pass was analysed.
+  EXPECT_EQ(st->runs, 12);
+  EXPECT_EQ(count_calls("plots.block"), 12);
+  EXPECT_FALSE(st->running);
+
+  // What was saved are the first five blocks, whole.
+  const std::vector<double> first_run = played();
+  std::ifstream in(raw, std::ios::binary);
+  auto samples = std::make_unique<TSpecArray>();
+  BlockRecordBytes record;
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(record.data()), record.size()));
+    decode_block_record(record, *samples);
+    EXPECT_EQ((*samples)[0], first_run[k]) << k;
+  }
 }
 
 TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain) {

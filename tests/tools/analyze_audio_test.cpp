@@ -132,6 +132,9 @@ TEST(AnalyzeAudio, AnUnwritableAudioFileFailsWithOneLine) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(analyze(dir, "'" + rec + "' --audio", &err), 2);
   EXPECT_EQ(analyze(dir, "'" + rec + "' --audio '" + rec + "'", &err), 2);  // not over the input
+  const std::string same = dir.file("same");
+  EXPECT_EQ(analyze(dir, "'" + rec + "' --csv " + same + " --audio " + same, &err), 2) << err;
+  EXPECT_EQ(analyze(dir, "'" + rec + "' --csv /dev/null --audio /dev/null", &err), 0) << err;
 }
 
 }  // namespace

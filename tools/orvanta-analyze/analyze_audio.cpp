@@ -1,8 +1,31 @@
 #include "analyze_audio.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
+#include "analyze_files.h"
+#include "run/block_files.h"
+
 namespace orv::analyze {
+
+bool check_audio_output(const std::string& recording, const std::string& audio,
+                        std::initializer_list<const std::string*> others, std::string& error) {
+  if (same_file(audio, recording)) {
+    error = "will not overwrite the recording \"" + recording + "\" with output";
+    return false;
+  }
+  struct stat sb;
+  if (::stat(audio.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode))
+    return true;  // /dev/null and the like
+  for (const std::string* other : others) {
+    if (output_identity(*other) == output_identity(audio)) {
+      error = "the audio (\"" + audio + "\") would be written to the same file as another output";
+      return false;
+    }
+  }
+  return true;
+}
 
 bool AudioOutput::open(const std::string& path, int32_t samplerate, int32_t blocklen,
                        std::string& error) {

@@ -1,6 +1,7 @@
 #pragma once
 // The --audio output of orvanta-analyze: the recording's direction-separated Doppler audio,
 // block after block, as a 16-bit stereo WAV at the standard rate.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,11 @@
 #include "run/wav_file.h"
 
 namespace orv::analyze {
+
+// False with a reason when the audio file would reach the recording or one of the other
+// outputs (empty paths: standard output).
+bool check_audio_output(const std::string& recording, const std::string& audio,
+                        std::initializer_list<const std::string*> others, std::string& error);
 
 class AudioOutput {
  public:

@@ -21,7 +21,7 @@ row per block:
   speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi
 
 Options (defaults in brackets):
-  --samplerate HZ          sample rate of the recording, 1000..100000 [25000]
+  --samplerate HZ          sample rate of the recording, 3000..100000 [25000]
   --f0 HZ                  transmitter frequency, 1..2147483647 [2000000]
   --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]; as in the
                            program, lowered to (rate/2 - 500) rounded down to 1000 Hz
@@ -37,6 +37,15 @@ Options (defaults in brackets):
   --angle DEG              incident angle, 0..89 degrees [15]
   --diameter MM            inner tube diameter, 0..100 mm [6.35]
   --window-seconds S       time axis of the beat analysis, 1..3600 s [10]
+  --fmax-method M          f-max: two-line (two lines fitted to the integrated spectrum) or
+                           edge (the band edge at half height above the noise, for blunt
+                           profiles and any signal-to-noise ratio) [two-line]
+  --trace T                time course of the beat analysis and the pulse: block (one value
+                           per block) or fine (f-max and f-mean every ~5 ms from ~20 ms
+                           windows, so systolic peaks, RI and PI follow the waveform; its
+                           points always use the edge method; the history holds at most
+                           8192 points, about 42 s); the CSV rows stay one per block
+                           [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
   --audio FILE             also write the Doppler audio as a 16-bit stereo WAV at 48000 Hz:
@@ -49,6 +58,9 @@ output file cannot be written.
 )";
 
 namespace {
+
+// The lowest sample rate whose evaluation limit is above 0 Hz.
+constexpr int32_t min_samplerate = 3000;
 
 bool parse_number(std::string_view text, double& out) {
   if (text.empty()) return false;
@@ -137,10 +149,11 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
 
     // Every other option takes a value.
     static constexpr std::string_view valued[] = {
-        "--samplerate", "--f0",     "--fnoise",          "--minifreq",
-        "--smooth",     "--method", "--intensity-limit", "--c-acryl",
-        "--c-liquid",   "--angle",  "--diameter",        "--window-seconds",
-        "--csv",        "--summary",  "--audio"};
+        "--samplerate", "--f0",      "--fnoise",          "--minifreq",
+        "--smooth",     "--method",  "--intensity-limit", "--c-acryl",
+        "--c-liquid",   "--angle",   "--diameter",        "--window-seconds",
+        "--csv",        "--summary", "--fmax-method",     "--trace",
+        "--audio"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -157,7 +170,25 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     }
 
     double v = 0;
-    if (name == "--csv" || name == "--summary" || name == "--audio") {
+    if (name == "--fmax-method") {
+      if (value == "two-line") {
+        p.rg_fmaxmethod = 0;
+      } else if (value == "edge") {
+        p.rg_fmaxmethod = 1;
+      } else {
+        error = "--fmax-method must be two-line or edge, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--trace") {
+      if (value == "block") {
+        p.cb_finetrace = false;
+      } else if (value == "fine") {
+        p.cb_finetrace = true;
+      } else {
+        error = "--trace must be block or fine, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--csv" || name == "--summary" || name == "--audio") {
       if (value.empty()) {
         error = std::string(name) + " needs a file name";
         return false;
@@ -165,7 +196,16 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
       (name == "--csv" ? opts.csv_path : name == "--summary" ? opts.summary_path : opts.audio_path) =
           std::string(value);
     } else if (name == "--samplerate") {
-      if (!number_option(name, value, {1000, 100000, true}, v, error)) return false;
+      if (!number_option(name, value, {1, 100000, true}, v, error)) return false;
+      if (v < min_samplerate) {
+        // Below it the evaluation limit (rate/2 - 500 Hz, rounded down to 1000 Hz) is 0 Hz and
+        // every value would come out 0.
+        error = "--samplerate must be at least " + std::to_string(min_samplerate) +
+                " Hz, the lowest rate the evaluation supports (an evaluation limit of " +
+                std::to_string(static_cast<int>(fnoise_limit(min_samplerate))) + " Hz), not " +
+                std::string(value);
+        return false;
+      }
       opts.setup.samplerate = static_cast<int32_t>(v);
     } else if (name == "--f0") {
       if (!number_option(name, value, {1, 2147483647.0, true}, v, error)) return false;
