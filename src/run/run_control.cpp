@@ -94,6 +94,7 @@ void RunControl::reset_measurement() {
   section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
+  if (AudioFeed* audio = host_.audio()) audio->reset(st_);
   rows_->reset(st_, params_, review_time_course_seconds);
   review_->clear(st_.blocktime_ms);
 }
@@ -235,6 +236,7 @@ void RunControl::run_loop() {
     // the user stops it.
     host_.notifier().message_box(MsgIcon::error, e.what());
   }
+  if (AudioFeed* audio = host_.audio()) audio->halt();
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
@@ -294,6 +296,7 @@ void RunControl::process_block(float pass_time_ms) {
   if (SectionFeed* section = host_.section()) section_feed_->feed(*section, st_, params_);
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
+  if (AudioFeed* audio = host_.audio()) audio->add_block(st_);
 }
 
 void RunControl::set_held(bool held, const std::string& status_text) {

@@ -30,6 +30,8 @@ namespace orv {
 
 struct AnalysisParams;
 struct MeasurementState;
+class AudioControl;
+class DopplerAudioFeed;
 class MainPlots;
 class OrvantaLogo;
 class RecordingOpener;
@@ -128,6 +130,7 @@ class Tfmain : public TFautoform, public RunHost {
   SpectrogramFeed* spectrogram() override { return gwb_feed_; }
   SectionFeed* section() override { return nullptr; }
   PulseFeed* pulse() override { return nullptr; }
+  AudioFeed* audio() override;
 
   // --- Commands ----------------------------------------------------------------------------------
   void b_startClick();
@@ -176,6 +179,7 @@ class Tfmain : public TFautoform, public RunHost {
   QAction* m_Exit;
   QMenu* m_Parameters;
   QAction* m_port;
+  QAction* m_audio;
   QAction* m_about;
   QMenu* m_tests;
   QAction* m_Koenner;
@@ -197,6 +201,7 @@ class Tfmain : public TFautoform, public RunHost {
   Tb* b_paramdoppler;
   Tev* ev_fmeanmanual;
   Tb* b_rawsave;
+  AudioControl* p_audio;
   Tb* b_exit;
   Tb* b_break;
   Tsv* sv_datatransfer;
@@ -265,6 +270,7 @@ class Tfmain : public TFautoform, public RunHost {
   RunEnvironment& env_;
   Notifier& notifier_;
   std::function<bool()> ready_;
+  std::unique_ptr<DopplerAudioFeed> audio_feed_;
   std::unique_ptr<MainPlots> plots_;
   RunControl run_;
   o_fchar ascii_file_;
