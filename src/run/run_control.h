@@ -70,6 +70,8 @@ class RunControl {
   // The blocks kept for review and export (the last review_seconds of the measurement; the
   // ring is sized at the start of a measurement).
   const ReviewRing& review_ring() const { return *review_; }
+  // The rows of the kept blocks and their 10-second time course (RI, PI, pulse).
+  const BlockRowBuilder& block_rows() const { return *rows_; }
   void set_review_seconds(int32_t seconds) { review_seconds_ = seconds; }
   int32_t review_seconds() const { return review_seconds_; }
   // Clock time (ns) at which the block clock released the last simulated block.

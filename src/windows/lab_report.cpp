@@ -8,10 +8,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <cmath>
+#include <memory>
 
 #include "analysis/analysis_params.h"
+#include "analysis/time_course.h"
 #include "components/diaxn.h"
 #include "components/valuewins_display.h"
+#include "run/block_row.h"
 #include "run/measurement_state.h"
 #include "shell/inifile.h"
 #include "shell/languages.h"
@@ -159,6 +163,19 @@ LabReport LabReportExporter::collect() const {
   for (Tsv* sv : {main_.sv_fmax, main_.sv_fmean, main_.sv_integral, main_.sv_speed, main_.sv_flow,
                   main_.sv_stdev, main_.sv_maxmean, main_.sv_ri})
     r.values.emplace_back(sv->l0_text(), sv->value_text());
+  // The heart-cycle indices and the pulse of the last 10 seconds of blocks.
+  const BlockRowBuilder& rows = main_.run().block_rows();
+  if (rows.blocks() > 0) {
+    const OfflineRow& last = rows.last();
+    r.values.emplace_back(QStringLiteral("RI (10 s)"), number(std::fabs(last.ri), 2, sep));
+    r.values.emplace_back(QStringLiteral("PI (10 s)"), number(std::fabs(last.pi), 2, sep));
+    auto spectrum = std::make_unique<TSpecArray>();
+    const PulseResult pulse = pulse_freq(rows.time_course(), rows.step_ms(), *spectrum);
+    const bool has_pulse = pulse.valid && pulse.peak_bin != 0;
+    r.values.emplace_back(QStringLiteral("pulse [1/min]"), has_pulse
+                                                               ? number(pulse.pulse_hz * 60, 0, sep)
+                                                               : QStringLiteral("\u2013"));
+  }
   r.pictures.emplace_back(main_.pia_fft->y_Achse().achslabel().empty()
                               ? QStringLiteral("spectrum")
                               : QString::fromStdString(main_.pia_fft->y_Achse().achslabel()),

@@ -58,6 +58,8 @@ TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
   EXPECT_NE(text.find("Orvanta \u2013 Doppler flow measurement"), std::string::npos) << text;
   EXPECT_NE(text.find("simul.floraw"), std::string::npos);
   EXPECT_NE(text.find("transmitter frequency [Hz]"), std::string::npos);
+  for (const char* row : {"RI (10 s)", "PI (10 s)", "pulse [1/min]"})
+    EXPECT_NE(text.find(row), std::string::npos) << row;
   for (Tsv* sv : {main->sv_fmax, main->sv_fmean, main->sv_speed, main->sv_flow, main->sv_ri}) {
     SCOPED_TRACE(sv->l0_text().toStdString());
     ASSERT_FALSE(sv->value_text().isEmpty());
