@@ -6,6 +6,7 @@
 // control's view records.
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "run/ascii_export.h"
 #include "run/run_control.h"
 #include "run/run_host.h"
+#include "windows/window_arrangement.h"
 
 class QAction;
 class QFrame;
@@ -62,6 +64,13 @@ struct FileRequest {
 };
 using FileChooser = std::function<QString(const FileRequest&)>;  // empty: cancelled
 
+// What the run loop feeds of a measurement window (the ones it does not have stay null).
+struct MeasurementWindowFeeds {
+  SpectrogramFeed* spectrogram = nullptr;
+  SectionFeed* section = nullptr;
+  PulseFeed* pulse = nullptr;
+};
+
 struct MainWindowContext {
   MeasurementState& st;
   AnalysisParams& params;
@@ -91,6 +100,13 @@ class Tfmain : public TFautoform, public RunHost {
   RunControl& run() { return run_; }
   MainPlots& plots_feed() { return *plots_; }
 
+  // A measurement window the main window arranges and shows with its check box (which appears
+  // with it); the run loop feeds it through `feeds`. The window stays owned by the caller.
+  void add_measurement_window(MeasurementWindow kind, QWidget* window,
+                              MeasurementWindowFeeds feeds);
+  QWidget* measurement_window(MeasurementWindow kind) const;
+  Tcb* window_checkbox(MeasurementWindow kind) const;
+
   // --- RunHost ---------------------------------------------------------------------------------
   void process_pending_events() override;
   void set_break_timer(bool enabled) override;
@@ -104,9 +120,9 @@ class Tfmain : public TFautoform, public RunHost {
   std::string time_of_day(int32_t seconds_of_day) override;
   void apply_view(const MainView& view, ViewPart part) override;
   PlotsFeed* plots() override;
-  SpectrogramFeed* spectrogram() override { return nullptr; }
-  SectionFeed* section() override { return nullptr; }
-  PulseFeed* pulse() override { return nullptr; }
+  SpectrogramFeed* spectrogram() override;
+  SectionFeed* section() override;
+  PulseFeed* pulse() override;
 
   // --- Commands ----------------------------------------------------------------------------------
   void b_startClick();
@@ -224,7 +240,7 @@ class Tfmain : public TFautoform, public RunHost {
   void apply_language();
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
-  void dock_main_window();
+  void minimise_with_me(bool minimised, Qt::WindowStates old_state);
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -236,8 +252,11 @@ class Tfmain : public TFautoform, public RunHost {
   o_fchar ascii_file_;
   QString clock_prefix_;
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
-  std::vector<QPointer<QWidget>> minimised_with_me_;
+  std::vector<QPointer<QWidget>> minimised_with_me_, hidden_with_me_;
   bool in_form_show_ = false;
+  std::array<QPointer<QWidget>, measurement_window_count> windows_;
+  MeasurementWindowFeeds feeds_;
+  bool windows_restored_ = false;  // the stored check boxes were applied once
 };
 
 }  // namespace orv

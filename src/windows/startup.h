@@ -21,6 +21,8 @@ class D2xxBackend;
 class PortKit;
 class Tdef;
 class Tfmain;
+class Tf_puls;
+class Tf_tck;
 class TransferControl;
 class QtNotifier;
 
@@ -70,6 +72,8 @@ class Tdef : public QWidget {
   EventPump& event_pump();
   Notifier& notifier() { return *notifier_; }
   Tfmain* fmain() { return fmain_.get(); }
+  Tf_tck* f_tck() { return f_tck_.get(); }
+  Tf_puls* f_puls() { return f_puls_.get(); }
   o_flodat& flodat() { return flodat_; }
   o_flosimul& flosimul() { return flosimul_; }
   const std::string& usb_backend() const { return usb_backend_; }
@@ -98,6 +102,9 @@ class Tdef : public QWidget {
   std::unique_ptr<Transport> transport_;
   TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;
+  // The measurement windows, freed before the main window.
+  std::unique_ptr<Tf_tck> f_tck_;
+  std::unique_ptr<Tf_puls> f_puls_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;
   bool shut_down_ = false;
