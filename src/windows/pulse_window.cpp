@@ -72,10 +72,12 @@ void Tf_puls::plot_update() {
     s.y_values[static_cast<size_t>(i)] = p[static_cast<size_t>(i)];
   }
   s.set_Punktanzahl(q);
-  // The axis setters relayout the diagram: only when the range really changes.
-  TAchse& x = pia->x_Achse();
-  if (x.Minimum() != 0) x.set_Minimum(0);
-  if (x.Maximum() != r.x_max_hz && r.x_max_hz > 0) x.set_Maximum(r.x_max_hz);
+  // The x range 0 .. trunc(q / 2T) with nice divisions (five divisions of a 0..6 Hz axis would
+  // label 1.2 Hz steps "1", "2", "4"); set only when it changes, as the setters relayout.
+  if (r.x_max_hz > 0 && r.x_max_hz != x_range_hz_) {
+    x_range_hz_ = r.x_max_hz;
+    pia->x_Achse().scale_to(0, r.x_max_hz);
+  }
   if (!pia->y_Achse().autoscale()) pia->y_Achse().set_autoscale(true);
   pia->draw_if_due();
 

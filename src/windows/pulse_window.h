@@ -47,6 +47,7 @@ class Tf_puls : public TFautoform {
   Feed feed_{*this};
   std::string text_, shown_;
   int64_t analyses_ = 0;
+  double x_range_hz_ = 0;  // the x range last set from an analysis
 };
 
 }  // namespace orv
