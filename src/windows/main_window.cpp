@@ -579,6 +579,8 @@ void Tfmain::p_cvaluesResize() {
 void Tfmain::window_layout() {
   // Minimised, the measurement windows are hidden with the main window; their boxes stay.
   if (!ready() || (windowState() & Qt::WindowMinimized)) return;
+  // Restored (its activation may come before the state change): the windows come back first.
+  if (!hidden_with_me_.empty()) minimise_with_me(false, windowState());
   // The check boxes follow the windows (a window that does not exist leaves its box alone).
   ArrangementInput in;
   for (int32_t k = 0; k < measurement_window_count; ++k) {

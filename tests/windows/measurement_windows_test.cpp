@@ -74,7 +74,8 @@ TEST_F(MeasurementWindows, SectionShowsTheCurvesAndTheIndicesAlsoWhileHidden) {
   EXPECT_EQ(tck->ri(), tc.tc_ri);
   EXPECT_EQ(tck->sv_freqs->l0_text(), "f (systole) =  2000 Hz");
   EXPECT_EQ(tck->sv_freqs->l1_text(), "f (diastole) = 500 Hz");
-  EXPECT_TRUE(tck->sv_freqs->l2_text().startsWith("mean[fmax]) = 12")) << tck->sv_freqs->l2_text().toStdString();
+  EXPECT_TRUE(tck->sv_freqs->l2_text().startsWith("mean[fmax]) = 12"))
+      << tck->sv_freqs->l2_text().toStdString();
   EXPECT_EQ(tck->sv_ri->l1_text(), "0.8");  // 0.75 with one decimal, half to even
   EXPECT_EQ(tck->sv_pi->l1_text(), QString::fromStdString(format_number(tc.tc_pi, 5, 1, '.')));
   EXPECT_EQ(tck->sv_ri->l0_text(), "Resistance Index RI (Pourcelot)");
@@ -159,7 +160,8 @@ TEST_F(MeasurementWindows, WithoutSignalBothCurvesRunAtZeroAndTheIndicesStay) {
 }
 
 TEST_F(MeasurementWindows, HiddenPulseWindowComputesNothing) {
-  for (int i = 0; i < 150; ++i) feed(500, 1500 + 800 * std::sin(2 * std::numbers::pi * 1.2 * i * 0.08192));
+  for (int i = 0; i < 150; ++i)
+    feed(500, 1500 + 800 * std::sin(2 * std::numbers::pi * 1.2 * i * 0.08192));
   EXPECT_EQ(puls->analyses(), 0);
   EXPECT_FALSE(puls->analysis().result().valid);
   EXPECT_EQ(puls->pia->Daten(1).Punktanzahl(), 0);
