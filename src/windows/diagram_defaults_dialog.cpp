@@ -11,7 +11,9 @@
 namespace orv {
 
 Tf_diadef::Tf_diadef(bool koenner, QWidget* owner, QWidget* centre_on)
-    : QDialog(owner), centre_on_(centre_on) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      centre_on_(centre_on) {
   setObjectName(QStringLiteral("f_diadef"));
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(5, 5, 5, 5);
@@ -70,7 +72,7 @@ Tf_diadef::Tf_diadef(bool koenner, QWidget* owner, QWidget* centre_on)
   setWindowTitle(QStringLiteral("diagram definitions"));
   l_info->setText(QStringLiteral(
       "following properties are valid for all diagrams starting program next time:"));
-  l_info->setMinimumWidth(260);
+  l_info->setMinimumWidth(330);  // also room for the caption in the title bar
 }
 
 void Tf_diadef::showEvent(QShowEvent* event) {
@@ -118,7 +120,6 @@ DiagramDefaultsDialog diagram_defaults_dialog(std::function<bool()> koenner,
                                               std::function<QWidget*()> centre_on) {
   return [koenner, centre_on](Tdiaxn_n0& dia, DiagramDefaultsChoice& choice) {
     Tf_diadef dlg(koenner && koenner(), &dia, centre_on ? centre_on() : nullptr);
-    dlg.setWindowFlag(Qt::Dialog, true);
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
     choice = dlg.choice();
