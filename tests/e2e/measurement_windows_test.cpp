@@ -138,6 +138,12 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
   }));
   EXPECT_TRUE(checked);
   EXPECT_GT(puls().analyses(), blocks_20s - 5);
+  // The picture export takes every open window, named after its caption.
+  std::filesystem::create_directories(dir.file("export"));
+  chosen_file = QString::fromStdString(dir.file("export/run1.jpg"));
+  main->b_jpgClick();
+  for (const char* name : {"run1_Orvanta.jpg", "run1_10 sec section.jpg", "run1_pulse.jpg"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("export/") + name))) << name;
   // Only the start-up warning: no error during the run.
   EXPECT_EQ(notifier.boxes.size(), 1u);
 }
