@@ -78,23 +78,27 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
   // The main window across the top, half the screen high; the one window below, full width.
   const QRect area = main->screen()->availableGeometry();
   ASSERT_EQ(area, QRect(0, 0, 1280, 800));
-  EXPECT_EQ(main->frameGeometry(), QRect(0, 0, 1280, 400));
-  EXPECT_EQ(tck().frameGeometry(), QRect(0, 400, 1280, 400));
+  // (A main window that cannot become that low ends lower; the windows start below it.)
+  const int main_h =
+      std::max(400, main->minimumHeight() + main->frameGeometry().height() - main->height());
+  EXPECT_EQ(main->frameGeometry(), QRect(0, 0, 1280, main_h));
+  const int below = 800 - main_h;
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
 
   tick(main->cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
-  EXPECT_EQ(tck().frameGeometry(), QRect(0, 400, 640, 400));
-  EXPECT_EQ(puls().frameGeometry(), QRect(640, 400, 640, 400));
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 640, below));
+  EXPECT_EQ(puls().frameGeometry(), QRect(640, main_h, 640, below));
 
   // Unticking hides; closing a window unticks its box; the other one takes the room.
   tick(main->cb_pulse);
   EXPECT_FALSE(puls().isVisible());
-  EXPECT_EQ(tck().frameGeometry(), QRect(0, 400, 1280, 400));
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
   tick(main->cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   tck().close();
   ASSERT_TRUE(wait_for([&] { return !main->cb_tc->isChecked(); }, 5000));
-  EXPECT_EQ(puls().frameGeometry(), QRect(0, 400, 1280, 400));
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
   EXPECT_TRUE(main->cb_pulse->isChecked());
 
   // Free positions: nothing moves any more.
@@ -102,7 +106,7 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
   EXPECT_FALSE(main->cb_wposition->isChecked());
   tick(main->cb_tc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
-  EXPECT_EQ(puls().frameGeometry(), QRect(0, 400, 1280, 400));
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
 }
 
 TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
