@@ -120,10 +120,15 @@ inline void last_stage(const double* __restrict r0, const double* __restrict i0,
 // conjugated for the inverse, two at a time; the last pass writes back into re/im. Built for
 // AVX2 where the processor has it: the same operations and results (standard C++ forbids
 // fusing them into multiply-adds).
+#if defined(__clang__)
+#define ORV_AVX2_CLONES  // clang cannot clone function templates; one plain build
+#else
+#define ORV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 template <bool Inverse>
-__attribute__((target_clones("avx2", "default"))) void transform(
-    double* __restrict re, double* __restrict im, double* __restrict xr, double* __restrict xi,
-    int32_t nn, const TwiddleTable& tw, const uint16_t* __restrict rev, int32_t shift) {
+ORV_AVX2_CLONES void transform(double* __restrict re, double* __restrict im, double* __restrict xr,
+                               double* __restrict xi, int32_t nn, const TwiddleTable& tw,
+                               const uint16_t* __restrict rev, int32_t shift) {
   const int32_t quarter = nn / 4;
   for (int32_t a = 0; a < nn; a += 4) {
     // Bit reversal: a, a+1, a+2, a+3 come from j, j + nn/2, j + nn/4, j + 3nn/4.

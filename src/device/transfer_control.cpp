@@ -213,19 +213,28 @@ void TransferControl::close_transfer_message() {
   transfer_msg_open_ = false;
 }
 
+std::string block_status_text(int32_t status) {
+  const char* what = nullptr;
+  switch (status) {
+    case 5000:
+      what = "[all data zero]";
+      break;
+    case 5001:
+      what = "[all data equal]";
+      break;
+    case 5002:
+      what = "[10x channel equal]";
+      break;
+    default:
+      return {};
+  }
+  return "LPT-" + std::to_string(status) + ": " + "bad data, " + "\r" + what;
+}
+
 std::string TransferControl::status_text(int32_t status) const {
   std::string prefix;
   if (status != 0) prefix = "LPT-" + std::to_string(status) + ": ";
-  switch (status) {
-    case 5000:
-      return prefix + "bad data, " + "\r" + "[all data zero]";
-    case 5001:
-      return prefix + "bad data, " + "\r" + "[all data equal]";
-    case 5002:
-      return prefix + "bad data, " + "\r" + "[10x channel equal]";
-    default:
-      break;
-  }
+  if (std::string block = block_status_text(status); !block.empty()) return block;
   if (status < 2000) return lpt_.error_text(status);
   return usbflo_ ? usbflo_->error_text(status) : prefix;
 }

@@ -42,6 +42,9 @@ struct TransferView {
 
 // Highest "start noise" the Doppler dialog allows at a sample rate: 12000 Hz at 25000 Hz.
 double fnoise_limit(double samplerate);
+// The text of a decoded block's validity code (5000..5002) as the dialog shows it, on both
+// transports with the prefix "LPT-"; empty for every other code.
+std::string block_status_text(int32_t status);
 // The measured rate snapped to a standard rate of the device where it is close to one.
 int32_t snap_sample_rate(int32_t measured, const int32_t (&samplerates)[4]);
 

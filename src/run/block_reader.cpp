@@ -23,9 +23,11 @@ void BlockFileReader::close() {
 bool BlockFileReader::open(const std::string& path, std::string& error) {
   close();
   path_ = path;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever; the
+  // file type is checked on the open descriptor, so nothing can be swapped in between.
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     error = "Cannot open \"" + path + "\": " + std::strerror(errno);
@@ -37,6 +39,7 @@ bool BlockFileReader::open(const std::string& path, std::string& error) {
     error = "\"" + path + "\" is not a recording file";
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const int64_t size = static_cast<int64_t>(sb.st_size);
   if (size < block_record_bytes) {
     ::close(fd);

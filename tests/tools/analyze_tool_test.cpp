@@ -1,7 +1,9 @@
 // orvanta-analyze run as a program: its CSV and JSON, its error exits, and its accuracy on
 // synthetic recordings whose true f-max and f-mean are known.
 #ifdef ORVANTA_ANALYZE_EXE
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,9 @@ struct ToolResult {
 
 ToolResult run(const test::TempDir& dir, const std::string& exe, const std::string& args) {
   const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  const std::string cmd = "'" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
+  // timeout: a tool that blocks (on a FIFO, say) fails the test instead of hanging it.
+  const std::string cmd =
+      "timeout 60 '" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
   const int status = std::system(cmd.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
 }
@@ -230,6 +234,11 @@ TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
   test::TempDir dir;
   const std::string rec = synth(dir, "a", "--duration 1");
   { std::ofstream(dir.file("short.floraw"), std::ios::binary) << std::string(16387, '\0'); }
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  test::spit(dir.file("old.csv"), "kept\n");
+  fs::create_symlink("old.csv", dir.file("old_link"));
+  fs::create_symlink("new.csv", dir.file("new_link"));  // dangling
+  const std::string same = "would be written to the same file";
   struct Case {
     std::string args;
     int code;
@@ -258,6 +267,22 @@ TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
       {"--normfft=1 " + rec, 2, "takes no value"},
       {"--csv " + rec + " " + rec, 2, "will not overwrite"},
       {"--csv " + dir.file("nodir/x.csv") + " " + rec, 1, "cannot write"},
+      // Not a regular file: refused without waiting for a writer.
+      {dir.file("fifo"), 1, "not a recording"},
+      {"/dev/zero", 1, "not a recording"},
+      // Outputs that reach one file, by name, through a link (also a dangling one) or as
+      // standard output (redirected to a file here).
+      {"--csv " + dir.file("x") + " --summary " + dir.file("x") + " " + rec, 2, same},
+      {"--csv " + dir.file("x") + " --summary " + dir.path().string() + "/./x " + rec, 2, same},
+      {"--csv " + dir.file("old.csv") + " --summary " + dir.file("old_link") + " " + rec, 2, same},
+      {"--csv " + dir.file("new_link") + " --summary " + dir.file("new.csv") + " " + rec, 2, same},
+      {"--summary /dev/stdout " + rec, 2, same},
+      // Below 3000 Hz the evaluation limit would be 0 Hz.
+      {"--samplerate 2999 " + rec, 2, "--samplerate must be at least 3000 Hz"},
+      {"--samplerate 1000 " + rec, 2, "at least 3000 Hz"},
+      // Outputs are checked before the work: nothing reaches the CSV.
+      {"--csv " + dir.file("fifo") + " " + rec, 1, "no process reads from it"},
+      {"--summary " + dir.file("nodir/s.json") + " " + rec, 1, "cannot write"},
   };
   for (const Case& c : cases) {
     const ToolResult r = analyze(dir, c.args);
@@ -266,7 +291,24 @@ TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.args;
   }
-  EXPECT_EQ(fs::file_size(rec), 13u * 16388u);  // the recording was not touched
+  EXPECT_EQ(fs::file_size(rec), 13u * 16388u);      // the recording was not touched
+  EXPECT_EQ(slurp(dir.file("old.csv")), "kept\n");  // a refused output is not truncated
+  EXPECT_FALSE(fs::exists(dir.file("x")));
+  EXPECT_FALSE(fs::exists(dir.file("new.csv")));
+
+  // A device that refuses every write fails before the analysis, and leaves no CSV behind.
+  if (fs::exists("/dev/full")) {
+    const ToolResult full =
+        analyze(dir, "--csv " + dir.file("f.csv") + " --summary /dev/full " + rec);
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_NE(full.err.find("cannot write \"/dev/full\""), std::string::npos) << full.err;
+    EXPECT_FALSE(fs::exists(dir.file("f.csv")));
+    const ToolResult out_full = analyze(dir, "--csv /dev/full " + rec);
+    EXPECT_EQ(out_full.exit_code, 1);
+    EXPECT_EQ(std::count(out_full.err.begin(), out_full.err.end(), '\n'), 1) << out_full.err;
+  }
+  // A character device may take both outputs.
+  EXPECT_EQ(analyze(dir, "--csv /dev/null --summary /dev/null " + rec).exit_code, 0);
 
   const ToolResult help = analyze(dir, "--help");
   EXPECT_EQ(help.exit_code, 0);
@@ -274,6 +316,54 @@ TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
   const ToolResult version = analyze(dir, "--version");
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("orvanta-analyze ", 0), 0u);
+}
+
+TEST(AnalyzeTool, LowestSampleRateGivesFiniteValues) {
+  test::TempDir dir;
+  const std::string rec =
+      synth(dir, "a", "--duration 3 --samplerate 3000 --waveform constant --fmax-sys 600");
+  const ToolResult r = analyze(dir, "--samplerate 3000 " + rec);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("lowered from 8000 Hz to 1000 Hz"), std::string::npos) << r.err;
+  const auto rows = csv_rows(r.out);
+  ASSERT_GT(rows.size(), 3u);
+  for (const auto& row : rows)
+    for (double v : row) ASSERT_TRUE(std::isfinite(v));
+  EXPECT_GT(rows.back()[med_fmax], 0);
+}
+
+// A read error half way (the recording shrinks under the tool) must not leave output that
+// passes for a complete result: files are removed, a stream gets a last line that says so.
+TEST(AnalyzeTool, ReadErrorHalfWayDiscardsTheOutput) {
+  test::TempDir dir;
+  const std::string rec = dir.file("big.floraw");
+  const std::string csv = dir.file("big.csv"), json = dir.file("big.json");
+  for (const bool to_stdout : {false, true}) {
+    test::spit(rec, "");
+    fs::resize_file(fs::path(rec), 60000ull * 16388);  // sparse: silent blocks, ~1 GB
+    const std::string outputs = to_stdout ? " >" + csv : " --csv " + csv + " --summary " + json;
+    const std::string rc_file = dir.file("rc");
+    fs::remove(rc_file);
+    const std::string cmd = "( '" + std::string(ORVANTA_ANALYZE_EXE) + "' " + rec + outputs +
+                            " 2>" + dir.file("err") + " </dev/null; echo $? >" + rc_file + ") &";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // Once the output exists the analysis runs; the recording then loses all but ten blocks.
+    for (int i = 0; i < 10000 && !(fs::exists(csv) && fs::file_size(csv) > 0); ++i) usleep(1000);
+    fs::resize_file(fs::path(rec), 10ull * 16388);
+    for (int i = 0; i < 60000 && slurp(rc_file).empty(); ++i) usleep(1000);
+    ASSERT_EQ(slurp(rc_file), "1\n") << slurp(dir.file("err"));
+    EXPECT_NE(slurp(dir.file("err")).find("unexpected end of file"), std::string::npos);
+    if (to_stdout) {
+      const std::string text = slurp(csv);
+      const auto last = text.rfind('\n', text.size() - 2);
+      EXPECT_EQ(text.substr(last + 1).rfind("# analysis incomplete: Error reading block", 0), 0u)
+          << text.substr(last + 1);
+    } else {
+      EXPECT_FALSE(fs::exists(csv));
+      EXPECT_FALSE(fs::exists(json));
+    }
+    fs::remove(csv);
+  }
 }
 
 TEST(AnalyzeTool, TrailingPartialRecordIsLeftOutAndReported) {

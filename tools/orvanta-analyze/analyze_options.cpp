@@ -21,7 +21,7 @@ row per block:
   speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi
 
 Options (defaults in brackets):
-  --samplerate HZ          sample rate of the recording, 1000..100000 [25000]
+  --samplerate HZ          sample rate of the recording, 3000..100000 [25000]
   --f0 HZ                  transmitter frequency, 1..2147483647 [2000000]
   --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]; as in the
                            program, lowered to (rate/2 - 500) rounded down to 1000 Hz
@@ -47,6 +47,9 @@ output file cannot be written.
 )";
 
 namespace {
+
+// The lowest sample rate whose evaluation limit is above 0 Hz.
+constexpr int32_t min_samplerate = 3000;
 
 bool parse_number(std::string_view text, double& out) {
   if (text.empty()) return false;
@@ -162,7 +165,16 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
       }
       (name == "--csv" ? opts.csv_path : opts.summary_path) = std::string(value);
     } else if (name == "--samplerate") {
-      if (!number_option(name, value, {1000, 100000, true}, v, error)) return false;
+      if (!number_option(name, value, {1, 100000, true}, v, error)) return false;
+      if (v < min_samplerate) {
+        // Below it the evaluation limit (rate/2 - 500 Hz, rounded down to 1000 Hz) is 0 Hz and
+        // every value would come out 0.
+        error = "--samplerate must be at least " + std::to_string(min_samplerate) +
+                " Hz, the lowest rate the evaluation supports (an evaluation limit of " +
+                std::to_string(static_cast<int>(fnoise_limit(min_samplerate))) + " Hz), not " +
+                std::string(value);
+        return false;
+      }
       opts.setup.samplerate = static_cast<int32_t>(v);
     } else if (name == "--f0") {
       if (!number_option(name, value, {1, 2147483647.0, true}, v, error)) return false;

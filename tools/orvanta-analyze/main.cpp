@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "analyze_files.h"
 #include "analyze_options.h"
 #include "analyze_output.h"
 #include "orvanta_version.h"
@@ -73,9 +74,8 @@ int main(int argc, char** argv) {
 
   BlockFileReader reader;
   if (!reader.open(opts.recording, error)) return fail(error, 1);
-  for (const std::string* out : {&opts.csv_path, &opts.summary_path})
-    if (!out->empty() && same_file(*out, opts.recording))
-      return fail("will not overwrite the recording \"" + opts.recording + "\" with output", 2);
+  if (!analyze::check_outputs(opts.recording, opts.csv_path, opts.summary_path, error))
+    return fail(error, 2);
   if (reader.has_partial_record())
     std::fprintf(stderr,
                  "%s: \"%s\" ends in a partial block of %lld bytes; analysing its %lld whole "
@@ -83,44 +83,45 @@ int main(int argc, char** argv) {
                  tool, opts.recording.c_str(), static_cast<long long>(reader.partial_bytes()),
                  static_cast<long long>(reader.record_count()));
 
-  std::FILE* csv = stdout;
-  if (!opts.csv_path.empty()) {
-    csv = std::fopen(opts.csv_path.c_str(), "w");
-    if (!csv) return fail("cannot write \"" + opts.csv_path + "\": " + std::strerror(errno), 1);
-  }
+  // Both outputs are opened before the work, so a bad one fails now; on any later failure
+  // both are discarded, so nothing half-written looks like a result.
+  analyze::OutputFile csv, summary;
+  auto give_up = [&](const std::string& message) {
+    csv.discard(message);
+    summary.discard(message);
+    return fail(message, 1);
+  };
+  if (!csv.open(opts.csv_path, error)) return fail(error, 1);
+  if (!opts.summary_path.empty() && !summary.open(opts.summary_path, error)) return give_up(error);
   static char csv_buffer[1 << 16];
-  std::setvbuf(csv, csv_buffer, _IOFBF, sizeof csv_buffer);
+  std::setvbuf(csv.stream(), csv_buffer, _IOFBF, sizeof csv_buffer);
+  if (!csv.write_now(analyze::csv_header, error)) return give_up(error);
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
   Progress progress(reader.record_count(), analysis.state().blocktime_ms);
-  bool write_ok = std::fputs(analyze::csv_header, csv) >= 0;
-  for (int64_t i = 0; i < reader.record_count() && write_ok; ++i) {
+  for (int64_t i = 0; i < reader.record_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
       progress.abort();
-      if (csv != stdout) std::fclose(csv);
-      return fail(error, 1);
+      return give_up(error);
     }
-    write_ok = analyze::write_csv_row(csv, analysis.analyse_block());
+    if (!analyze::write_csv_row(csv.stream(), analysis.analyse_block())) {
+      progress.abort();
+      return give_up("cannot write " + csv.name() + ": " + std::strerror(errno));
+    }
     progress.update(i + 1);
   }
-  write_ok = std::fflush(csv) == 0 && write_ok && !std::ferror(csv);
-  if (csv != stdout) write_ok = std::fclose(csv) == 0 && write_ok;
-  if (!write_ok) {
+  if (!csv.finish(error)) {
     progress.abort();
-    return fail(
-        "cannot write the CSV to " +
-            (opts.csv_path.empty() ? std::string("standard output") : "\"" + opts.csv_path + "\"") +
-            ": " + std::strerror(errno),
-        1);
+    return give_up(error);
   }
 
   if (!opts.summary_path.empty()) {
-    const std::string json = analyze::summary_json(analysis.summary());
-    std::FILE* f = std::fopen(opts.summary_path.c_str(), "w");
-    bool ok = f && std::fwrite(json.data(), 1, json.size(), f) == json.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (!ok) return fail("cannot write \"" + opts.summary_path + "\": " + std::strerror(errno), 1);
+    if (!summary.write_now(analyze::summary_json(analysis.summary()), error) ||
+        !summary.finish(error)) {
+      summary.discard(error);
+      return fail(error, 1);  // the CSV is complete and stays
+    }
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "analysis/rounding.h"
 #include "device/d2xx.h"
 #include "device/decode.h"
+#include "device/transfer_control.h"
 #include "device/usb_backend.h"
 #include "device/usbflo.h"
 #include "shell/ui.h"
@@ -40,6 +41,13 @@ void usage() {
       "  --rate       emulated sample rate in Hz (default 25000)\n"
       "  --recording  recording the emulated device sends (default: simul.floraw)\n"
       "  --blocks     blocks to read after the checks (default 10)");
+}
+
+// A status as the data-transfer dialog words it.
+std::string status_text(orv::Tusbflo& usb, int32_t status) {
+  std::string text = orv::block_status_text(status);
+  if (text.empty()) text = usb.error_text(status);
+  return PrintNotifier::printable(text);
 }
 
 }  // namespace
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
 
   const int32_t test = usb->test_connection();
   std::printf("connection test: %d %s\n", test,
-              test == 0 ? "(good)" : PrintNotifier::printable(usb->error_text(test)).c_str());
+              test == 0 ? "(good)" : status_text(*usb, test).c_str());
   std::printf("adapter: %s\n", PrintNotifier::printable(usb->adapter_text()).c_str());
   if (test != 0) return 1;
 
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     const int32_t s = usb->read_block(1024, *block);
     if (s != 0) {
       ++failed;
-      std::printf("block %d: %d\n", b, s);
+      std::printf("block %d: %d %s\n", b, s, status_text(*usb, s).c_str());
       if (s == 2001) usb = std::make_unique<orv::Tusbflo>(*usb_backend, notifier);
     }
   }

@@ -1,0 +1,81 @@
+// The block reader and the offline evaluation on any recording: the file is the input after
+// a few parameter bytes, tiled to whole blocks when the flag says so; the parameters cover
+// the ranges orvanta-analyze accepts. Every value must come out finite and nothing may read
+// or write outside its arrays.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "device/transfer_control.h"
+#include "fuzz_input.h"
+#include "run/block_reader.h"
+#include "run/offline_analysis.h"
+
+namespace {
+
+constexpr int64_t max_blocks = 4;  // enough for the median windows to move, cheap per input
+
+bool finite_row(const orv::OfflineRow& r) {
+  for (double v : {r.intensity, r.fmax_hz, r.fmean_hz, r.med_intensity, r.med_fmax, r.med_fmean,
+                   r.speed_cm_s, r.flow_l_min, r.f_sys, r.f_dia})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orv;
+  static fuzz::ScratchFile file("block_analysis");
+  fuzz::Input in(data, size);
+
+  OfflineSetup setup;
+  static constexpr int32_t rates[] = {3000, 6250, 12500, 25000, 50000, 100000};
+  const uint8_t rate_choice = in.byte();
+  setup.samplerate = rate_choice < 6 ? rates[rate_choice] : in.in_range(3000, 100000);
+  setup.f0_hz = in.in_range(1, 30000) * 1000;
+  setup.window_seconds = in.in_range(1, 20);
+  AnalysisParams& p = setup.params;
+  p.ev_fnoise = static_cast<double>(in.in_range(3, 25) * 1000);
+  p.ev_fnoise = std::min(p.ev_fnoise, fnoise_limit(setup.samplerate));
+  p.f_upper = static_cast<float>(p.ev_fnoise);
+  p.f_lower = -p.f_upper;
+  p.ev_minifreq = in.in_range(0, 1000);
+  p.ev_fftglattpkte = in.in_range(1, 100);
+  const uint8_t flags = in.byte();
+  p.rg_fdopp = flags % 3;
+  p.cb_delete = flags & 4;
+  p.cb_normfft = flags & 8;
+  p.cb_fftautorausch = !(flags & 16);
+  p.ev_intensity = (flags & 32) ? 0 : in.in_range(0, 1000);
+  p.ev_ewinkel = in.in_range(0, 89);
+  p.ev_diameter = in.in_range(0, 100);
+
+  // The recording: the rest as it is, or tiled to one to max_blocks whole blocks.
+  std::vector<uint8_t> bytes(in.rest(), in.rest() + in.rest_size());
+  if ((flags & 64) && !bytes.empty()) {
+    const size_t want = static_cast<size_t>(block_record_bytes) * (1 + (flags >> 7));
+    std::vector<uint8_t> tiled(want);
+    for (size_t i = 0; i < want; ++i) tiled[i] = bytes[i % bytes.size()];
+    bytes.swap(tiled);
+  }
+  file.write(bytes.data(), bytes.size());
+
+  BlockFileReader reader;
+  std::string error;
+  if (!reader.open(file.path(), error)) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  OfflineAnalysis analysis(setup);
+  analysis.reset();
+  for (int64_t i = 0; i < reader.record_count() && i < max_blocks; ++i) {
+    if (!reader.read(i, analysis.block_buffer(), error)) std::abort();
+    if (!finite_row(analysis.analyse_block())) std::abort();
+  }
+  const OfflineSummary s = analysis.summary();
+  if (!std::isfinite(s.med_fmax) || !std::isfinite(s.flow_l_min)) std::abort();
+  return 0;
+}

@@ -1,0 +1,77 @@
+// The settings store and the settings layer on any file: the input is the settings file.
+// It is read through the store's readers and the settings layer (the record, the hardware
+// and comment sections, window alignments) and written back. With ORVANTA_FUZZ_ROUNDTRIP=1
+// in the environment the written file must also read back as the same text (the store does
+// not hold that yet for byte-order-mark bytes that end up at the start of the file).
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "shell/errors.h"
+#include "shell/inifile.h"
+#include "shell/settings.h"
+#include "shell/setup_file.h"
+
+namespace {
+
+// Reads every key of every section in every way the program does, so each parser runs.
+void read_everything(orv::TNwmeminifile& ini) {
+  std::vector<std::string> keys, values;
+  for (const char* section : {"Info", "Program", "Export", "Hardware", "Kommentare", "fmain"}) {
+    ini.ReadSection(section, keys);
+    ini.ReadSectionValues(section, values);
+    for (const std::string& key : keys) {
+      ini.ReadString(section, key, "");
+      ini.ReadInteger(section, key, -1);
+      ini.ReadBool(section, key, false);
+      try {
+        ini.ReadFloat(section, key, 1.5);
+      } catch (const orv::ConversionError&) {
+        // a text that is no number: the caller's message
+      }
+      ini.reg_talign(0, section, key, orv::TAlign::alNone);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace orv;
+  static fuzz::ScratchFile file("settings");
+  file.write(data, size);
+
+  {
+    TNwmeminifile ini(file.path());
+    read_everything(ini);
+    // A few writes into existing and new places.
+    ini.WriteString("Program", "spr", "2");
+    ini.WriteInteger("Hardware", "Senderefreq", 2000000);
+    ini.WriteFloat("fmain", "width", 0.1);
+    ini.reg_talign(1, "fmain", "align", TAlign::alClient);
+    ini.DeleteKey("Export", "exptz");
+    ini.UpdateFile();
+    static const bool check_roundtrip = [] {
+      const char* v = std::getenv("ORVANTA_FUZZ_ROUNDTRIP");
+      return v && std::string(v) == "1";
+    }();
+    if (check_roundtrip && TNwmeminifile(file.path()).Text() != ini.Text()) std::abort();
+  }
+
+  // The settings layer on the same file: the record, then the start-up form's sections.
+  file.write(data, size);
+  reset_settings();
+  use_settings_file(file.path());
+  SetupRecord setup;
+  try {
+    read_setup(setup);
+  } catch (const ConversionError&) {
+    // the settings record passes a bad number through; the start-up reports it
+  } catch (const IoError&) {
+    // an unreadable file: the start-up reports it
+  }
+  write_setup(setup);
+  reset_settings();
+  return 0;
+}
