@@ -18,7 +18,9 @@
 #include "run/block_files.h"
 #include "run/block_reader.h"
 #include "run/offline_analysis.h"
+#include "run/section_trace_feed.h"
 #include "run/synth.h"
+#include "run/time_course_section.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ void BM_smoothing(benchmark::State& state) {
 BENCHMARK(BM_smoothing);
 
 // The analyser's loop as the tool runs it, records read from a file and rows written to
-// /dev/null.
+// /dev/null. Argument 1: with the band-edge f-max and the fine trace.
 void BM_analyser_blocks(benchmark::State& state) {
   const std::string path =
       (std::filesystem::temp_directory_path() / "orvanta_bench_eval_block.floraw").string();
@@ -129,7 +131,10 @@ void BM_analyser_blocks(benchmark::State& state) {
     return;
   }
   std::FILE* sink = std::fopen("/dev/null", "w");
-  OfflineAnalysis analysis{OfflineSetup{}};
+  OfflineSetup setup;
+  setup.params.rg_fmaxmethod = static_cast<int32_t>(state.range(0));
+  setup.params.cb_finetrace = state.range(0) != 0;
+  OfflineAnalysis analysis{setup};
   analysis.reset();
   int64_t i = 0;
   for (auto _ : state) {
@@ -146,7 +151,34 @@ void BM_analyser_blocks(benchmark::State& state) {
   std::fclose(sink);
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_analyser_blocks);
+BENCHMARK(BM_analyser_blocks)->Arg(0)->Arg(1);
+
+// The core of the live pass for one block with a full 10 s history: evaluation, pulse analysis
+// of the section, and the section's append with its beat analysis (drawing not included).
+// Argument 1: band-edge f-max and fine trace (about 2000 points in the history).
+void BM_live_core_pass(benchmark::State& state) {
+  auto st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  params.rg_fmaxmethod = static_cast<int32_t>(state.range(0));
+  params.cb_finetrace = state.range(0) != 0;
+  reset_measurement_state(*st);
+  TimeCourseSection section(*st, 10, &params);
+  PulseAnalysis pulse(*st, section);
+  SectionTraceFeed feed;
+  feed.reset(*st, params);
+  section.reset();
+  auto pass = [&](int64_t i) {
+    st->samples_mv = blocks()[i % kBlocks];
+    evaluate_block(*st, params);
+    pulse.update();
+    feed.feed(section, *st, params);
+  };
+  for (int64_t i = 0; i < 150; ++i) pass(i);  // fill the 10 s history
+  int64_t i = 0;
+  for (auto _ : state) pass(i++);
+  state.counters["history_points"] = section.time_course().count;
+}
+BENCHMARK(BM_live_core_pass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -164,6 +164,7 @@ void BM_MeasurementWindowFeeds(benchmark::State& state) {
     const double fmax = 1650 + 850 * std::sin(2 * 3.141592653589793 * 1.2 * t);
     pulse->update();
     section->add(fmax / 2, fmax);
+    section->block_done();
   };
   for (int k = 0; k < 300; ++k) block();
   long allocations = 0, blocks = 0;

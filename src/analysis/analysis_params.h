@@ -21,6 +21,12 @@ struct AnalysisParams {
   bool cb_delete = false;         // "delete links": removal of the mirror image
   int32_t rg_fdopp = 1;           // 0 mean from all, 1 mean from one side, 2 maximum from smoothed
 
+  // Doppler parameter dialog, expert options beyond the two-line method (off by default).
+  // rg_fmaxmethod: 0 two lines on the integrated spectrum, 1 band edge at half height.
+  int32_t rg_fmaxmethod = 0;
+  // cb_finetrace: the time course from short windows instead of one value per block.
+  bool cb_finetrace = false;
+
   // Smoothing points of the spectrum plot's edit.
   double ev_fftglattpkte = 10;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "analysis/fmax_edge.h"
 #include "analysis/mathlib.h"
 #include "analysis/rounding.h"
 #include "analysis/stats.h"
@@ -164,7 +165,9 @@ void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const Spect
   const int32_t z = st.zero_bin;
 
   bool fmax_ok = false;
-  const double fmax_candidate = calc_fmax_mgm(st, b, fmax_ok);
+  double fmax_candidate = calc_fmax_mgm(st, b, fmax_ok);
+  // The band-edge estimator replaces the candidate; the lines stay for the expert plot.
+  if (params.rg_fmaxmethod == 1) fmax_candidate = fmax_edge_block(st, b, fmax_ok);
   out.fmax_failed = !fmax_ok;
 
   st.noise_level = st.noise_mean;

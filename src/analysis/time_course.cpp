@@ -63,7 +63,10 @@ void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz) {
   tc.tc_fmean[tc.count] = fmean_hz;
   tc.tc_fmax[tc.count] = fmax_hz;
   tc.count += 1;
-  tc_cycles(tc);
+  if (tc.crossing_band > 0)
+    tc_cycles_banded(tc);
+  else
+    tc_cycles(tc);
 }
 
 void tc_cycles(TTimeCourse& tc) {

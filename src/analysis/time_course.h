@@ -26,6 +26,9 @@ struct TTimeCourse {
   double tc_pi = 0;
   double fmax_cycle_mean = 0;  // mean f-max over whole cycles [Hz]
   float dt_s = 0;              // block interval of the time axis, single precision
+  // With the fine trace: a crossing of the mean counts only once the curve has moved this share
+  // of its standard deviation to the other side (0: every change of sign counts).
+  double crossing_band = 0;
 };
 
 // Clears the history (count 0, both series 0, flag false), then tc_axis. RI, PI and the cycle
@@ -46,8 +49,14 @@ inline double tc_time_s(const TTimeCourse& tc, int32_t i) {
 void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz);
 
 // The beat analysis on tc_fmax: f_sys, f_dia, fmax_cycle_mean; tc_pi when the cycle mean is not
-// 0 and tc_ri when f_sys is not 0 (otherwise they keep their values).
+// 0 and tc_ri when f_sys is not 0 (otherwise they keep their values). With a crossing band
+// tc_append runs tc_cycles_banded instead.
 void tc_cycles(TTimeCourse& tc);
+
+// The beat analysis for a densely sampled curve (time_course_banded.cpp): half-waves between
+// crossings of the mean with hysteresis, whole cycles from the first rising crossing to the
+// start of the last systole; the values it sets are those of tc_cycles.
+void tc_cycles_banded(TTimeCourse& tc);
 
 // Result of the pulse analysis. When valid is false (no points, or a floating-point fault in
 // the analysis) nothing was written and the display stays as it was.

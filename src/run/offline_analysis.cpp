@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/fine_trace.h"
 #include "analysis/flow.h"
 #include "run/block_evaluation.h"
 
@@ -14,7 +15,8 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
       params_(setup.params),
       st_(std::make_unique<MeasurementState>()),
       tc_(std::make_unique<TTimeCourse>()),
-      pulse_spectrum_(std::make_unique<TSpecArray>()) {
+      pulse_spectrum_(std::make_unique<TSpecArray>()),
+      trace_(std::make_unique<FineTrace>()) {
   st_->samplerate = setup.samplerate;
   st_->senderefreq = setup.f0_hz;
   // As the Doppler dialog does on every change: the single-precision copies of +-F.
@@ -29,7 +31,10 @@ OfflineAnalysis::~OfflineAnalysis() = default;
 
 void OfflineAnalysis::reset() {
   reset_measurement_state(*st_);
-  tc_reset(*tc_, st_->blocktime_ms, setup_.window_seconds);
+  step_ms_ = time_course_step_ms(*st_, params_.cb_finetrace);
+  tc_reset(*tc_, step_ms_, setup_.window_seconds);
+  tc_->crossing_band = params_.cb_finetrace ? trace_crossing_band : 0.0;
+  trace_->reset(st_->samplerate);
   blocks_ = 0;
   row_ = OfflineRow{};
 }
@@ -43,7 +48,14 @@ void OfflineAnalysis::flow_values(double& speed_cm_s, double& flow_l_min) const 
 
 const OfflineRow& OfflineAnalysis::analyse_block() {
   evaluate_block(*st_, params_);
-  tc_append(*tc_, st_->fmean_hz, st_->fmax_hz);
+  if (params_.cb_finetrace) {
+    const bool signal = st_->intensity >= params_.ev_intensity && !st_->eval_readout.fmax_failed;
+    trace_->add_block(*st_, params_, signal);
+    for (int32_t i = 0; i < trace_->count(); ++i)
+      tc_append(*tc_, trace_->fmean_hz(i), trace_->fmax_hz(i));
+  } else {
+    tc_append(*tc_, st_->fmean_hz, st_->fmax_hz);
+  }
   OfflineRow& r = row_;
   r.block = blocks_++;
   r.intensity = st_->intensity;
@@ -70,7 +82,7 @@ OfflineSummary OfflineAnalysis::summary() const {
   s.ri = row_.ri;
   s.pi = row_.pi;
   s.fmax_cycle_mean = tc_->fmax_cycle_mean;
-  const PulseResult pulse = pulse_freq(*tc_, st_->blocktime_ms, *pulse_spectrum_);
+  const PulseResult pulse = pulse_freq(*tc_, step_ms_, *pulse_spectrum_);
   s.has_pulse = pulse.valid && pulse.peak_bin != 0;
   s.pulse_hz = s.has_pulse ? pulse.pulse_hz : 0;
   s.med_fmax = st_->win_fmax.median;

@@ -11,6 +11,7 @@
 namespace orv {
 
 struct TTimeCourse;
+class FineTrace;
 
 struct OfflineSetup {
   int32_t samplerate = 25000;  // Hz
@@ -64,6 +65,8 @@ class OfflineAnalysis {
   std::unique_ptr<MeasurementState> st_;
   std::unique_ptr<TTimeCourse> tc_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
+  std::unique_ptr<FineTrace> trace_;            // the fine time trace, when it is on
+  double step_ms_ = 0;                          // time step of the time course
   OfflineRow row_;
   int64_t blocks_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "run/block_evaluation.h"
 #include "run/block_files.h"
 #include "run/measurement_state.h"
+#include "run/section_trace_feed.h"
 #include "run/transport.h"
 #include "shell/clock.h"
 
@@ -28,7 +29,10 @@ RunControl::RunControl(MeasurementState& st, AnalysisParams& params, RunHost& ho
       transport_(transport),
       flodat_(flodat),
       flosimul_(flosimul),
-      env_(env) {}
+      env_(env),
+      section_feed_(std::make_unique<SectionTraceFeed>()) {}
+
+RunControl::~RunControl() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -79,6 +83,7 @@ void RunControl::reset_measurement() {
   reset_measurement_state(st_);
   if (PlotsFeed* plots = host_.plots()) plots->reset(st_);
   host_.set_break_timer(false);
+  section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
 }
@@ -257,7 +262,10 @@ void RunControl::process_block(float pass_time_ms) {
                               view_.values.sv_integral);
   if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
   if (PulseFeed* pulse = host_.pulse()) pulse->update();
-  if (SectionFeed* section = host_.section()) section->add(st_.fmean_hz, st_.fmax_hz);
+  if (SectionFeed* section = host_.section()) {
+    section_feed_->feed(*section, st_, params_);
+    section->block_done();
+  }
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
 }

@@ -4,6 +4,7 @@
 // or paused; once per pass it lets the host process its pending events, and the commands that
 // run there only change flags the loop tests before its next pass.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "device/channel_block.h"
@@ -18,6 +19,7 @@ struct MeasurementState;
 class Transport;
 class o_flodat;
 class o_flosimul;
+class SectionTraceFeed;
 
 // Block count the device is asked for per pass (records of four channels).
 constexpr int32_t device_block_records = 1024;
@@ -26,6 +28,7 @@ class RunControl {
  public:
   RunControl(MeasurementState& st, AnalysisParams& params, RunHost& host, Transport& transport,
              o_flodat& flodat, o_flosimul& flosimul, RunEnvironment& env);
+  ~RunControl();
   RunControl(const RunControl&) = delete;
   RunControl& operator=(const RunControl&) = delete;
 
@@ -76,6 +79,7 @@ class RunControl {
   int64_t block_tick_ns_ = 0;
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
+  std::unique_ptr<SectionTraceFeed> section_feed_;  // block values or fine-trace points
 };
 
 }  // namespace orv

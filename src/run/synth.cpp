@@ -15,7 +15,7 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 
 // Shape of one heart cycle, phase 0..1 -> 0..1: a quick systolic rise to 1, a fall to a quarter
 // with a small dicrotic wave, then the diastolic run-off to 0 at the end of the cycle.
-double cycle_shape(double phase) {
+double cycle_shape(double phase, double dicrotic) {
   constexpr double rise_end = 0.1, fall_end = 0.3;
   if (phase < rise_end) return 0.5 * (1.0 - std::cos(std::numbers::pi * phase / rise_end));
   if (phase < fall_end) {
@@ -24,7 +24,7 @@ double cycle_shape(double phase) {
   }
   double u = (phase - fall_end) / (1.0 - fall_end);
   double s = 0.25 * (1.0 - u) * (1.0 - u);
-  if (u < 0.3) s += 0.08 * std::sin(std::numbers::pi * u / 0.3);
+  if (u < 0.3) s += dicrotic * std::sin(std::numbers::pi * u / 0.3);
   return s;
 }
 
@@ -39,7 +39,7 @@ double fmax_towards(const SynthParams& p, double t_s) {
   if (p.waveform == FlowWaveform::constant) return p.fmax_sys_hz;
   double cycles = t_s * p.heart_rate_hz;
   double phase = cycles - std::floor(cycles);
-  double f = p.fmax_dia_hz + (p.fmax_sys_hz - p.fmax_dia_hz) * cycle_shape(phase);
+  double f = p.fmax_dia_hz + (p.fmax_sys_hz - p.fmax_dia_hz) * cycle_shape(phase, p.dicrotic);
   if (p.reverse_hz > 0) f -= p.reverse_hz * dip_shape(phase);
   return f;
 }
@@ -78,6 +78,10 @@ std::string validate_synth_params(const SynthParams& p) {
     }
   }
   if (!(p.snr_db >= -30) || p.snr_db > 100) return "SNR must be -30 to 100 dB";
+  if (!(p.exponent >= 2) || p.exponent > synth_max_exponent)
+    return "profile exponent must be 2 to 100";
+  if (!(p.dicrotic >= 0) || p.dicrotic > synth_max_dicrotic)
+    return "dicrotic wave must be 0 to 0.5";
   if (p.direction != 1 && p.direction != -1) return "direction must be 1 or -1";
   if (!(p.amplitude_mv > 0) || p.amplitude_mv > 1000)
     return "amplitude must be above 0 and at most 1000 mV";
@@ -97,8 +101,40 @@ double synth_fmax_at(const SynthParams& p, double t_s) {
 }
 
 double synth_fmean_for(const SynthParams& p, double fmax_hz) {
-  return p.profile == FlowProfile::parabolic ? fmax_hz / 2.0
-                                             : fmax_hz * (1.0 - synth_plug_band / 2.0);
+  switch (p.profile) {
+    case FlowProfile::parabolic:
+      return fmax_hz / 2.0;
+    case FlowProfile::power_law:
+      return fmax_hz * p.exponent / (p.exponent + 2.0);
+    case FlowProfile::plug:
+      break;
+  }
+  return fmax_hz * (1.0 - synth_plug_band / 2.0);
+}
+
+SynthCycleTruth synth_cycle_truth(const SynthParams& p) {
+  SynthCycleTruth t;
+  if (p.waveform == FlowWaveform::constant) {
+    t.f_sys_hz = t.f_dia_hz = t.f_mean_hz = synth_fmax_at(p, 0);
+    return t;
+  }
+  // The waveform sampled finely over one cycle: its extremes and its mean.
+  constexpr int steps = 20000;
+  const double period = 1.0 / p.heart_rate_hz;
+  double hi = -1e300, lo = 1e300, sum = 0;
+  for (int i = 0; i < steps; ++i) {
+    const double f = fmax_towards(p, period * (i + 0.5) / steps);
+    hi = std::max(hi, f);
+    lo = std::min(lo, f);
+    sum += f;
+  }
+  const double sign = p.direction;
+  t.f_sys_hz = sign * hi;
+  t.f_dia_hz = sign * lo;
+  t.f_mean_hz = sign * sum / steps;
+  if (hi != 0) t.ri = std::fabs((hi - lo) / hi);
+  if (sum != 0) t.pi = std::fabs((hi - lo) / (sum / steps));
+  return t;
 }
 
 DopplerSynth::DopplerSynth(const SynthParams& p) : p_(p) {
@@ -109,6 +145,7 @@ DopplerSynth::DopplerSynth(const SynthParams& p) : p_(p) {
   fft_size_ = 256;
   while (fft_size_ < 8 * hop_) fft_size_ *= 2;
   signal_power_ = p.amplitude_mv * p.amplitude_mv;
+  cycle_ = synth_cycle_truth(p);
   noise_sigma_ = std::sqrt(signal_power_ / std::pow(10.0, p.snr_db / 10.0) / 2.0);
 
   uint64_t s = p.seed;
@@ -167,9 +204,19 @@ void DopplerSynth::add_frame() {
   const double width = hi - lo;
   const int32_t k_lo = static_cast<int32_t>(std::floor(lo / df + 0.5));
   const int32_t k_hi = static_cast<int32_t>(std::floor(hi / df + 0.5));
+  // Power law: the share of a bin is the rise of the cumulative power C(u) = 1 - (1 - u)^(2/n)
+  // over the bin, u = |frequency| / |f-max|.
+  const double cum_exp = 2.0 / p_.exponent;
+  auto power_law_cum = [&](double freq) {
+    const double u = std::clamp(freq / f, 0.0, 1.0);
+    return 1.0 - std::pow(1.0 - u, cum_exp);
+  };
   for (int32_t k = k_lo; k <= k_hi; ++k) {
     double share;
-    if (width < 1e-9 * df) {
+    if (p_.profile == FlowProfile::power_law && width >= 1e-9 * df) {
+      const double a = (k - 0.5) * df, b = (k + 0.5) * df;
+      share = std::fabs(power_law_cum(b) - power_law_cum(a));
+    } else if (width < 1e-9 * df) {
       share = 1.0;
     } else {
       double a = std::max(lo, (k - 0.5) * df), b = std::min(hi, (k + 0.5) * df);
@@ -229,6 +276,7 @@ void DopplerSynth::next_block(TSpecArray& samples_mv, SynthBlockTruth* truth) {
     }
     truth->fmax_min_hz = lo;
     truth->fmax_max_hz = hi;
+    truth->cycle = cycle_;
   }
   ++block_;
 }

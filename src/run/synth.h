@@ -23,7 +23,10 @@
 
 namespace orv {
 
-enum class FlowProfile { parabolic, plug };
+// parabolic: power flat from 0 to f-max; plug: a narrow band just below f-max; power_law: the
+// profile v(r) = v_max (1 - (r/R)^n) of exponent n (2 is parabolic, larger is blunter), whose
+// power density over u = f / f-max is (2/n) (1 - u)^(2/n - 1).
+enum class FlowProfile { parabolic, plug, power_law };
 enum class FlowWaveform { pulsatile, constant };
 
 struct SynthParams {
@@ -40,12 +43,15 @@ struct SynthParams {
   uint64_t seed = 1;
   double amplitude_mv = 300;  // RMS of the Doppler signal |I + jQ| in mV, noise not included
   double frame_ms = 8;        // frame length, 5..10 ms
+  double exponent = 2;        // power_law: profile exponent n, 2..100
+  double dicrotic = 0.08;     // height of the dicrotic wave after systole (share of sys - dia)
 };
 
 // Bounds of the parameters; validate_synth_params names the first one that is broken.
 constexpr double synth_min_frame_ms = 5, synth_max_frame_ms = 10;
 constexpr double synth_full_scale_mv = 2500;  // the device's range; samples are clipped to it
 constexpr double synth_plug_band = 0.1;       // plug flow: band from 0.9 to 1.0 of f-max
+constexpr double synth_max_exponent = 100, synth_max_dicrotic = 0.5;
 
 // Empty when the parameters can be synthesised, otherwise a one-line reason.
 std::string validate_synth_params(const SynthParams& p);
@@ -58,6 +64,14 @@ double synth_fmax_at(const SynthParams& p, double t_s);
 // The power-weighted mean frequency of the profile whose f-max is fmax_hz (signed).
 double synth_fmean_for(const SynthParams& p, double fmax_hz);
 
+// The true heart-cycle values of the waveform (signed, direction applied): the largest and the
+// smallest f-max of a cycle, its mean over a cycle, RI = |(sys - dia) / sys| and PI =
+// |(sys - dia) / mean|. A constant waveform has sys = dia = mean and RI = PI = 0.
+struct SynthCycleTruth {
+  double f_sys_hz = 0, f_dia_hz = 0, f_mean_hz = 0, ri = 0, pi = 0;
+};
+SynthCycleTruth synth_cycle_truth(const SynthParams& p);
+
 // What one block of the recording truly holds.
 struct SynthBlockTruth {
   int64_t block = 0;
@@ -67,6 +81,7 @@ struct SynthBlockTruth {
   double fmean_hz = 0;     // f-mean at the block's middle
   double fmax_min_hz = 0;  // lowest and highest f-max over the block (signed)
   double fmax_max_hz = 0;
+  SynthCycleTruth cycle;  // the waveform's heart-cycle values (the same for every block)
 };
 
 class DopplerSynth {
@@ -101,6 +116,7 @@ class DopplerSynth {
   uint64_t rng_[4];
   bool have_spare_ = false;
   double spare_ = 0;
+  SynthCycleTruth cycle_;
   std::vector<std::complex<double>> acc_;  // overlap-add accumulator
   std::vector<double> re_, im_;            // frame spectrum, then frame signal (in place)
   std::vector<double> window_;             // 2 * hop_ values

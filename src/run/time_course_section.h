@@ -12,11 +12,15 @@
 
 namespace orv {
 
+struct AnalysisParams;
 struct MeasurementState;
 
 class TimeCourseSection : public SectionFeed {
  public:
-  explicit TimeCourseSection(const MeasurementState& st, double axis_max_s = 10);
+  // With params, the fine-trace setting decides the time step at every reset (the run loop
+  // resets the section when it changes); without, the step is the block time.
+  explicit TimeCourseSection(const MeasurementState& st, double axis_max_s = 10,
+                             const AnalysisParams* params = nullptr);
 
   // History cleared and fitted to the current block time and time axis.
   void reset() override;
@@ -28,9 +32,15 @@ class TimeCourseSection : public SectionFeed {
   bool set_axis(double axis_max_s);
   double axis_max_s() const { return axis_max_s_; }
   const TTimeCourse& time_course() const { return *tc_; }
+  // Time between two points of the history [ms], as of the last reset.
+  double step_ms() const { return step_ms_; }
 
  private:
+  void fit_step();
+
   const MeasurementState& st_;
+  const AnalysisParams* params_;
+  double step_ms_ = 0;
   double axis_max_s_;
   std::unique_ptr<TTimeCourse> tc_;
 };

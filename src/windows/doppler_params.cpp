@@ -79,6 +79,16 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
                        QStringLiteral("maximum from smoothed")});
   rg_fdopp->set_itemindex(1);
   kl->addWidget(rg_fdopp);
+  rg_fmaxmethod =
+      new Trg(cp_koenner->content(), QStringLiteral("rg_fmaxmethod"), QStringLiteral("find f-max"));
+  rg_fmaxmethod->set_items(
+      {QStringLiteral("two lines on the integral"), QStringLiteral("band edge at half height")});
+  rg_fmaxmethod->set_itemindex(0);
+  kl->addWidget(rg_fmaxmethod);
+  cb_finetrace = new Tcb(cp_koenner->content(), QStringLiteral("cb_finetrace"),
+                         QStringLiteral("fine time course (5 ms steps)"));
+  cb_finetrace->setChecked(false);
+  kl->addWidget(cb_finetrace);
 
   b_close = new Tb(this, QStringLiteral("b_close"), QStringLiteral("Close"));
 
@@ -103,6 +113,9 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   connect(cb_fftautorausch, &QCheckBox::toggled, this, [this] { cb_fftautorauschClick(); });
   connect(cb_delete, &QCheckBox::toggled, this, [this] { cb_fftautorauschClick(); });
   connect(rg_fdopp, &Trg::OnClick, this, [this] { params_.rg_fdopp = rg_fdopp->itemindex(); });
+  connect(rg_fmaxmethod, &Trg::OnClick, this,
+          [this] { params_.rg_fmaxmethod = std::max(0, rg_fmaxmethod->itemindex()); });
+  connect(cb_finetrace, &QCheckBox::toggled, this, [this](bool on) { params_.cb_finetrace = on; });
 
   noise_timer = new QTimer(this);
   noise_timer->setInterval(noise_follow_ms);
@@ -132,6 +145,8 @@ void Tf_paradopp::write_params() {
   if (!params_.cb_fftautorausch) params_.ev_fftrausch = ev_fftrausch->value();
   params_.cb_delete = cb_delete->isChecked();
   params_.rg_fdopp = rg_fdopp->itemindex();
+  params_.rg_fmaxmethod = std::max(0, rg_fmaxmethod->itemindex());
+  params_.cb_finetrace = cb_finetrace->isChecked();
   set_frequency_limits(params_);
 }
 

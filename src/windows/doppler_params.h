@@ -68,6 +68,8 @@ class Tf_paradopp : public TFautoform {
   Tcb* cb_delete;
   Tcp* cp_koenner;
   Trg* rg_fdopp;
+  Trg* rg_fmaxmethod;  // beyond the classic evaluation: how f-max is found
+  Tcb* cb_finetrace;   // time course from short windows
 
  protected:
   void showEvent(QShowEvent* event) override;

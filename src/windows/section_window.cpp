@@ -30,8 +30,8 @@ QString Tf_tck::time_axis_label() {
   return QStringLiteral("         \u0394t [sec]");
 }
 
-Tf_tck::Tf_tck(const MeasurementState& st, QWidget* parent)
-    : TFautoform(parent, QStringLiteral("f_tck")), TimeCourseSection(st), st_(st) {
+Tf_tck::Tf_tck(const MeasurementState& st, const AnalysisParams* params, QWidget* parent)
+    : TFautoform(parent, QStringLiteral("f_tck")), TimeCourseSection(st, 10, params), st_(st) {
   setWindowTitle(QStringLiteral("10 sec section"));
   resize(600, 420);
   auto* lay = new QVBoxLayout(this);
@@ -113,6 +113,12 @@ void Tf_tck::reset() {
 
 void Tf_tck::add(double fmean_hz, double fmax_hz) {
   TimeCourseSection::add(fmean_hz, fmax_hz);
+  added_ = true;
+}
+
+void Tf_tck::block_done() {
+  if (!added_) return;
+  added_ = false;
   show_indices();
   plot_update();
 }
@@ -129,13 +135,17 @@ void Tf_tck::write_x_values() {
 }
 
 void Tf_tck::plot_update() {
+  plot_data();
+  // Hidden, the window keeps its history but does not draw; showing it redraws.
+  if (isVisible()) pia->draw_if_due();
+}
+
+void Tf_tck::plot_data() {
   const TTimeCourse& tc = time_course();
   const auto count = static_cast<size_t>(std::min(tc.count, series_max_points));
   std::copy(tc.tc_fmean.begin(), tc.tc_fmean.begin() + count, pia->Daten(1).y_values.begin());
   std::copy(tc.tc_fmax.begin(), tc.tc_fmax.begin() + count, pia->Daten(2).y_values.begin());
   for (int s = 1; s <= 3; ++s) pia->Daten(s).set_Punktanzahl(static_cast<int32_t>(count));
-  // Hidden, the window keeps its history but does not draw; showing it redraws.
-  if (isVisible()) pia->draw_if_due();
 }
 
 void Tf_tck::show_indices() {

@@ -12,6 +12,7 @@
 
 namespace orv {
 
+struct AnalysisParams;
 struct MeasurementState;
 class TDiaxn;
 class TNavi_n0;
@@ -21,13 +22,17 @@ class Tsv;
 class Tf_tck : public TFautoform, public TimeCourseSection {
   Q_OBJECT
  public:
-  explicit Tf_tck(const MeasurementState& st, QWidget* parent = nullptr);
+  // With params, the fine-trace setting decides the history's time step (see TimeCourseSection).
+  explicit Tf_tck(const MeasurementState& st, const AnalysisParams* params = nullptr,
+                  QWidget* parent = nullptr);
   ~Tf_tck() override;
 
   // SectionFeed: tck_reset (history cleared and fitted to the axis, relayout, repaint) and
-  // tck_add (append, beat analysis, index display, plot update).
+  // tck_add (append, beat analysis, the plot's data); after the block's points (one, or several
+  // with the fine trace) the index display and the drawing, once.
   void reset() override;
   void add(double fmean_hz, double fmax_hz) override;
+  void block_done() override;
 
   // After a navigation of the x axis: the history's capacity follows the axis' maximum.
   void piaNavXClick(TNavi_n0* sender, int32_t button, bool& change);
@@ -48,11 +53,13 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
 
  private:
   void write_x_values();
+  void plot_data();
   void plot_update();
   void show_indices();
 
   const MeasurementState& st_;
   SectionIndexTexts texts_, shown_;
+  bool added_ = false;  // points added since the last block_done
 };
 
 }  // namespace orv

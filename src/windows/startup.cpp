@@ -108,7 +108,7 @@ Tdef::Tdef(const StartupOptions& options)
   fmain_->load_store(false);
   fmain_->hide();
   // Step 8: the measurement windows, created hidden (each restores its geometry and values).
-  f_tck_ = std::make_unique<Tf_tck>(*st_);
+  f_tck_ = std::make_unique<Tf_tck>(*st_, &params_);
   f_tck_->hide();
   fmain_->add_measurement_window(MeasurementWindow::section, f_tck_.get(),
                                  {.section = f_tck_.get()});

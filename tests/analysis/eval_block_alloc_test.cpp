@@ -26,6 +26,7 @@ TEST(EvalBlockAllocation, NoHeapAllocationPerBlock) {
   long allocations = 0;
   for (int32_t method : {0, 1, 2}) {
     params.rg_fdopp = method;
+    params.rg_fmaxmethod = method == 1 ? 1 : 0;
     params.cb_delete = method == 2;
     params.cb_normfft = method == 1;
     for (uint32_t seed = 1; seed <= 5; ++seed) {
@@ -52,6 +53,23 @@ TEST(EvalBlockAllocation, NoHeapAllocationPerBlock) {
     analyser_allocations += counter.count();
   }
   EXPECT_EQ(analyser_allocations, 0);
+
+  // Nor with the band-edge f-max and the fine trace.
+  OfflineSetup fine_setup;
+  fine_setup.params.rg_fmaxmethod = 1;
+  fine_setup.params.cb_finetrace = true;
+  OfflineAnalysis fine{fine_setup};
+  fine.reset();
+  long fine_allocations = 0;
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    fine.block_buffer().fill(0);
+    test::add_tone(fine.block_buffer(), 2048, 25000, 500 + 50 * (seed % 7), 300);
+    test::add_noise(fine.block_buffer(), 2048, 50, seed);
+    CountAllocations counter;
+    fine.analyse_block();
+    fine_allocations += counter.count();
+  }
+  EXPECT_EQ(fine_allocations, 0);
 
   // The counter itself works.
   CountAllocations counter;

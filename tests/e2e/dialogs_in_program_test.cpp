@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
+#include "analysis/analysis_params.h"
 #include "components/valuewins.h"
 #include "device/transfer_control.h"
 #include "program_fixture.h"
@@ -14,6 +16,7 @@
 #include "windows/about_branding.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialog_wiring.h"
+#include "windows/doppler_params.h"
 #include "windows/logo.h"
 #include "windows/measurement_params.h"
 #include "windows/ports_dialog.h"
@@ -64,6 +67,35 @@ TEST_F(DialogsInProgram, SoundSpeedChangesTheSpeedShownInTheMainWindow) {
   EXPECT_EQ(main->sv_angle->value_text(), QStringLiteral("30.0"));
   main->b_param3->click();
   EXPECT_FALSE(p3->isVisible());
+}
+
+TEST_F(DialogsInProgram, ExpertFmaxOptionsOfTheDopplerDialogReachTheMeasurement) {
+  start(dialog_options());
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_TRUE(st().koenner);
+  QTest::mouseClick(main->b_paramdoppler, Qt::LeftButton);
+  auto* pd = static_cast<Tf_paradopp*>(def->f_paradopp.get());
+  ASSERT_NE(pd, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pd));
+  ASSERT_TRUE(pd->rg_fmaxmethod->isVisible());
+  ASSERT_TRUE(pd->cb_finetrace->isVisible());
+  QRadioButton* edge = pd->rg_fmaxmethod->button(1);
+  QTest::mouseClick(edge, Qt::LeftButton, {}, QPoint(8, edge->height() / 2));
+  QTest::mouseClick(pd->cb_finetrace, Qt::LeftButton, {},
+                    QPoint(8, pd->cb_finetrace->height() / 2));
+  EXPECT_EQ(def->params().rg_fmaxmethod, 1);
+  EXPECT_TRUE(def->params().cb_finetrace);
+  // The measurement evaluates with them: the bundled recording's f-max stays in its range.
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 4) return false;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_GT(st().win_fmax.median, 500);
+  EXPECT_LT(st().win_fmax.median, 2700);
+  EXPECT_EQ(st().runs_lost, 0);
 }
 
 TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {

@@ -60,7 +60,9 @@ TEST(SynthTool, WritesWholeRecordsAndTruthAsTheEngineMakesThem) {
 
   std::string header;
   auto rows = read_csv(dir.file("a.csv"), header);
-  EXPECT_EQ(header, "block,t_start_s,t_centre_s,fmax_hz,fmean_hz,fmax_min_hz,fmax_max_hz");
+  EXPECT_EQ(header,
+            "block,t_start_s,t_centre_s,fmax_hz,fmean_hz,fmax_min_hz,fmax_max_hz,f_sys_hz,"
+            "f_dia_hz,cycle_mean_hz,ri,pi");
   ASSERT_EQ(rows.size(), 13u);
 
   SynthParams p;

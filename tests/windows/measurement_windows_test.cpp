@@ -40,6 +40,7 @@ class MeasurementWindows : public ::testing::Test {
   void feed(double fmean, double fmax) {
     puls->feed().update();
     tck->add(fmean, fmax);
+    tck->block_done();
   }
   // 5 blocks at 2000 Hz, 5 at 500 Hz, repeated.
   void square_wave(int blocks) {

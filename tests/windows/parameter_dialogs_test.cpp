@@ -213,6 +213,34 @@ TEST_F(ParameterDialogsTest, ExpertGroupIsShownOnlyInExpertMode) {
   EXPECT_EQ(params.rg_fdopp, 2);
 }
 
+TEST_F(ParameterDialogsTest, ExpertFmaxOptionsFollowClicksAndSurviveARestart) {
+  {
+    st->koenner = true;
+    Tf_paradopp dlg(params, *st);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(params.rg_fmaxmethod, 0);  // the classic evaluation by default
+    EXPECT_FALSE(params.cb_finetrace);
+    QRadioButton* edge = dlg.rg_fmaxmethod->button(1);
+    QTest::mouseClick(edge, Qt::LeftButton, {}, QPoint(8, edge->height() / 2));
+    EXPECT_EQ(params.rg_fmaxmethod, 1);
+    QTest::mouseClick(dlg.cb_finetrace, Qt::LeftButton, {},
+                      QPoint(8, dlg.cb_finetrace->height() / 2));
+    EXPECT_TRUE(params.cb_finetrace);
+    // The keyboard reaches them too: space toggles the focused check box back and forth.
+    dlg.cb_finetrace->setFocus();
+    QTest::keyClick(dlg.cb_finetrace, Qt::Key_Space);
+    EXPECT_FALSE(params.cb_finetrace);
+    QTest::keyClick(dlg.cb_finetrace, Qt::Key_Space);
+    EXPECT_TRUE(params.cb_finetrace);
+  }  // destroyed: stored
+  AnalysisParams fresh;
+  Tf_paradopp pd(fresh, *st);
+  EXPECT_EQ(pd.rg_fmaxmethod->itemindex(), 1);
+  EXPECT_EQ(fresh.rg_fmaxmethod, 1);
+  EXPECT_TRUE(fresh.cb_finetrace);
+}
+
 TEST_F(ParameterDialogsTest, ValuesSurviveARestartThroughTheSettingsFile) {
   {
     Tf_param3 p3(params);

@@ -37,6 +37,15 @@ Options (defaults in brackets):
   --angle DEG              incident angle, 0..89 degrees [15]
   --diameter MM            inner tube diameter, 0..100 mm [6.35]
   --window-seconds S       time axis of the beat analysis, 1..3600 s [10]
+  --fmax-method M          f-max: two-line (two lines fitted to the integrated spectrum) or
+                           edge (the band edge at half height above the noise, for blunt
+                           profiles and any signal-to-noise ratio) [two-line]
+  --trace T                time course of the beat analysis and the pulse: block (one value
+                           per block) or fine (f-max and f-mean every ~5 ms from ~20 ms
+                           windows, so systolic peaks, RI and PI follow the waveform; its
+                           points always use the edge method; the history holds at most
+                           8192 points, about 42 s); the CSV rows stay one per block
+                           [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
   -h, --help               show this text and exit
@@ -138,10 +147,10 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
 
     // Every other option takes a value.
     static constexpr std::string_view valued[] = {
-        "--samplerate", "--f0",     "--fnoise",          "--minifreq",
-        "--smooth",     "--method", "--intensity-limit", "--c-acryl",
-        "--c-liquid",   "--angle",  "--diameter",        "--window-seconds",
-        "--csv",        "--summary"};
+        "--samplerate", "--f0",      "--fnoise",          "--minifreq",
+        "--smooth",     "--method",  "--intensity-limit", "--c-acryl",
+        "--c-liquid",   "--angle",   "--diameter",        "--window-seconds",
+        "--csv",        "--summary", "--fmax-method",     "--trace"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -158,7 +167,25 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     }
 
     double v = 0;
-    if (name == "--csv" || name == "--summary") {
+    if (name == "--fmax-method") {
+      if (value == "two-line") {
+        p.rg_fmaxmethod = 0;
+      } else if (value == "edge") {
+        p.rg_fmaxmethod = 1;
+      } else {
+        error = "--fmax-method must be two-line or edge, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--trace") {
+      if (value == "block") {
+        p.cb_finetrace = false;
+      } else if (value == "fine") {
+        p.cb_finetrace = true;
+      } else {
+        error = "--trace must be block or fine, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--csv" || name == "--summary") {
       if (value.empty()) {
         error = std::string(name) + " needs a file name";
         return false;

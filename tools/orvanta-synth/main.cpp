@@ -28,8 +28,11 @@ Options (defaults in brackets):
   -o, --output FILE      recording to write (required)
   --truth FILE           also write a CSV with the true values of every block:
                          block, t_start_s, t_centre_s, fmax_hz, fmean_hz (at the block's
-                         middle), fmax_min_hz, fmax_max_hz (range over the block); signed,
-                         positive = flow towards the probe
+                         middle), fmax_min_hz, fmax_max_hz (range over the block), and
+                         the waveform's heart-cycle values f_sys_hz, f_dia_hz (largest and
+                         smallest f-max of a cycle), cycle_mean_hz (mean f-max over a
+                         cycle), ri = |(sys - dia) / sys|, pi = |(sys - dia) / mean|;
+                         signed, positive = flow towards the probe
   --samplerate HZ        sample rate, 1000..200000 [25000]
   --duration S           length in seconds, rounded up to whole blocks [20]
   --waveform KIND        pulsatile (heart-like f-max) or constant (f-max = --fmax-sys)
@@ -39,8 +42,13 @@ Options (defaults in brackets):
   --fmax-dia HZ          end-diastolic f-max, 0..systolic [800]
   --reverse HZ           depth of a brief dip of f-max just after systole; deeper than
                          f-max at that moment, the flow briefly reverses [0 = no dip]
-  --profile KIND         parabolic (power flat from 0 to f-max, f-mean = f-max/2) or plug
-                         (narrow band 0.9..1.0 of f-max) [parabolic]
+  --profile KIND         parabolic (power flat from 0 to f-max, f-mean = f-max/2), plug
+                         (narrow band 0.9..1.0 of f-max) or power-law (velocity profile
+                         v = v_max (1 - (r/R)^n), see --exponent) [parabolic]
+  --exponent N           exponent n of the power-law profile, 2..100: 2 is parabolic,
+                         7 a blunt (turbulent-like) profile; f-mean = f-max n/(n+2) [2]
+  --dicrotic A           height of the dicrotic wave after systole as a share of the
+                         systolic - diastolic difference, 0..0.5; 0 = none [0.08]
   --snr DB               Doppler signal power over white noise power in the whole band,
                          -30..100 dB [20]
   --direction D          1: flow towards the probe (positive frequencies, I = cos and
@@ -145,9 +153,15 @@ Options parse(int argc, char** argv) {
         p.profile = orv::FlowProfile::parabolic;
       } else if (v == "plug") {
         p.profile = orv::FlowProfile::plug;
+      } else if (v == "power-law") {
+        p.profile = orv::FlowProfile::power_law;
       } else {
-        throw CliError{"--profile must be parabolic or plug, not \"" + v + "\""};
+        throw CliError{"--profile must be parabolic, plug or power-law, not \"" + v + "\""};
       }
+    } else if (name == "--exponent") {
+      p.exponent = parse_double(name, take());
+    } else if (name == "--dicrotic") {
+      p.dicrotic = parse_double(name, take());
     } else if (name == "--snr") {
       p.snr_db = parse_double(name, take());
     } else if (name == "--direction") {
@@ -214,8 +228,10 @@ int run(const Options& o) {
   if (!o.truth.empty()) {
     truth = std::make_unique<AtomicFile>(o.truth);
     if (!truth->get()) return fail_io("create", o.truth, errno);
-    std::fputs("block,t_start_s,t_centre_s,fmax_hz,fmean_hz,fmax_min_hz,fmax_max_hz\n",
-               truth->get());
+    std::fputs(
+        "block,t_start_s,t_centre_s,fmax_hz,fmean_hz,fmax_min_hz,fmax_max_hz,f_sys_hz,f_dia_hz,"
+        "cycle_mean_hz,ri,pi\n",
+        truth->get());
   }
 
   orv::DopplerSynth synth(p);
@@ -230,9 +246,10 @@ int run(const Options& o) {
       return fail_io("write", o.output, errno);
     }
     if (truth) {
-      std::fprintf(truth->get(), "%lld,%.6f,%.6f,%.3f,%.3f,%.3f,%.3f\n",
+      std::fprintf(truth->get(), "%lld,%.6f,%.6f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.5f,%.5f\n",
                    static_cast<long long>(t.block), t.t_start_s, t.t_centre_s, t.fmax_hz,
-                   t.fmean_hz, t.fmax_min_hz, t.fmax_max_hz);
+                   t.fmean_hz, t.fmax_min_hz, t.fmax_max_hz, t.cycle.f_sys_hz, t.cycle.f_dia_hz,
+                   t.cycle.f_mean_hz, t.cycle.ri, t.cycle.pi);
     }
   }
   if (!out.commit()) return fail_io("write", o.output, errno);

@@ -1,0 +1,85 @@
+#pragma once
+// The fine time trace: f-max and f-mean from short overlapping windows of the sample stream
+// (about 20 ms long, a quarter of that apart, running on across block boundaries), so the time
+// course follows the fast systolic rise instead of one value per block. A Doppler spectrum is
+// speckle: one short window gives each bin a single exponentially scattered look, and the band
+// edge of such a spectrum jumps about. Each window is therefore transformed under three
+// orthogonal sine tapers (multitaper estimate: nearly independent looks within the same 20 ms),
+// and each point averages the last two windows. f-max comes from the band-edge estimator
+// (fmax_edge.h) with the band's median as its level; f-mean is the noise-corrected power
+// centroid up to that edge. A running median over five points removes stray values. The object
+// is large (about 220 KB): owners allocate it once.
+#include <array>
+#include <cstdint>
+
+#include "analysis/analysis_params.h"
+#include "analysis/fmax_edge.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+constexpr int32_t trace_max_window = 1024;
+constexpr int32_t trace_min_window = 64;
+constexpr int32_t trace_spectra_averaged = 2;  // windows per point
+// Orthogonal sine tapers per window: each gives a nearly independent look at the speckle of the
+// Doppler spectrum within the same 20 ms.
+constexpr int32_t trace_tapers = 3;
+// Points of the running median that removes stray values of the trace.
+constexpr int32_t trace_median_points = 5;
+// The crossing band of the beat analysis on the trace (share of the curve's deviation).
+constexpr double trace_crossing_band = 0.5;
+constexpr int32_t trace_max_block = 8192;
+// Points one block can complete: a block of up to 8192 samples at the smallest hop.
+constexpr int32_t trace_max_points = trace_max_block / (trace_min_window / 4);
+
+// Window length at a sample rate: the largest power of two up to 20.5 ms, 64..1024 samples
+// (512 at 25 kHz, 256 at 12.5 kHz).
+int32_t trace_window_length(int32_t samplerate);
+// Samples between two trace points: a quarter of the window.
+inline int32_t trace_hop(int32_t samplerate) {
+  return trace_window_length(samplerate) / 4;
+}
+// Time between two trace points in ms.
+double trace_step_ms(int32_t samplerate);
+
+// The time step of the time course: the trace's when the fine trace is on, else the block time.
+double time_course_step_ms(const MeasurementState& st, bool fine_trace);
+
+class FineTrace {
+ public:
+  // Forgets the stream: the next block starts it afresh (its first points need a few windows).
+  void reset(int32_t samplerate);
+  // Runs the windows that the block in st.samples_mv completes (st.blocklen complex samples,
+  // I then Q). With signal false (a block below the intensity limit, or one whose f-max failed)
+  // its points are 0, as the block's own values are. Allocates nothing.
+  void add_block(const MeasurementState& st, const AnalysisParams& params, bool signal);
+
+  int32_t count() const { return count_; }  // points completed by the last block
+  double fmax_hz(int32_t i) const { return fmax_[i]; }
+  double fmean_hz(int32_t i) const { return fmean_[i]; }
+  int32_t window() const { return len_; }
+  int32_t hop() const { return hop_; }
+
+ private:
+  void run_window(const double* re_in, const double* im_in, const AnalysisParams& params,
+                  bool signal);
+
+  int32_t samplerate_ = 0;
+  int32_t len_ = 0, hop_ = 0;
+  int32_t have_ = 0;      // valid samples in the history (from the end)
+  int32_t spectra_ = 0;   // spectra in the ring since the reset
+  int32_t ring_pos_ = 0;  // next ring slot
+  int32_t count_ = 0;
+  std::array<std::array<double, trace_max_window>, trace_tapers> tapers_{};
+  std::array<double, trace_max_window> hist_i_{}, hist_q_{};  // the last len - hop samples
+  std::array<double, trace_max_window + trace_max_block> buf_i_{}, buf_q_{};
+  std::array<double, trace_max_window> re_{}, im_{};
+  std::array<std::array<double, trace_max_window>, trace_spectra_averaged> ring_{};
+  std::array<double, trace_max_window> avg_{};
+  std::array<double, trace_max_points> fmax_{}, fmean_{};
+  std::array<double, trace_median_points> last_fmax_{}, last_fmean_{};  // raw values, a ring
+  int32_t raw_ = 0;                                                     // raw values so far
+  EdgeScratch scratch_{};
+};
+
+}  // namespace orv

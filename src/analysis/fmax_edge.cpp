@@ -1,0 +1,163 @@
+#include "analysis/fmax_edge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "analysis/doppler_spectrum.h"
+#include "analysis/rounding.h"
+
+namespace orv {
+
+namespace {
+
+// The excess over this multiple of the noise power counts as signal.
+constexpr double signal_factor = 2.0;
+// Smoothing of the block spectrum: about this width in Hz on each side, at least two bins.
+constexpr double block_smooth_hz = 30.0;
+// Where between noise and band level the edge lies: half way, where a symmetric blur of a step
+// leaves it.
+constexpr double edge_height = 0.5;
+// A narrow band's level: this share of its peak.
+constexpr double narrow_band_share = 1.0 / 3.0;
+// The outer quarter's level sits this much higher in its quantiles: there the band's power is
+// closest to what it is at the edge.
+constexpr double outer_quantile_step = 0.15;
+
+// Median of values[0..n-1] (reorders them); 0 for n = 0.
+double median_in_place(double* values, int32_t n) {
+  if (n <= 0) return 0;
+  double* mid = values + n / 2;
+  std::nth_element(values, mid, values + n);
+  if (n % 2 == 1) return *mid;
+  const double upper = *mid;
+  const double lower = *std::max_element(values, mid);
+  return (lower + upper) / 2;
+}
+
+// The fractional distance, searching inward from `from`, where the smoothed power sm first
+// reaches half way from the noise pn to the level of sm[lo..hi] (its given quantile, or a third
+// of its peak when that is more).
+double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, int32_t from,
+                        int32_t cut, int32_t lim, double pn, double quantile) {
+  int32_t nb = 0;
+  double peak = 0;
+  for (int32_t i = lo; i <= hi; ++i) {
+    tmp[nb++] = sm[i];
+    peak = std::max(peak, sm[i]);
+  }
+  if (nb == 0) return hi;
+  double* q = tmp + std::clamp(static_cast<int32_t>(nb * quantile), 0, nb - 1);
+  std::nth_element(tmp, q, tmp + nb);
+  // A narrow band (plug flow, a tone) fills too little of the range for its quartile: then a
+  // share of its peak stands for its level.
+  const double level = std::max(*q, peak * narrow_band_share);
+  const double half = pn + edge_height * (level - pn);
+  int32_t d = from;
+  while (d > cut + 1 && sm[d] < half) --d;
+  double edge = d;
+  if (d < lim && sm[d] > sm[d + 1])
+    edge += std::clamp((sm[d] - half) / (sm[d] - sm[d + 1]), 0.0, 1.0);
+  return edge;
+}
+
+}  // namespace
+
+EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
+  EdgeResult res;
+  if (!s.power || s.bins <= 0 || s.zero < 0 || s.zero >= s.bins) return res;
+  const int32_t dir = s.dir >= 0 ? 1 : -1;
+  const int32_t room_flow = dir > 0 ? s.bins - 1 - s.zero : s.zero;
+  const int32_t room_opp = dir > 0 ? s.zero : s.bins - 1 - s.zero;
+  const int32_t cut = std::max(0, s.cut);
+  const int32_t lim = std::min({s.limit, room_flow, fmax_edge_max_bins - 1});
+  const int32_t lim_opp = std::min({s.limit, room_opp, fmax_edge_max_bins - 1});
+  if (lim <= cut + 1) return res;
+  auto flow_at = [&](int32_t d) { return s.power[s.zero + dir * d]; };
+  auto opp_at = [&](int32_t d) { return s.power[s.zero - dir * d]; };
+
+  // 1. Noise power from medians.
+  double* tmp = scratch.a.data();
+  int32_t m = 0;
+  for (int32_t d = cut + 1; d <= lim_opp; ++d) tmp[m++] = opp_at(d);
+  const double opp_median = median_in_place(tmp, m);
+  int32_t k = 0;
+  for (int32_t d = std::max(cut + 1, lim - lim / 4); d <= lim; ++d) tmp[k++] = flow_at(d);
+  const double outer_median = median_in_place(tmp, k);
+  double med = m > 0 ? opp_median : outer_median;
+  if (m > 0 && k > 0) med = std::min(opp_median, outer_median);
+  const double pn = med / std::numbers::ln2;
+  res.noise_power = pn;
+
+  // 2. Smoothed power of the flow side by distance from zero (window shrinking at the ends).
+  const int32_t h = std::max(0, s.smooth_half);
+  double* sm = scratch.b.data();
+  {
+    double* prefix = scratch.a.data();  // prefix[d] = sum of flow power over cut+1..d-1
+    prefix[cut + 1] = 0;
+    for (int32_t d = cut + 1; d <= lim; ++d) prefix[d + 1] = prefix[d] + flow_at(d);
+    for (int32_t d = cut + 1; d <= lim; ++d) {
+      const int32_t lo = std::max(cut + 1, d - h), hi = std::min(lim, d + h);
+      sm[d] = (prefix[hi + 1] - prefix[lo]) / (hi - lo + 1);
+    }
+  }
+
+  // Coarse edge: where the summed excess over the threshold is largest.
+  const double threshold = signal_factor * pn;
+  double acc = 0, best = 0;
+  int32_t coarse = -1;
+  for (int32_t d = cut + 1; d <= lim; ++d) {
+    acc += sm[d] - threshold;
+    if (acc > best) {
+      best = acc;
+      coarse = d;
+    }
+  }
+  if (coarse < 0 || !std::isfinite(best)) return res;
+
+  // 3. Half height between the band's level and the noise. The level is a quantile of the band
+  // up to the coarse edge (the upper quartile for a block): the flat part of a parabolic
+  // spectrum, the upper part of a blunt one, and far above the skirt that a strong signal
+  // spreads beyond its edge. A second pass takes the level from the outer quarter of the band
+  // found so, where a blunt profile piles its power up against the edge.
+  const int32_t from = std::min(lim, coarse + 2 * (2 * h + 1));
+  double edge = half_height_edge(sm, tmp, cut + 1, coarse, from, cut, lim, pn, s.level_quantile);
+  const int32_t outer = cut + 1 + static_cast<int32_t>((edge - cut - 1) * 0.75);
+  if (outer < static_cast<int32_t>(edge) - 2 * h)
+    edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn,
+                            std::min(0.9, s.level_quantile + outer_quantile_step));
+  if (!std::isfinite(edge)) return res;
+  res.signal = true;
+  res.edge_bin = edge;
+  res.fmax_hz = dir * edge * s.fres_hz;
+  return res;
+}
+
+double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
+  thread_local EdgeScratch scratch;
+  thread_local std::array<double, fmax_edge_max_bins> power;
+  ok = false;
+  const int32_t n = std::min(st.blocklen, fmax_edge_max_bins);
+  const double fres = bin_width(st);
+  const int32_t z = st.zero_bin;
+  double total = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    power[i] = st.spec_raw[i] * st.spec_raw[i];
+    if (bins.dir > 0 ? i > z : i < z) total += power[i];
+  }
+  if (!(total > 0) || !std::isfinite(total)) return 0;
+  EdgeSpectrum s;
+  s.power = power.data();
+  s.bins = n;
+  s.zero = z;
+  s.fres_hz = fres;
+  s.dir = bins.dir;
+  s.limit = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{st.fend_bin} - z), n));
+  s.cut = std::max(0, bins.band_hi - z);
+  s.smooth_half = std::max(2, round_even_i32(block_smooth_hz / fres));
+  const EdgeResult r = fmax_edge(s, scratch);
+  ok = true;
+  return r.signal ? r.fmax_hz : 0.0;
+}
+
+}  // namespace orv

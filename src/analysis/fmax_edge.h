@@ -1,0 +1,69 @@
+#pragma once
+// A second f-max estimator: the edge of the Doppler band found on the power spectrum itself,
+// for profiles whose spectrum does not spread evenly from 0 Hz (blunt flow) and for spectra
+// too short for the two-line method (the fine time trace).
+//
+// 1. Noise power Pn: the median power of the side opposite the flow (and of the outer quarter
+//    of the flow side, whichever is lower; a median ignores a narrow reverse-flow band), divided
+//    by ln 2 (the median of exponentially distributed power is ln 2 times its mean).
+// 2. The power is smoothed over a few bins; walking outward from 0 Hz, the excess over 2 Pn
+//    is summed (a cumulative sum, so single noise spikes beyond the band do not count and dips
+//    inside it do not stop the walk). Its largest value marks the coarse edge.
+// 3. The edge is refined at half height between the band's level and the noise: a symmetric
+//    blur or smoothing leaves a step's half-height point where it is, so the result depends
+//    neither on how much the spectrum was smoothed nor on the signal-to-noise ratio. The level
+//    is a quantile of the band up to the coarse edge (or a third of its peak for a narrow
+//    band); a second pass takes it from the outer quarter of the band, where a blunt profile
+//    piles its power up against the edge.
+//
+// Published alternatives and why not: the percentile method (f where the cumulative power
+// reaches a fixed share) moves with the profile and with the noise under the band; a threshold
+// crossing at a fixed multiple of the noise (D'Alessio; the modified threshold crossing method
+// of Mo et al.) moves outward with the signal-to-noise ratio, by the skirt a strong band spreads
+// beyond its edge; geometric constructions on the integrated spectrum (the two-line method)
+// assume power spread evenly from 0 Hz and overshoot blunt profiles.
+#include <array>
+#include <cstdint>
+
+#include "analysis/spectral_eval.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+constexpr int32_t fmax_edge_max_bins = 8192;
+
+// A two-sided power spectrum with 0 Hz at bin `zero`.
+struct EdgeSpectrum {
+  const double* power = nullptr;
+  int32_t bins = 0;         // entries 0..bins-1
+  int32_t zero = 0;         // bin of 0 Hz
+  double fres_hz = 0;       // width of a bin
+  int32_t dir = 1;          // flow side: +1 above zero, -1 below
+  int32_t limit = 0;        // distance in bins from zero to the evaluation limit (both sides)
+  int32_t cut = 0;          // distance in bins up to which the band around 0 Hz is cleared
+  int32_t smooth_half = 2;  // half-width of the smoothing in bins
+  // Which quantile of the band stands for its level: the upper quartile for a block; the median
+  // for short windows, whose few looks at the speckle scatter the band's bins widely.
+  double level_quantile = 0.75;
+};
+
+struct EdgeScratch {
+  std::array<double, fmax_edge_max_bins + 2> a;
+  std::array<double, fmax_edge_max_bins + 2> b;
+};
+
+struct EdgeResult {
+  bool signal = false;     // a band stands out of the noise; otherwise f-max is 0
+  double fmax_hz = 0;      // signed: negative on the negative side
+  double edge_bin = 0;     // fractional distance of the edge from zero, in bins
+  double noise_power = 0;  // Pn
+};
+
+// The estimator on one spectrum. Allocates nothing; scratch is the caller's.
+EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch);
+
+// The estimator on the block's spec_raw (power = amplitude squared) with the block's bins.
+// ok is false when the flow side holds no power at all (as with the two-line method).
+double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok);
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+#include "run/section_trace_feed.h"
+
+#include "analysis/fine_trace.h"
+
+namespace orv {
+
+SectionTraceFeed::SectionTraceFeed() : trace_(std::make_unique<FineTrace>()) {}
+SectionTraceFeed::~SectionTraceFeed() = default;
+
+void SectionTraceFeed::reset(const MeasurementState& st, const AnalysisParams& params) {
+  fine_ = params.cb_finetrace;
+  trace_->reset(st.samplerate);
+}
+
+void SectionTraceFeed::feed(SectionFeed& section, const MeasurementState& st,
+                            const AnalysisParams& params) {
+  if (params.cb_finetrace != fine_) {
+    // The time step changes: the history so far belongs to the other one.
+    reset(st, params);
+    section.reset();
+  }
+  if (!fine_) {
+    section.add(st.fmean_hz, st.fmax_hz);
+    return;
+  }
+  const bool signal = st.intensity >= params.ev_intensity && !st.eval_readout.fmax_failed;
+  trace_->add_block(st, params, signal);
+  for (int32_t i = 0; i < trace_->count(); ++i)
+    section.add(trace_->fmean_hz(i), trace_->fmax_hz(i));
+}
+
+}  // namespace orv

@@ -1,0 +1,176 @@
+// The band-edge f-max estimator, the fine time trace and the beat analysis with a crossing
+// band, on spectra and series whose answer is known.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "analysis/fine_trace.h"
+#include "analysis/fmax_edge.h"
+#include "analysis/time_course.h"
+#include "run/block_evaluation.h"
+#include "support/doppler_signals.h"
+
+namespace orv {
+namespace {
+
+// A two-sided power spectrum of 2048 bins at 12.5 Hz: noise level 1 everywhere, a band of the
+// given density (of u = f / f-max) from 0 to f-max on one side.
+std::vector<double> band_spectrum(double fmax_hz, int dir, double level,
+                                  double (*density)(double)) {
+  std::vector<double> p(2048, 1.0);
+  for (int d = 1; d < 1024; ++d) {
+    const double u = d * 12.5 / fmax_hz;
+    if (u < 1) p[1024 + dir * d] += level * density(u);
+  }
+  return p;
+}
+
+EdgeSpectrum view(const std::vector<double>& p, int dir, int smooth_half) {
+  EdgeSpectrum s;
+  s.power = p.data();
+  s.bins = static_cast<int32_t>(p.size());
+  s.zero = 1024;
+  s.fres_hz = 12.5;
+  s.dir = dir;
+  s.limit = 640;  // 8000 Hz
+  s.cut = 2;
+  s.smooth_half = smooth_half;
+  return s;
+}
+
+double flat(double) {
+  return 1.0;
+}
+double blunt(double u) {  // power law n = 7: (2/n)(1 - u)^(2/n - 1), capped at the edge bin
+  return 2.0 / 7.0 * std::pow(std::max(1.0 - u, 0.01), 2.0 / 7.0 - 1.0);
+}
+
+TEST(FmaxEdge, FindsTheEdgeOfFlatAndBluntBandsOnBothSidesWhateverTheSmoothing) {
+  auto scratch = std::make_unique<EdgeScratch>();
+  struct Case {
+    double (*density)(double);
+    double level, fmax;
+  } cases[] = {{flat, 30, 1000}, {flat, 3, 2500}, {blunt, 30, 800}, {blunt, 10, 3000}};
+  for (const Case& c : cases) {
+    for (int dir : {+1, -1}) {
+      for (int h : {1, 2, 4}) {
+        const auto p = band_spectrum(c.fmax, dir, c.level, c.density);
+        const EdgeResult r = fmax_edge(view(p, dir, h), *scratch);
+        ASSERT_TRUE(r.signal);
+        EXPECT_NEAR(r.fmax_hz, dir * c.fmax, 0.02 * c.fmax + 12.5)
+            << "f-max " << c.fmax << " level " << c.level << " dir " << dir << " h " << h;
+        EXPECT_NEAR(r.noise_power, 1 / std::numbers::ln2, 1e-9);
+      }
+    }
+  }
+}
+
+TEST(FmaxEdge, PureNoiseAndEmptySpectraHaveNoBand) {
+  auto scratch = std::make_unique<EdgeScratch>();
+  std::vector<double> noise(2048, 1.0), zero(2048, 0.0);
+  EXPECT_FALSE(fmax_edge(view(noise, 1, 2), *scratch).signal);
+  EXPECT_FALSE(fmax_edge(view(zero, -1, 2), *scratch).signal);
+  // A single strong spike far beyond the band does not move the edge out to it.
+  auto p = band_spectrum(1000, 1, 30, flat);
+  p[1024 + 400] = 500;  // 5000 Hz
+  EXPECT_NEAR(fmax_edge(view(p, 1, 2), *scratch).fmax_hz, 1000, 25);
+}
+
+TEST(FmaxEdge, BlockEvaluationUsesItOnlyWhenChosen) {
+  auto st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  reset_measurement_state(*st);
+  // Band-limited noise 0..1500 Hz as a sum of tones, plus white noise.
+  auto fill = [&] {
+    st->samples_mv.fill(0);
+    for (int k = 1; k <= 60; ++k) test::add_tone(st->samples_mv, 2048, 25000, k * 25.0, 40);
+    test::add_noise(st->samples_mv, 2048, 20, 7);
+  };
+  fill();
+  evaluate_block(*st, params);
+  const double classic = st->fmax_hz;
+  params.rg_fmaxmethod = 1;
+  fill();
+  evaluate_block(*st, params);
+  EXPECT_NE(st->fmax_hz, classic);
+  EXPECT_NEAR(st->fmax_hz, 1500, 40);
+  params.rg_fmaxmethod = 0;
+  fill();
+  evaluate_block(*st, params);
+  EXPECT_EQ(st->fmax_hz, classic);
+}
+
+TEST(FineTrace, WindowsHopsAndPointsPerBlockFollowTheSampleRate) {
+  EXPECT_EQ(trace_window_length(25000), 512);
+  EXPECT_EQ(trace_window_length(12500), 256);
+  EXPECT_EQ(trace_window_length(1000), 64);
+  EXPECT_EQ(trace_window_length(100000), 1024);
+  EXPECT_DOUBLE_EQ(trace_step_ms(25000), 128 * 1000.0 / 25000);
+
+  auto st = std::make_unique<MeasurementState>();
+  reset_measurement_state(*st);
+  AnalysisParams params;
+  auto trace = std::make_unique<FineTrace>();
+  trace->reset(st->samplerate);
+  EXPECT_DOUBLE_EQ(time_course_step_ms(*st, false), st->blocktime_ms);
+  EXPECT_DOUBLE_EQ(time_course_step_ms(*st, true), 5.12);
+  // A tone that steps from 1000 to 2000 Hz between two blocks: the trace follows within a few
+  // points, every block adds 2048 / 128 = 16 points once the stream has started.
+  std::vector<double> fmax;
+  for (int b = 0; b < 4; ++b) {
+    st->samples_mv.fill(0);
+    test::add_tone(st->samples_mv, 2048, 25000, b < 2 ? 1000 : 2000, 300);
+    test::add_noise(st->samples_mv, 2048, 5, 10 + b);
+    trace->add_block(*st, params, true);
+    if (b > 0) {
+      EXPECT_EQ(trace->count(), 16);
+    }
+    for (int i = 0; i < trace->count(); ++i) fmax.push_back(trace->fmax_hz(i));
+  }
+  ASSERT_GT(fmax.size(), 40u);
+  // A tone has no band: it reads up to three bins (the tapers' lobe) high.
+  EXPECT_NEAR(fmax[20], 1000, 150);
+  EXPECT_NEAR(fmax.back(), 2000, 150);
+  // Without signal the points are 0, as the block values are (once the running median has
+  // taken in the change).
+  trace->add_block(*st, params, false);
+  EXPECT_EQ(trace->fmax_hz(trace->count() - 1), 0);
+  trace->add_block(*st, params, false);
+  for (int i = 0; i < trace->count(); ++i) EXPECT_EQ(trace->fmax_hz(i), 0);
+}
+
+TEST(BandedBeatAnalysis, RippleAroundTheMeanDoesNotSplitTheHalfWaves) {
+  // A square wave 2000/500 Hz, 40 points each, with a small ripple; the plain analysis splits
+  // the half-waves at every ripple crossing, the banded one keeps them whole.
+  auto plain = std::make_unique<TTimeCourse>(), banded = std::make_unique<TTimeCourse>();
+  tc_reset(*plain, 5, 10);
+  tc_reset(*banded, 5, 10);
+  banded->crossing_band = 0.25;
+  for (int i = 0; i < 800; ++i) {
+    const bool high = (i / 40) % 2 == 0;
+    // In each half-wave the curve dwells near the mean for a few points with a ripple.
+    double f = high ? 2000 : 500;
+    if (i % 40 >= 28) f = 1250 + (((i / 2) % 2) ? 30 : -30);
+    tc_append(*plain, 0, f);
+    tc_append(*banded, 0, f);
+  }
+  EXPECT_NEAR(banded->f_sys, 2000, 1e-9);
+  EXPECT_NEAR(banded->f_dia, 500, 1e-9);
+  EXPECT_NEAR(banded->tc_ri, 0.75, 1e-9);
+  EXPECT_LT(plain->f_sys, 1900);  // the ripple's maxima pull it down
+  // Reverse flow: the same with negative signs gives the same indices.
+  auto neg = std::make_unique<TTimeCourse>();
+  tc_reset(*neg, 5, 10);
+  neg->crossing_band = 0.25;
+  for (int i = 0; i < 800; ++i) tc_append(*neg, 0, -banded->tc_fmax[i]);
+  EXPECT_NEAR(neg->f_sys, -2000, 1e-9);
+  EXPECT_NEAR(neg->f_dia, -500, 1e-9);
+  EXPECT_NEAR(neg->tc_ri, 0.75, 1e-9);
+  EXPECT_NEAR(neg->tc_pi, banded->tc_pi, 1e-9);
+}
+
+}  // namespace
+}  // namespace orv
