@@ -8,6 +8,8 @@
 #include <memory>
 #include <numbers>
 
+#include "analysis/analysis_params.h"
+#include "analysis/fine_trace.h"
 #include "components/diaxn.h"
 #include "components/valuewins_display.h"
 #include "dialog_test_support.h"
@@ -158,6 +160,28 @@ TEST_F(MeasurementWindows, WithoutSignalBothCurvesRunAtZeroAndTheIndicesStay) {
   EXPECT_EQ(tck->sv_ri->l1_text(), ri);
   EXPECT_EQ(tck->sv_pi->l1_text(), pi);
   EXPECT_FALSE(ri.isEmpty());
+}
+
+TEST_F(MeasurementWindows, FineTracePointsAreDrawnOncePerBlock) {
+  AnalysisParams params;
+  params.cb_finetrace = true;
+  Tf_tck fine(*st, &params);
+  show(&fine);
+  const double step_ms = time_course_step_ms(*st, true);
+  ASSERT_LT(step_ms, st->blocktime_ms);
+  EXPECT_EQ(fine.step_ms(), step_ms);
+  EXPECT_EQ(fine.time_course().capacity, std::lround(10000 / step_ms));
+  const int per_block = static_cast<int>(st->blocktime_ms / step_ms);
+  for (int b = 0; b < 3; ++b) {
+    const int64_t draws = fine.pia->draw_count();
+    for (int i = 0; i < per_block; ++i) fine.add(500, 1000 + 10 * i);
+    EXPECT_EQ(fine.pia->draw_count(), draws) << "no drawing between a block's points";
+    fine.block_done();
+    EXPECT_EQ(fine.pia->draw_count(), draws + 1);
+  }
+  EXPECT_EQ(fine.pia->Daten(2).Punktanzahl(), 3 * per_block);
+  EXPECT_DOUBLE_EQ(fine.pia->Daten(2).x_values[per_block],
+                   per_block * static_cast<double>(fine.time_course().dt_s));
 }
 
 TEST_F(MeasurementWindows, HiddenPulseWindowComputesNothing) {
