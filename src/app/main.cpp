@@ -2,6 +2,7 @@
 // window system object exists; then the start-up form runs the entry and exit sequences.
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +28,15 @@ std::string executable_folder(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit (ulimit -f) a write that goes past it fails like one on a full disk
+  // instead of ending the program: the raw file keeps its whole blocks, the user is told.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   const orv::ProgramOptions options = orv::parse_program_options(args);
-  if (!options.error.empty()) {
-    std::cerr << "orvanta: " << options.error << "\n" << orv::usage_text("orvanta");
+  std::string error = options.error;
+  if (error.empty()) error = orv::fault_option_error(options.usb_fault, options.lpt_fault);
+  if (!error.empty()) {
+    std::cerr << "orvanta: " << error << "\n" << orv::usage_text("orvanta");
     return 2;
   }
   if (options.help) {
@@ -61,6 +67,8 @@ int main(int argc, char** argv) {
                               : std::filesystem::absolute(options.settings_file).string();
   startup.usb_backend = options.usb_backend;
   startup.lpt_backend = options.lpt_backend;
+  startup.usb_fault = options.usb_fault;
+  startup.lpt_fault = options.lpt_fault;
   orv::install_dialogs(startup);
   return orv::run_program(qt_argc, qt_args.data(), startup);
 }

@@ -107,7 +107,7 @@ void EmulatedEppKit::advance() {
       block_next_ = 0;
     }
     uint8_t* record = &fifo_[written_ % cap];
-    if (config_.fault == EppFault::all_zero) {
+    if (active_fault() == EppFault::all_zero) {
       std::fill(record, record + record_bytes, uint8_t{0});
     } else {
       std::copy_n(&block_[block_next_ * record_bytes], record_bytes, record);
@@ -136,11 +136,22 @@ uint8_t EmulatedEppKit::clock_out_byte() {
     }
     if (written_ == read_) return 0xFF;
   }
+  ++bytes_out_;
   return fifo_[read_++ % config_.fifo_bytes];
 }
 
+EppFault EmulatedEppKit::active_fault() const {
+  constexpr int64_t block_bytes = int64_t{EmulatedSignal::block_records} * record_bytes;
+  const int64_t block = bytes_out_ / block_bytes;
+  if (block < config_.fault_after_blocks) return EppFault::none;
+  if (config_.fault_blocks >= 0 &&
+      block >= int64_t{config_.fault_after_blocks} + config_.fault_blocks)
+    return EppFault::none;
+  return config_.fault;
+}
+
 bool EmulatedEppKit::fifoz_line() const {
-  switch (config_.fault) {
+  switch (active_fault()) {
     case EppFault::fifoz_always:
       return true;
     case EppFault::never_boundary:
@@ -157,7 +168,7 @@ uint8_t EmulatedEppKit::HwInp(HwDevice device, int32_t offset) {
       advance();
       uint8_t s = 0xFF;
       const bool halffull =
-          config_.fault != EppFault::no_halffull && written_ - read_ >= config_.fifo_bytes / 2;
+          active_fault() != EppFault::no_halffull && written_ - read_ >= config_.fifo_bytes / 2;
       if (halffull) s &= ~status_halffull;
       if (fifoz_line()) s &= ~status_fifoz;
       return s;

@@ -27,6 +27,9 @@ struct EppEmulatorConfig {
   int32_t sample_rate = 25000;
   int32_t fifo_bytes = 16384;
   EppFault fault = EppFault::none;
+  // Blocks (1024 records) read before the fault shows, and how many it lasts (-1: for good).
+  int32_t fault_after_blocks = 0;
+  int32_t fault_blocks = -1;
   // Installation state as the kit reports it.
   bool driver_configured = true;
   bool port_present = true;  // the first port (index 0) exists
@@ -67,6 +70,8 @@ class EmulatedEppKit final : public QueuedPortKit {
   void advance();            // the device fills the FIFO up to now
   uint8_t clock_out_byte();  // one byte leaves the FIFO
   bool fifoz_line() const;
+  // The configured fault while the blocks read so far lie in its window, else none.
+  EppFault active_fault() const;
   void set_run(bool on);
 
   EppEmulatorConfig config_;
@@ -87,6 +92,7 @@ class EmulatedEppKit final : public QueuedPortKit {
   int64_t written_ = 0;   // bytes written / read since then
   int64_t read_ = 0;
   int64_t overrun_ = 0;
+  int64_t bytes_out_ = 0;  // bytes clocked out of the FIFO since the kit was made
   std::array<uint8_t, 65536> fifo_{};
 };
 

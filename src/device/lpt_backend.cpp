@@ -23,6 +23,18 @@ bool parse_epp_fault(const std::string& name, EppFault& out) {
   return false;
 }
 
+bool select_lpt_fault(const FaultSelection& fault, EppEmulatorConfig& emulator, std::string* why) {
+  EppFault f = EppFault::none;
+  if (!fault.name.empty() && !parse_epp_fault(fault.name, f)) {
+    if (why) *why = "unknown parallel-port fault " + fault.name;
+    return false;
+  }
+  emulator.fault = f;
+  emulator.fault_after_blocks = fault.after_blocks;
+  emulator.fault_blocks = fault.for_blocks;
+  return true;
+}
+
 std::unique_ptr<PortKit> make_port_kit(const std::string& name, const LptEmulatorSetup& emulator) {
   // The same spelling rule as the USB backend's names.
   if (is_emulator_backend(name)) {

@@ -10,6 +10,7 @@
 #include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
 #include "device/port_kit.h"
+#include "shell/fault_selection.h"
 
 namespace orv {
 
@@ -25,6 +26,10 @@ struct LptEmulatorSetup {
 
 // "none", "no_halffull", "fifoz_always", "never_boundary", "all_zero"; false for others.
 bool parse_epp_fault(const std::string& name, EppFault& out);
+
+// Puts the selected fault into the emulator's configuration (an empty name: none); false, with
+// the reason and the configuration unchanged, for an unknown name.
+bool select_lpt_fault(const FaultSelection& fault, EppEmulatorConfig& emulator, std::string* why);
 
 std::unique_ptr<PortKit> make_port_kit(const std::string& name,
                                        const LptEmulatorSetup& emulator = {});

@@ -122,10 +122,10 @@ void o_pp::drain() {
 int32_t o_pp::read_block(int32_t count, ChannelBlock& destination) {
   const int32_t bytes = count * record_bytes;
   const uint8_t* p = nullptr;
-  if (!frame_ || frame_->rg_portmode == 0) {
+  if (!frame_ || frame_->epp_mode()) {
     port_->set_autofeed(false);
     p = port_->read_queue_epp(bytes);
-  } else {
+  } else if (frame_->spp_mode()) {
     p = port_->read_queue_spp(bytes);
   }
   // A queue the kit could not allocate yields no buffer: decode nothing, as for an empty read.
@@ -208,8 +208,10 @@ float o_pp::measure_rate(double v) {
   if (ok) {
     t1 = stopwatch.elapsed_us();
     const int32_t bytes = rate_records * record_bytes;
-    p = (!frame_ || frame_->rg_portmode == 0) ? port_->read_queue_epp(bytes)
-                                              : port_->read_queue_spp(bytes);
+    if (!frame_ || frame_->epp_mode())
+      p = port_->read_queue_epp(bytes);
+    else if (frame_->spp_mode())
+      p = port_->read_queue_spp(bytes);
     ok = wait_halffull(lpt_timeout_ms);
     if (ok) t2 = stopwatch.elapsed_us();
   }

@@ -9,11 +9,16 @@
 namespace orv {
 
 struct ParportFrame {
+  // Item indices of the radio groups; -1 (no item chosen) stays -1: no port number gives
+  // "no port selected", no mode reads nothing.
   int32_t rg_portmode = 0;    // 0 "       EPP", 1 "non EPP"
   int32_t rg_portnumber = 0;  // 0..3 = "LPT 1" .. "LPT 4"
   std::string l_message;
   bool message_red = false;
   TParPort* port = nullptr;
+
+  bool epp_mode() const { return rg_portmode == 0; }
+  bool spp_mode() const { return rg_portmode == 1; }
 
   // Opens the selected port and shows the result.
   bool connect() {

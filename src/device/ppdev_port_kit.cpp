@@ -118,6 +118,8 @@ int32_t PpdevPortKit::HwConnectParPort(HwDevice device, int32_t port_index) {
   return 1;
 }
 
+// Acquiring claims the port in the mode it is in; EPP is switched on only when the program
+// selects it in the extended control register, so "non EPP" reads work on any port.
 int32_t PpdevPortKit::HwAcquireParPort(HwDevice device) {
   Device* d = dev(device);
   if (!d || d->fd < 0) return 0;
@@ -128,16 +130,22 @@ int32_t PpdevPortKit::HwAcquireParPort(HwDevice device) {
     }
     d->claimed = true;
   }
+  return 1;
+}
+
+bool PpdevPortKit::enter_epp(Device& d) {
+  if (d.epp) return true;
   unsigned int modes = 0;
   int mode = IEEE1284_MODE_EPP;
-  if (ioctl_(d->fd, PPGETMODES, &modes) != 0 || (modes & PARPORT_MODE_EPP) == 0 ||
-      ioctl_(d->fd, PPSETMODE, &mode) != 0) {
-    hint_ = "the parallel port offers no EPP mode: select EPP in the computer's firmware setup";
-    HwReleaseParPort(device);
-    return 0;
+  if (!d.claimed || ioctl_(d.fd, PPGETMODES, &modes) != 0 || (modes & PARPORT_MODE_EPP) == 0 ||
+      ioctl_(d.fd, PPSETMODE, &mode) != 0) {
+    hint_ =
+        "the parallel port offers no EPP mode: select EPP in the computer's firmware setup, or "
+        "use \"non EPP\"";
+    return false;
   }
-  d->epp = true;
-  return 1;
+  d.epp = true;
+  return true;
 }
 
 int32_t PpdevPortKit::HwReleaseParPort(HwDevice device) {
@@ -179,7 +187,7 @@ uint8_t PpdevPortKit::HwInp(HwDevice device, int32_t offset) {
       if (ioctl_(d->fd, PPRCONTROL, &b) == 0) b = static_cast<uint8_t>((b & 0x0F) | d->ctl_high);
       break;
     case lpt_reg_epp_data:
-      if (::read(d->fd, &b, 1) != 1) b = 0xFF;
+      if (!d->epp || ::read(d->fd, &b, 1) != 1) b = 0xFF;
       break;
     default:
       break;
@@ -204,8 +212,9 @@ void PpdevPortKit::HwOutp(HwDevice device, int32_t offset, uint8_t value) {
   }
 }
 
-// ppdev gives no access to the extended control register. A write that selects EPP is taken as
-// done once EPP mode is confirmed; the register reads back what was accepted.
+// ppdev gives no access to the extended control register. A write that selects EPP switches
+// the port to EPP mode when it has one; other writes are taken while they keep the mode. The
+// register reads back what was accepted.
 uint8_t PpdevPortKit::HwInpByte(HwDevice device, int32_t, int32_t) {
   Device* d = dev(device);
   return d ? d->ecr : 0;
@@ -213,11 +222,12 @@ uint8_t PpdevPortKit::HwInpByte(HwDevice device, int32_t, int32_t) {
 
 void PpdevPortKit::HwOutpByte(HwDevice device, int32_t, int32_t, uint8_t value) {
   Device* d = dev(device);
-  if (!d) return;
-  const bool selects_epp = (value & 0xE0) == 0x80;
-  if (d->epp && (selects_epp || (value & 0xE0) == (d->ecr & 0xE0))) {
+  if (!d || !d->claimed) return;
+  const uint8_t mode_bits = value & 0xE0;
+  const bool accepted = mode_bits == 0x80 ? enter_epp(*d) : mode_bits == (d->ecr & 0xE0);
+  if (accepted) {
     d->ecr = value;
-  } else {
+  } else if (mode_bits != 0x80) {
     hint_ = "extended control register not supported by ppdev";
   }
 }
@@ -235,7 +245,8 @@ bool PpdevPortKit::buffer_input(HwDevice device, int32_t offset, uint8_t* dst, i
     }
     return true;
   }
-  // EPP data reads, at most 1024 bytes per call, within our own deadline.
+  // EPP data reads (only in EPP mode), at most 1024 bytes per call, within our own deadline.
+  if (offset != lpt_reg_epp_data || !d->epp) return false;
   ClockSource& clock = clock_source();
   const int64_t deadline = clock.now_ns() + int64_t{buffer_timeout_ms} * 1'000'000;
   int32_t got = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// Port-kit backend for real parallel ports on Linux: the ppdev driver (/dev/parportN), used in
-// EPP mode. "Driver configured" means a ppdev device node exists and opens; access problems
-// (not in group lp) surface as configuration failures with a hint that says what to do.
+// Port-kit backend for real parallel ports on Linux: the ppdev driver (/dev/parportN). A port
+// is claimed as it is; EPP mode is entered when the program selects it (the EPP reads need it,
+// the "non EPP" reads do not). "Driver configured" means a ppdev device node exists and opens;
+// access problems (not in group lp) surface as configuration failures with a hint that says
+// what to do.
 #include <array>
 #include <functional>
 #include <string>
@@ -53,6 +55,8 @@ class PpdevPortKit final : public QueuedPortKit {
     uint8_t ctl_high = 0;
   };
   Device* dev(HwDevice device);
+  // Switches a claimed port to EPP mode; false (with a hint) when it has none.
+  bool enter_epp(Device& d);
   std::string node(int32_t port_index) const;
   // True when a parport node opens; otherwise why says what is wrong (when given).
   bool usable_node(std::string* why) const;

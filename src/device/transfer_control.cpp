@@ -92,9 +92,12 @@ bool TransferControl::connection_check() {
     if (lpt_selected()) {
       lpt_.bind_frame(frame_);
       last_result_ = lpt_.test_connection();
-    } else {
+    } else if (usb_selected()) {
       usbflo_->blocklen = state_.blocklen;
       last_result_ = usbflo_->test_connection();
+    } else {
+      // Without a chosen connection nothing can answer: the check fails.
+      last_result_ = no_connection_status;
     }
     stop_streaming();
     messages_.close_message();
@@ -124,7 +127,9 @@ std::string TransferControl::usb_info_text() const {
 bool TransferControl::measure_sample_rate() {
   const auto measure = [this]() -> int32_t {
     if (!created_) return 0;
-    const double rate = lpt_selected() ? lpt_.measure_rate(2) : usbflo_->measure_rate(2);
+    double rate = 0;  // 0 for none
+    if (lpt_selected()) rate = lpt_.measure_rate(2);
+    if (usb_selected()) rate = usbflo_->measure_rate(2);
     return static_cast<int32_t>(round_even(rate));
   };
   int32_t m = snap_sample_rate(measure(), state_.samplerates);
@@ -161,7 +166,7 @@ void TransferControl::start_streaming(int32_t count) {
   if (!created_) return;
   if (lpt_selected()) {
     lpt_.resync(count);
-  } else {
+  } else if (usb_selected()) {
     usbflo_->resync(count);
   }
 }
@@ -171,8 +176,14 @@ int32_t TransferControl::read_block(int32_t count, ChannelBlock& destination) {
     destination.clear();
     return 0;
   }
-  last_result_ =
-      lpt_selected() ? lpt_.read_loop(count, destination) : usbflo_->read_block(count, destination);
+  if (lpt_selected()) {
+    last_result_ = lpt_.read_loop(count, destination);
+  } else if (usb_selected()) {
+    last_result_ = usbflo_->read_block(count, destination);
+  } else {
+    destination.clear();
+    last_result_ = no_connection_status;
+  }
   if (last_result_ != prev_result_) {
     if (last_result_ == 0) {
       close_transfer_message();
@@ -189,7 +200,7 @@ void TransferControl::stop_streaming() {
   if (!created_) return;
   if (lpt_selected()) {
     lpt_.strobe(false);
-  } else {
+  } else if (usb_selected()) {
     usbflo_->stop();
   }
 }
@@ -200,9 +211,12 @@ void TransferControl::reset_transport() {
     lpt_.done();
     lpt_.init();
     lpt_.bind_frame(frame_);
-  } else {
+  } else if (usb_selected()) {
+    // Once start-up has made rescans show their notice, a re-created object shows it too.
+    const bool silent = usbflo_->silent_rescan;
     usbflo_.reset();  // releases the adapter before the new object opens it
     usbflo_ = std::make_unique<Tusbflo>(usb_backend_, notifier_, events_, notice_);
+    usbflo_->silent_rescan = silent;
     usbflo_->blocklen = state_.blocklen;
     usbflo_->connect();
   }

@@ -24,8 +24,12 @@ class PortKit;
 class TransientNotice;
 class Tusbflo;
 
+// Item indices of the data connection; -1 when none is chosen.
+constexpr int32_t connection_none = -1;
 constexpr int32_t connection_lpt = 0;
 constexpr int32_t connection_usb = 1;
+// The status of a check or read without a chosen connection ("no port selected").
+constexpr int32_t no_connection_status = -1;
 
 // What the dialog shows; the dialog writes the user's choices back into it.
 struct TransferView {
@@ -90,6 +94,7 @@ class TransferControl final : public Transport {
 
  private:
   bool lpt_selected() const { return view.rg_connection == connection_lpt; }
+  bool usb_selected() const { return view.rg_connection == connection_usb; }
   void view_changed() {
     if (on_view_changed) on_view_changed();
   }

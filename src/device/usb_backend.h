@@ -12,12 +12,13 @@
 // or unknown name gives libftdi. The settings key "Hardware"/"usb_backend" and the program
 // option --usb-backend carry this name. For the emulator, set emulator.recording_path to the
 // simulation file to send (empty: simul.floraw next to the program) and optionally a fault
-// (parse_emulator_fault, e.g. from "Hardware"/"usb_emulator_fault").
+// (select_usb_fault, from --usb-fault or "Hardware"/"usb_fault").
 #include <memory>
 #include <string>
 
 #include "device/d2xx_backend.h"
 #include "device/emulated_device.h"
+#include "shell/fault_selection.h"
 
 namespace orv {
 
@@ -26,6 +27,12 @@ inline constexpr const char usb_backend_emulator[] = "emulator";
 
 // True for the names that select the emulator.
 bool is_emulator_backend(const std::string& name);
+
+// Puts the selected fault into the emulator's configuration (an empty name: none). False, with
+// the reason, for an unknown name, or for AFTER/FOR on a fault of the bus (no_adapter,
+// foreign_adapter, opened_elsewhere), which holds for the whole run; the configuration then
+// stays as it was.
+bool select_usb_fault(const FaultSelection& fault, EmulatorConfig& emulator, std::string* why);
 
 std::unique_ptr<D2xxBackend> make_usb_backend(const std::string& name,
                                               const EmulatorConfig& emulator = {});

@@ -171,7 +171,9 @@ void o_flodat::append_raw(const TSpecArray& samples_mv) {
     if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
       (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
     }
-    throw IoError("Error writing raw file \"" + raw_path() + "\": " + errno_text(err));
+    const std::string what = "Error writing raw file \"" + raw_path() + "\": " + errno_text(err);
+    if (err == ENOSPC || err == EFBIG || err == EDQUOT) throw RawFileFull(what);
+    throw IoError(what);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/spec_array.h"
+#include "shell/errors.h"
 
 namespace orv {
 
@@ -31,6 +32,13 @@ void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv);
 // Lets a start notice that the recording it replays is the raw file it is about to truncate.
 bool same_file(const std::string& a, const std::string& b);
 
+// The raw file cannot grow: the disk or the user's quota is full, or the file has reached the
+// largest size allowed. The file then still ends on its last whole record.
+class RawFileFull : public IoError {
+ public:
+  using IoError::IoError;
+};
+
 // Suffixes of the four measurement files, appended to the base name ("…/lastmess.dat").
 inline constexpr const char* flodat_suffixes[4] = {"tc", "raw", "gwd", "txt"};
 
@@ -49,7 +57,8 @@ class o_flodat {
   bool create_files(const std::string& base, Notifier& notifier);
   void close_files();
   // Appends samples_mv[0..4095] as one record to the raw file. Throws IoError when the raw
-  // file is not open or the write fails (disk full, ...).
+  // file is not open or the write fails; RawFileFull when there is no room for the record. A
+  // record that could not be written whole is cut off again.
   void append_raw(const TSpecArray& samples_mv);
   // Removes those of the four measurement files of the base name that exist and are empty.
   // Nothing else in their folder is touched (it is the settings folder and may be shared).

@@ -212,7 +212,7 @@ void RunControl::run_loop() {
       const float now = static_cast<float>(loop_clock.elapsed_ms());
       const float pass_time = now - t;
       t = now;
-      if (st_.rawsave_on) flodat_.append_raw(st_.samples_mv);
+      if (st_.rawsave_on) save_raw_block();
       if (!pass_failed) process_block(pass_time);
       write_status();
       refresh_values();
@@ -227,6 +227,20 @@ void RunControl::run_loop() {
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
+}
+
+void RunControl::save_raw_block() {
+  try {
+    flodat_.append_raw(st_.samples_mv);
+  } catch (const RawFileFull& e) {
+    // No room for the recording: say so once and measure on without saving. Other write
+    // errors end the loop as before.
+    st_.rawsave_on = false;
+    host_.rawsave_switched_off();
+    host_.notifier().message_box(
+        MsgIcon::warning,
+        std::string(e.what()) + "\rrawsave is off: the measurement goes on without saving");
+  }
 }
 
 bool RunControl::read_device_block() {

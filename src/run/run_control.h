@@ -44,7 +44,8 @@ class RunControl {
   void pause_measurement();
   void continue_measurement();
   // Until stopped or paused. A block that cannot be read or saved ends it with an error box
-  // (the measurement stays running until the user stops it); no exception leaves it.
+  // (the measurement stays running until the user stops it); no exception leaves it. A raw
+  // file without room only switches "rawsave" off, with a warning.
   void run_loop();
   // Fetches and converts one device block; true when the read failed.
   bool read_device_block();
@@ -63,6 +64,7 @@ class RunControl {
 
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
+  void save_raw_block();
   void release_replayed_raw_file(const std::string& base);
 
   MeasurementState& st_;

@@ -89,6 +89,10 @@ class RunHost : public EventPump {
   // Applies the changed part of the view to the widgets (state: also repaints the window).
   virtual void apply_view(const MainView& view, ViewPart part) = 0;
 
+  // Saving raw blocks was switched off by the run control (the raw file is full): the
+  // "rawsave" button shows it.
+  virtual void rawsave_switched_off() {}
+
   virtual PlotsFeed* plots() = 0;
   virtual SpectrogramFeed* spectrogram() = 0;
   virtual SectionFeed* section() = 0;

@@ -1,6 +1,7 @@
 #include "shell/program_options.h"
 
 #include "orvanta_version.h"
+#include "shell/fault_selection.h"
 
 namespace orv {
 
@@ -62,12 +63,34 @@ ProgramOptions parse_program_options(const std::vector<std::string>& args) {
       o.lpt_backend = value;
       continue;
     }
+    if (take_value(args, i, "--usb-fault", value, matched) || matched) {
+      std::string why;
+      FaultSelection f;
+      if (!matched || !parse_fault_selection(value, f, &why) || f.name.empty())
+        o.error = "--usb-fault: " + (why.empty() ? std::string("needs a fault name") : why);
+      o.usb_fault = value;
+      continue;
+    }
+    if (take_value(args, i, "--lpt-fault", value, matched) || matched) {
+      std::string why;
+      FaultSelection f;
+      if (!matched || !parse_fault_selection(value, f, &why) || f.name.empty())
+        o.error = "--lpt-fault: " + (why.empty() ? std::string("needs a fault name") : why);
+      o.lpt_fault = value;
+      continue;
+    }
     if (a.rfind("--", 0) == 0 && a.size() > 2) {
       o.error = "unknown option " + a;
       continue;
     }
     o.passed_on.push_back(a);
   }
+  if (o.error.empty() && !o.usb_fault.empty() && o.usb_backend == "libftdi")
+    o.error = "--usb-fault needs the emulator (--usb-backend emulator)";
+  if (o.error.empty() && !o.lpt_fault.empty() && o.lpt_backend == "ppdev")
+    o.error = "--lpt-fault needs the emulator (--lpt-backend emulator)";
+  if (o.error.empty() && !o.usb_fault.empty()) o.usb_backend = "emulator";
+  if (o.error.empty() && !o.lpt_fault.empty()) o.lpt_backend = "emulator";
   return o;
 }
 
@@ -84,6 +107,19 @@ std::string usage_text(const std::string& program) {
          "                               USB adapter layer: the real adapter (libftdi) or the\n"
          "                               built-in device emulator\n"
          "  --lpt-backend ppdev|emulator parallel port: the real port (ppdev) or the emulator\n"
+         "  --usb-fault NAME[:AFTER[:FOR]]\n"
+         "                               run the USB emulator with a device fault: good blocks\n"
+         "                               first (AFTER, default 0), then FOR faulty blocks "
+         "(default:\n"
+         "                               for good). NAME: wrong_echo short_reply status_timeout\n"
+         "                               all_zero_block constant_block suspicious_records\n"
+         "                               stops_answering stale_handle, and for the whole run\n"
+         "                               no_adapter foreign_adapter opened_elsewhere\n"
+         "  --lpt-fault NAME[:AFTER[:FOR]]\n"
+         "                               the same for the parallel-port emulator. NAME:\n"
+         "                               no_halffull fifoz_always never_boundary all_zero\n"
+         "                               (also keys usb_fault, lpt_fault in [Hardware], used with\n"
+         "                               the emulator backends)\n"
          "\n"
          "Without a display run it under a virtual one: xvfb-run -a " +
          program + "\n";

@@ -9,9 +9,14 @@ namespace orv {
 struct ProgramOptions {
   bool help = false;
   bool version = false;
-  std::string settings_file;           // --settings FILE: use this settings file
-  std::string usb_backend;             // --usb-backend libftdi|emulator (empty: the stored choice)
-  std::string lpt_backend;             // --lpt-backend ppdev|emulator (empty: the stored choice)
+  std::string settings_file;  // --settings FILE: use this settings file
+  std::string usb_backend;    // --usb-backend libftdi|emulator (empty: the stored choice)
+  std::string lpt_backend;    // --lpt-backend ppdev|emulator (empty: the stored choice)
+  // --usb-fault / --lpt-fault NAME[:AFTER[:FOR]]: a fault of the emulated device for this run
+  // (the form is checked here, the names by the device link). Either selects the emulator of
+  // its transport unless the other backend was asked for, which is an error.
+  std::string usb_fault;
+  std::string lpt_fault;
   std::vector<std::string> passed_on;  // arguments left for the window system (-platform ...)
   std::string error;                   // not empty: the command line was not understood
 };

@@ -30,6 +30,8 @@ bool read_setup(SetupRecord& rec) {
                                "libftdi", "emulator", rec.usb_backend);
     rec.lpt_backend = known_or(ini.ReadString("Hardware", "lpt_backend", rec.lpt_backend), "ppdev",
                                "emulator", rec.lpt_backend);
+    rec.usb_fault = ini.ReadString("Hardware", "usb_fault", rec.usb_fault);
+    rec.lpt_fault = ini.ReadString("Hardware", "lpt_fault", rec.lpt_fault);
     std::vector<std::string> lines;
     ini.ReadSectionValues("Kommentare", lines);
     for (size_t i = 0; i < lines.size() && i < rec.comments.size(); ++i) {

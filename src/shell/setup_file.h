@@ -14,6 +14,10 @@ struct SetupRecord {
   int32_t senderefreq = 2000000;        // "Hardware"/"Senderefreq", Hz
   std::string usb_backend = "libftdi";  // "Hardware"/"usb_backend": libftdi or emulator
   std::string lpt_backend = "ppdev";    // "Hardware"/"lpt_backend": ppdev or emulator
+  // "Hardware"/"usb_fault", "lpt_fault": a fault of the emulated device, NAME[:AFTER[:FOR]]
+  // (used with the emulator backends only). Read, never written: the lines stay as they are.
+  std::string usb_fault;
+  std::string lpt_fault;
   // Predefined comments 1 ... 12 (index 0 ... 11), initially "comment 1" ... "comment 12".
   std::array<std::string, predefined_comment_count> comments = initial_comments();
 

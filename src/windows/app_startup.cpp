@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device/lpt_backend.h"
+#include "device/usb_backend.h"
 #include "orvanta_version.h"
 #include "shell/settings.h"
 #include "windows/logo.h"
@@ -19,6 +21,18 @@ void init_application() {
   QIcon icon = QIcon::fromTheme(QStringLiteral("orvanta"));
   if (icon.isNull()) icon = QIcon(QPixmap::fromImage(orvanta_logo_image(128, 128)));
   QApplication::setWindowIcon(icon);
+}
+
+std::string fault_option_error(const std::string& usb_fault, const std::string& lpt_fault) {
+  std::string why;
+  FaultSelection f;
+  EmulatorConfig usb;
+  if (parse_fault_selection(usb_fault, f, &why) && select_usb_fault(f, usb, &why)) why.clear();
+  if (!why.empty()) return "--usb-fault: " + why;
+  EppEmulatorConfig lpt;
+  if (parse_fault_selection(lpt_fault, f, &why) && select_lpt_fault(f, lpt, &why)) why.clear();
+  if (!why.empty()) return "--lpt-fault: " + why;
+  return {};
 }
 
 int run_program(int& argc, char** argv, StartupOptions options) {

@@ -920,6 +920,10 @@ void Tfmain::b_rawsaveClick() {
                                     : QStringLiteral("rawsave is off"));
 }
 
+void Tfmain::rawsave_switched_off() {
+  b_rawsave->setText(QStringLiteral("rawsave is off"));
+}
+
 void Tfmain::cb_Click() {
   if (ready()) {
     for (int32_t k = 0; k < measurement_window_count; ++k) {

@@ -119,6 +119,7 @@ class Tfmain : public TFautoform, public RunHost {
   char decimal_separator() override;
   std::string time_of_day(int32_t seconds_of_day) override;
   void apply_view(const MainView& view, ViewPart part) override;
+  void rawsave_switched_off() override;
   PlotsFeed* plots() override;
   SpectrogramFeed* spectrogram() override;
   SectionFeed* section() override;

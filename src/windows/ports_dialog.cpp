@@ -56,8 +56,9 @@ Tfr_parport::Tfr_parport(QWidget* parent, const QString& name) : Tframe(parent, 
 }
 
 void Tfr_parport::write_to(ParportFrame& frame) const {
-  frame.rg_portmode = rg_portmode->itemindex() < 0 ? 0 : rg_portmode->itemindex();
-  frame.rg_portnumber = rg_portnumber->itemindex() < 0 ? 0 : rg_portnumber->itemindex();
+  // No item chosen stays so: the link reports "no port selected" and reads in no mode.
+  frame.rg_portmode = rg_portmode->itemindex();
+  frame.rg_portnumber = rg_portnumber->itemindex();
 }
 
 void Tfr_parport::show_from(const ParportFrame& frame) {
@@ -154,8 +155,7 @@ Tf_ports::Tf_ports(TransferControl& control, MeasurementState& st, QWidget* pare
 Tf_ports::~Tf_ports() = default;
 
 void Tf_ports::write_choices() {
-  control_.view.rg_connection =
-      rg_connection->itemindex() < 0 ? connection_usb : rg_connection->itemindex();
+  control_.view.rg_connection = rg_connection->itemindex();  // -1: no connection chosen
   fr_parport->write_to(control_.frame());
   control_.view.ev_abtastfreq = ev_abtastfreq->value();
 }

@@ -19,6 +19,7 @@
 #include "windows/pulse_window.h"
 #include "windows/qt_notifier.h"
 #include "windows/section_window.h"
+#include "windows/transient_notice.h"
 
 namespace orv {
 
@@ -29,6 +30,24 @@ class QtEventPump final : public EventPump {
  public:
   void process_pending_events() override { QCoreApplication::processEvents(); }
 };
+
+// The emulators' configurations with the chosen faults (the command line's, else the stored
+// ones). A stored fault that does not parse is left out: the emulator runs clean.
+EmulatorConfig usb_emulator_config(const std::string& fault_text) {
+  EmulatorConfig cfg;
+  FaultSelection f;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_usb_fault(f, cfg, nullptr))
+    return cfg;
+  return {};
+}
+
+LptEmulatorSetup lpt_emulator_setup(const std::string& fault_text) {
+  LptEmulatorSetup setup;
+  FaultSelection f;
+  if (parse_fault_selection(fault_text, f, nullptr) && select_lpt_fault(f, setup.epp, nullptr))
+    return setup;
+  return {};
+}
 
 o_mess& process_message() {
   static o_mess startmsg;
@@ -83,10 +102,15 @@ Tdef::Tdef(const StartupOptions& options)
   // Step 6: the dialogs (each loads its stored state while being created); the data-transfer
   // part brings up the device link.
   if (!transport_) {
-    usb_ = make_usb_backend(usb_backend_);
-    port_kit_ = make_port_kit(lpt_backend_);
+    usb_ = make_usb_backend(
+        usb_backend_,
+        usb_emulator_config(options_.usb_fault.empty() ? setup_.usb_fault : options_.usb_fault));
+    port_kit_ = make_port_kit(
+        lpt_backend_,
+        lpt_emulator_setup(options_.lpt_fault.empty() ? setup_.lpt_fault : options_.lpt_fault));
+    notice_ = std::make_unique<QtTransientNotice>();
     auto control = std::make_unique<TransferControl>(*st_, params_, *port_kit_, *usb_, *notifier_,
-                                                     *startmsg_, &event_pump());
+                                                     *startmsg_, &event_pump(), notice_.get());
     transfer_ = control.get();
     transport_ = std::move(control);
     transfer_->form_create();

@@ -25,12 +25,17 @@ class Tf_puls;
 class Tf_tck;
 class TransferControl;
 class QtNotifier;
+class QtTransientNotice;
 
 struct StartupOptions {
   std::string settings_file;   // --settings: use this settings file (empty: next to the program)
   std::string program_folder;  // empty: the folder of the executable
   std::string usb_backend;     // command-line choice for this run (empty: the stored one)
   std::string lpt_backend;
+  // Faults of the emulated devices, NAME[:AFTER[:FOR]] (empty: the stored ones); they take
+  // effect with the emulator backends.
+  std::string usb_fault;
+  std::string lpt_fault;
   Notifier* notifier = nullptr;             // nullptr: message boxes
   MessageWindow* message_window = nullptr;  // nullptr: the process's message window
   // The data path; empty: the transfer control on the chosen USB and parallel-port backends.
@@ -99,6 +104,7 @@ class Tdef : public QWidget {
   std::unique_ptr<D2xxBackend> usb_;
   std::unique_ptr<PortKit> port_kit_;
   std::unique_ptr<EventPump> pump_;
+  std::unique_ptr<QtTransientNotice> notice_;  // the USB rescan notice
   std::unique_ptr<Transport> transport_;
   TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;

@@ -5,17 +5,21 @@
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "device/emulated_signal.h"
 #include "device/epp_emulator.h"
 #include "device/lpt_backend.h"
 #include "device/o_pp.h"
 #include "device/ppdev_port_kit.h"
+#include "device/usb_backend.h"
 #include "run/measurement_state.h"
 #include "shell/clock.h"
+#include "shell/program_options.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
@@ -282,11 +286,139 @@ TEST(PpdevPortKit, ControlWritesKeepTheInputDirection) {
   EXPECT_EQ(port_state.forward_writes, 0);
 }
 
+// A port driver that offers the given modes; it records the mode requests and serves the
+// data register from a counter.
+struct ModePort {
+  unsigned int modes = PARPORT_MODE_PCSPP;
+  std::vector<int> set_modes;
+  unsigned char next_data = 1;
+  PpdevPortKit::IoctlFn ioctl() {
+    return [this](int, unsigned long request, void* arg) -> int {
+      switch (request) {
+        case PPGETMODES:
+          *static_cast<unsigned int*>(arg) = modes;
+          return 0;
+        case PPSETMODE: {
+          const int m = *static_cast<int*>(arg);
+          set_modes.push_back(m);
+          return (m == IEEE1284_MODE_EPP && !(modes & PARPORT_MODE_EPP)) ? -1 : 0;
+        }
+        case PPRDATA:
+          *static_cast<unsigned char*>(arg) = next_data++;
+          return 0;
+        case PPRCONTROL:
+        case PPRSTATUS:
+          *static_cast<unsigned char*>(arg) = 0;
+          return 0;
+        default:
+          return 0;
+      }
+    };
+  }
+};
+
+TEST(PpdevPortKit, APortWithoutEppIsAcquiredAndReadsInNonEppMode) {
+  ModePort driver;  // a plain SPP port
+  test::TempDir dev;
+  std::fclose(std::fopen(dev.file("parport0").c_str(), "w"));
+  PpdevPortKit kit(dev.path().string(), driver.ioctl());
+  TParPort port(kit);
+  ASSERT_TRUE(port.open_port(1)) << port.port_text(port.port_status());
+  EXPECT_EQ(port.port_status(), 0);
+  EXPECT_TRUE(driver.set_modes.empty()) << "acquiring sets no mode";
+
+  // Selecting EPP on such a port fails with a hint and leaves the register as it was; the
+  // other register writes still go through.
+  port.set_epp_mode();
+  port.ecr_service_on();
+  EXPECT_EQ(port.read_ecr(), 0x04);
+  EXPECT_NE(kit.configuration_hint().find("no EPP mode"), std::string::npos);
+
+  // Non-EPP reads clock the bytes in through the data register.
+  const uint8_t* p = port.read_queue_spp(8);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], i + 1) << i;
+  port.delete_queue();
+  // EPP data reads without EPP mode deliver nothing.
+  p = port.read_queue_epp(8);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p[i], 0) << i;
+  port.delete_queue();
+}
+
+TEST(PpdevPortKit, EppModeIsSetWhenTheProgramSelectsIt) {
+  ModePort driver;
+  driver.modes = PARPORT_MODE_PCSPP | PARPORT_MODE_EPP;
+  test::TempDir dev;
+  std::fclose(std::fopen(dev.file("parport0").c_str(), "w"));
+  PpdevPortKit kit(dev.path().string(), driver.ioctl());
+  TParPort port(kit);
+  ASSERT_TRUE(port.open_port(1));
+  EXPECT_TRUE(driver.set_modes.empty());
+  port.set_epp_mode();
+  EXPECT_EQ(driver.set_modes, std::vector<int>{IEEE1284_MODE_EPP});
+  EXPECT_EQ(port.read_ecr() & 0xE0, 0x80);
+  EXPECT_TRUE(kit.configuration_hint().empty()) << kit.configuration_hint();
+}
+
 }  // namespace
 }  // namespace orv
 
 namespace orv {
 namespace {
+
+TEST(FaultSelection, EveryFaultOfTheEmulatorsCanBeChosenAndIsListedInTheHelp) {
+  const std::string help = usage_text("orvanta");
+  for (int i = 1; i <= static_cast<int>(EmulatorFault::stale_handle); ++i) {
+    const std::string name = emulator_fault_name(static_cast<EmulatorFault>(i));
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.find(" " + name), std::string::npos);
+    EmulatorConfig cfg;
+    std::string why;
+    ASSERT_TRUE(select_usb_fault({name, 0, -1}, cfg, &why)) << why;
+    EXPECT_EQ(emulator_fault_name(cfg.fault), name);
+    const bool whole_run =
+        name == "no_adapter" || name == "foreign_adapter" || name == "opened_elsewhere";
+    EXPECT_EQ(select_usb_fault({name, 8, 3}, cfg, &why), !whole_run) << why;
+    if (!whole_run) {
+      EXPECT_EQ(cfg.fault_after_blocks, 8);
+      EXPECT_EQ(cfg.fault_blocks, 3);
+    }
+  }
+  for (const char* name : {"no_halffull", "fifoz_always", "never_boundary", "all_zero"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(help.find(std::string(" ") + name), std::string::npos);
+    EppEmulatorConfig cfg;
+    ASSERT_TRUE(select_lpt_fault({name, 4, 2}, cfg, nullptr));
+    EXPECT_EQ(cfg.fault_after_blocks, 4);
+    EXPECT_EQ(cfg.fault_blocks, 2);
+  }
+  EmulatorConfig usb;
+  std::string why;
+  EXPECT_FALSE(select_usb_fault({"loose_cable", 0, -1}, usb, &why));
+  EXPECT_EQ(why, "unknown USB fault loose_cable");
+  EppEmulatorConfig lpt;
+  EXPECT_FALSE(select_lpt_fault({"all_zero_block", 0, -1}, lpt, &why));
+  EXPECT_EQ(why, "unknown parallel-port fault all_zero_block");
+}
+
+TEST_F(ParallelPortTest, AFaultAfterSomeBlocksShowsForItsBlocksOnly) {
+  make();
+  kit->config().fault = EppFault::all_zero;
+  kit->config().fault_after_blocks = 4;
+  kit->config().fault_blocks = 3;
+  start_stream();
+  std::vector<int32_t> statuses;
+  for (int i = 0; i < 14; ++i) statuses.push_back(pp->read_loop(1024, *block));
+  // Good blocks first, then the zero blocks of the fault, then good ones again. The device
+  // runs a little ahead of the reader, so the window shows a block or two late.
+  EXPECT_EQ(statuses[0], 0);
+  EXPECT_EQ(statuses[1], 0);
+  const auto zero = std::count(statuses.begin(), statuses.end(), 5000);
+  EXPECT_GE(zero, 2);
+  EXPECT_LE(zero, 4);
+  EXPECT_EQ(statuses.back(), 0);
+}
 
 TEST(LptBackend, NamesSelectTheBackend) {
   EXPECT_NE(dynamic_cast<EmulatedEppKit*>(make_port_kit(" Emulator").get()), nullptr);

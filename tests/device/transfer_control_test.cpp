@@ -9,6 +9,7 @@
 #include "device/emulated_device.h"
 #include "device/epp_emulator.h"
 #include "device/usbflo.h"
+#include "device_fixture.h"
 #include "run/measurement_state.h"
 #include "shell/clock.h"
 #include "support/fakes.h"
@@ -25,8 +26,8 @@ class TransferControlTest : public ::testing::Test {
     lpt = std::make_unique<EmulatedEppKit>(
         lpt_cfg,
         std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, lpt_cfg.sample_rate));
-    control =
-        std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages, &events);
+    control = std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages,
+                                                &events, &notice);
     control->form_create();
   }
 
@@ -37,6 +38,7 @@ class TransferControlTest : public ::testing::Test {
   test::FakeNotifier notifier;
   test::FakeMessageWindow messages;
   test::FakeEventPump events;
+  test::FakeNotice notice;
   std::unique_ptr<EmulatedD2xx> usb;
   std::unique_ptr<EmulatedEppKit> lpt;
   std::unique_ptr<TransferControl> control;
@@ -184,6 +186,26 @@ TEST_F(TransferControlTest, ResetRecreatesTheUsbObject) {
   EXPECT_EQ(usb->counters().opens, opens + 1);
   control->start_streaming(1024);
   EXPECT_EQ(control->read_block(1024, *block), 0);
+}
+
+TEST_F(TransferControlTest, RescansShowTheirNoticeAfterStartUpAlsoOnARecreatedObject) {
+  make();
+  ASSERT_TRUE(control->connection_check());
+  // During start-up the rescan of a missing adapter is silent.
+  usb->config().fault = EmulatorFault::no_adapter;
+  EXPECT_FALSE(control->connection_check());
+  EXPECT_EQ(notice.shown, 0);
+  // Start-up is over: rescans show the notice, and keep doing so after a transport reset.
+  control->usbflo().silent_rescan = false;
+  usb->config().fault = EmulatorFault::none;
+  control->reset_transport();
+  ASSERT_TRUE(control->connection_check());  // the check closes the adapter at its end
+  usb->config().fault = EmulatorFault::no_adapter;
+  EXPECT_FALSE(control->connection_check());
+  EXPECT_EQ(notice.shown, 1);
+  EXPECT_EQ(notice.hidden, 1);
+  EXPECT_EQ(notice.last_text,
+            "no correct USB connection!!!\rrescan for USB devices, moment please");
 }
 
 TEST_F(TransferControlTest, StatusTexts) {

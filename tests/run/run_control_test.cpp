@@ -12,6 +12,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "run_fakes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -372,6 +373,45 @@ TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
   EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[3],
                                            first_run[0], first_run[1]}));
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
+}
+
+TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoesOn) {
+  write_recording(env.simdat, 14);
+  st->rawsave_on = true;
+  stop_after(12);
+  {
+    // Room for five and a half records: the sixth is cut short by the disk.
+    test::FileSizeLimit limit(5 * block_record_bytes + block_record_bytes / 2);
+    ASSERT_TRUE(limit.ok());
+    control->b_startClick();
+  }
+  const std::string raw = env.ini + "/lastmess.datraw";
+  EXPECT_EQ(fs::file_size(raw), 5u * block_record_bytes) << "ends on a whole record";
+  // Told once, with the reason; saving is off, the button says so.
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
+  const std::string& text = host.boxes.boxes[0].text;
+  EXPECT_EQ(text.rfind("Error writing raw file \"" + raw + "\": ", 0), 0u) << text;
+  EXPECT_NE(text.find("\rrawsave is off: the measurement goes on without saving"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(st->rawsave_on);
+  EXPECT_EQ(host.rawsave_offs, 1);
+  // The measurement went on to its stop: every pass was analysed.
+  EXPECT_EQ(st->runs, 12);
+  EXPECT_EQ(count_calls("plots.block"), 12);
+  EXPECT_FALSE(st->running);
+
+  // What was saved are the first five blocks, whole.
+  const std::vector<double> first_run = played();
+  std::ifstream in(raw, std::ios::binary);
+  auto samples = std::make_unique<TSpecArray>();
+  BlockRecordBytes record;
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(record.data()), record.size()));
+    decode_block_record(record, *samples);
+    EXPECT_EQ((*samples)[0], first_run[k]) << k;
+  }
 }
 
 TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain) {

@@ -87,6 +87,7 @@ class FakeRunHost : public RunHost {
   char decimal_separator() override { return '.'; }
   std::string time_of_day(int32_t s) override { return time_of_day_hms(s); }
   void apply_view(const MainView&, ViewPart part) override { ++applied[static_cast<int>(part)]; }
+  void rawsave_switched_off() override { ++rawsave_offs; }
   PlotsFeed* plots() override { return with_windows ? &plots_ : nullptr; }
   SpectrogramFeed* spectrogram() override { return with_windows ? &spectrogram_ : nullptr; }
   SectionFeed* section() override { return with_windows ? &section_ : nullptr; }
@@ -94,6 +95,7 @@ class FakeRunHost : public RunHost {
 
   FeedJournal journal;
   FakeNotifier boxes;
+  int rawsave_offs = 0;
   StateInputs inputs;
   std::function<void()> on_events;
   std::function<bool()> on_select_file;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/fault_selection.h"
+
 namespace orv {
 namespace {
 
@@ -34,6 +36,51 @@ TEST(ProgramOptions, RejectsWrongValuesAndUnknownOptions) {
                                                                 {"--colour"}}) {
     EXPECT_NE(parse_program_options(args).error, "") << args[0];
   }
+}
+
+TEST(ProgramOptions, FaultSelectionsChooseTheEmulatorOrAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error_start;  // "" = accepted
+    std::string usb_backend, lpt_backend;
+  };
+  const Case cases[] = {
+      {{"--usb-fault", "short_reply"}, "", "emulator", ""},
+      {{"--usb-fault=wrong_echo:8:3"}, "", "emulator", ""},
+      {{"--lpt-fault", "all_zero:12"}, "", "", "emulator"},
+      {{"--usb-backend", "emulator", "--usb-fault", "stale_handle:0"}, "", "emulator", ""},
+      {{"--usb-backend", "libftdi", "--usb-fault", "short_reply"}, "--usb-fault needs", "", ""},
+      {{"--lpt-fault", "all_zero", "--lpt-backend", "ppdev"}, "--lpt-fault needs", "", ""},
+      {{"--usb-fault"}, "--usb-fault: needs a fault name", "", ""},
+      {{"--usb-fault="}, "--usb-fault: needs a fault name", "", ""},
+      {{"--usb-fault", ":3"}, "--usb-fault: a fault needs a name", "", ""},
+      {{"--usb-fault", "short_reply:-1"}, "--usb-fault: AFTER must", "", ""},
+      {{"--usb-fault", "short_reply:2x"}, "--usb-fault: AFTER must", "", ""},
+      {{"--usb-fault", "short_reply:2:0"}, "--usb-fault: FOR must", "", ""},
+      {{"--lpt-fault", "all_zero:1:2:3"}, "--lpt-fault: a fault is NAME[:AFTER[:FOR]]", "", ""},
+      {{"--lpt-fault", "all_zero:100000001"}, "--lpt-fault: AFTER must", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProgramOptions o = parse_program_options(c.args);
+    if (c.error_start.empty()) {
+      EXPECT_EQ(o.error, "");
+      EXPECT_EQ(o.usb_backend, c.usb_backend);
+      EXPECT_EQ(o.lpt_backend, c.lpt_backend);
+    } else {
+      EXPECT_EQ(o.error.rfind(c.error_start, 0), 0u) << o.error;
+    }
+  }
+  FaultSelection f;
+  ASSERT_TRUE(parse_fault_selection("short_reply:8:3", f, nullptr));
+  EXPECT_EQ(f.name, "short_reply");
+  EXPECT_EQ(f.after_blocks, 8);
+  EXPECT_EQ(f.for_blocks, 3);
+  ASSERT_TRUE(parse_fault_selection("no_adapter", f, nullptr));
+  EXPECT_EQ(f.after_blocks, 0);
+  EXPECT_EQ(f.for_blocks, -1);
+  ASSERT_TRUE(parse_fault_selection("", f, nullptr));
+  EXPECT_EQ(f.name, "");
 }
 
 TEST(ProgramOptions, PassesOtherArgumentsToTheWindowSystem) {

@@ -157,6 +157,49 @@ TEST_F(PortsDialogTest, ChoicesSurviveARestartThroughTheSettingsFile) {
   EXPECT_TRUE(st->simulation);
 }
 
+TEST_F(PortsDialogTest, StoredChoicesOfNoItemKeepTheirMeaning) {
+  // Each radio group stored with no item chosen (-1): no port selected, no read mode, no
+  // data connection. None of them may turn into port 1, EPP or USB.
+  st->koenner = true;  // the connection choice is shown, not forced to USB
+  struct Case {
+    const char* group;
+    int32_t connection, mode, number;
+    std::string message;
+    bool green;
+  };
+  const Case cases[] = {
+      {"rg_portnumber", 0, 0, -1, "no port selected\n\nswitched to simulation!!!", true},
+      {"rg_portmode", 0, -1, 0,
+       "LPT-5000: bad data, \n[all data zero]\n\nswitched to simulation!!!", false},
+      {"rg_connection", -1, 0, 0, "no port selected\n\nswitched to simulation!!!", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    make();
+    dlg->rg_connection->set_itemindex(c.connection);
+    dlg->fr_parport->rg_portmode->set_itemindex(c.mode);
+    dlg->fr_parport->rg_portnumber->set_itemindex(c.number);
+    make();  // stored and read back
+    EXPECT_EQ(dlg->rg_connection->itemindex(), c.connection);
+    EXPECT_EQ(control->view.rg_connection, c.connection);
+    EXPECT_EQ(control->frame().rg_portmode, c.mode);
+    EXPECT_EQ(control->frame().rg_portnumber, c.number);
+    st->simulation = false;
+    dlg->show();
+    EXPECT_EQ(dlg->l_message->text().toStdString(), c.message);
+    EXPECT_EQ(message_colour(), c.green ? result_green() : result_red());
+    EXPECT_TRUE(st->simulation);
+    // Nothing to measure a rate on: no question is asked and the rate stays.
+    notifier.boxes.clear();
+    notifier.questions.clear();
+    st->samplerate = 25000;
+    EXPECT_FALSE(dlg->measure_sample_rate());
+    EXPECT_TRUE(notifier.questions.empty());
+    EXPECT_EQ(st->samplerate, 25000);
+    dlg->hide();
+  }
+}
+
 TEST_F(PortsDialogTest, SampleRateMeasurementOnTheEmulatedDevice) {
   make();
   dlg->show();
