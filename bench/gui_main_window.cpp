@@ -20,11 +20,13 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "shell/settings.h"
+#include "support/counting_new.h"
 #include "windows/app_startup.h"
 #include "windows/dialog_wiring.h"
 #include "windows/main_window.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
 #include "windows/startup.h"
-#include "support/counting_new.h"
 
 namespace {
 
@@ -177,6 +179,42 @@ void BM_MeasurementWindowFeeds(benchmark::State& state) {
   state.counters["allocs_per_block"] = blocks ? static_cast<double>(allocations) / blocks : 0;
 }
 BENCHMARK(BM_MeasurementWindowFeeds)->Unit(benchmark::kMicrosecond);
+
+// The same pass with the spectrogram window open beside it (at 1280 x 800 as well): one column
+// into the image, its view extended and shown on the window's diagram.
+void BM_BlockPassWithSpectrogram(benchmark::State& state) {
+  Program p;
+  orv::Tfmain& m = *p.def->fmain();
+  orv::MeasurementState& st = p.def->state();
+  orv::Tf_gwbs& gwbs = *p.def->gwbs();
+  m.cb_gwb->setChecked(true);
+  m.cb_Click();
+  gwbs.resize(1280, 800);
+  QElapsedTimer t;
+  t.start();
+  while (!(gwbs.windowHandle() && gwbs.windowHandle()->isExposed()) && t.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  orv::o_flosimul sim;
+  if (!sim.open_file(QCoreApplication::applicationDirPath().toStdString() + "/simul.floraw"))
+    std::abort();
+  m.run().reset_measurement();
+  st.simulation = true;
+  st.running = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim.read_block(st.samples_mv);
+    state.ResumeTiming();
+    m.run().process_block(82.0f);
+    m.run().write_status();
+    m.run().refresh_values();
+    m.process_pending_events();
+  }
+  st.running = false;
+  state.counters["view_x"] = gwbs.fr_gwb->engine().view_x();
+  state.counters["history_columns"] = gwbs.fr_gwb->engine().pos();
+  state.SetLabel("main window and spectrogram 1280x800");
+}
+BENCHMARK(BM_BlockPassWithSpectrogram)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // From the start-up form's creation to the exposed main window (settings, dialogs, windows,
 // both connection checks), on the given USB backend.

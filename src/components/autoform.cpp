@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -23,6 +24,9 @@ ScreenSource& screen_source() {
 }
 
 TFautoform* g_restore_handler = nullptr;
+// The frame the window manager put around the last window whose frame was seen; a window not
+// yet mapped assumes the same one.
+FrameMargins g_last_margins;
 bool g_restore_connected = false;
 
 // Closes the settings file however the walk ends.
@@ -71,6 +75,8 @@ ScreenInfo current_screen() {
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     info.width = s->geometry().width();
     info.height = s->geometry().height();
+    const QRect a = s->availableGeometry();
+    info.available_area = {a.x(), a.y(), a.width(), a.height()};
   }
   info.monitors = static_cast<int32_t>(QGuiApplication::screens().size());
   return info;
@@ -165,6 +171,80 @@ QRect TFautoform::stored_geometry() const {
   return QRect(pos(), size());
 }
 
+namespace {
+
+// The platform window's frame, asked afresh: the widget's own copy is only renewed when the
+// window moves, and the window manager's frame may arrive without any move of the client.
+bool known_frame(const QWidget* w, FrameMargins& out) {
+  const QWindow* win = w->windowHandle();
+  if (!win || !w->isVisible()) return false;
+  const QMargins m = win->frameMargins();
+  if (m.isNull()) return false;
+  out = {m.left(), m.top(), m.right(), m.bottom()};
+  return true;
+}
+
+}  // namespace
+
+FrameMargins TFautoform::frame_margins() const {
+  FrameMargins m;
+  if (known_frame(this, m)) g_last_margins = m;
+  return g_last_margins;
+}
+
+void TFautoform::place(Placement rule) {
+  placement_ = std::move(rule);
+  apply_placement();
+}
+
+void TFautoform::place_stored(const StoredGeometry& g) {
+  const QSize min = minimumSize();
+  place([this, g, min](const FrameMargins& m) {
+    return fit_stored_geometry(g, m, current_screen().available(), min.width(), min.height());
+  });
+}
+
+void TFautoform::apply_placement() {
+  if (!placement_ || placing_) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+  placing_ = true;
+  FrameMargins seen;
+  const bool frame_known = known_frame(this, seen);
+  const FrameMargins m = frame_margins();
+  const WinRect c = placement_(m);
+  if (c.width > 0 && c.height > 0) {
+    if (frame_known) {
+      setGeometry(c.left, c.top, c.width, c.height);
+    } else {
+      // Frame still unknown: a window position counts its frame in, the size does not.
+      move(c.left - m.left, c.top - m.top);
+      resize(c.width, c.height);
+    }
+  }
+  // Placed with the real frame: done. Otherwise again once the frame is there.
+  if (frame_known) placement_ = nullptr;
+  placing_ = false;
+}
+
+bool TFautoform::event(QEvent* event) {
+  const bool result = QDialog::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+    case QEvent::Paint:
+      if (placement_) {
+        FrameMargins m;
+        if (known_frame(this, m)) apply_placement();
+      }
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
 void TFautoform::set_window_state(Qt::WindowState s) {
   if (s == Qt::WindowMinimized)
     s = restore_state;
@@ -220,8 +300,11 @@ void TFautoform::load_store(bool store) {
     // Pulled back before it is applied: moving a window leaves a maximised state in Qt, so the
     // state comes last.
     pull_back_position(left, top, current_screen());
-    move(left, top);
-    if (width > 0 && height > 0) resize(width, height);
+    // Fitted by its frame into the available area: a stored size larger than the screen (or
+    // absurd) comes back as large as the screen allows, with its title bar on the screen.
+    const QSize now = size();
+    place_stored({left, top, width > 0 && height > 0 ? width : now.width(),
+                  width > 0 && height > 0 ? height : now.height()});
     Qt::WindowState ws;
     if (windowstate_from_int(ini.ReadInteger(section, "windowstate", 1), ws)) set_window_state(ws);
   }

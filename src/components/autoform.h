@@ -11,12 +11,23 @@
 #include <functional>
 #include <string>
 
+#include "components/window_geometry.h"
+
 namespace orv {
 
 // What the forms need to know about the screen; injectable so tests can pretend any size.
 struct ScreenInfo {
+  ScreenInfo() = default;
+  ScreenInfo(int32_t w, int32_t h, int32_t n = 1, WinRect available = {})
+      : width(w), height(h), monitors(n), available_area(available) {}
   int32_t width = 0, height = 0;  // primary screen in pixels
   int32_t monitors = 1;
+  // The screen without panels and docks; empty: the whole screen.
+  WinRect available_area;
+  WinRect available() const {
+    return available_area.width > 0 && available_area.height > 0 ? available_area
+                                                                 : WinRect{0, 0, width, height};
+  }
 };
 using ScreenSource = std::function<ScreenInfo()>;
 // Installs a screen description (an empty function: back to the real primary screen).
@@ -63,6 +74,17 @@ class TFautoform : public QDialog {
   // Position (frame) and size of the window when normal, as stored under top/left/width/height.
   QRect stored_geometry() const;
 
+  // Places the window by its frame inside the available area of the screen. `rule` turns the
+  // frame margins into the client rectangle; it runs now with the best margins known and once
+  // more when the window manager's real frame becomes known (after the window was mapped).
+  using Placement = std::function<WinRect(const FrameMargins&)>;
+  void place(Placement rule);
+  // The stored geometry (frame corner, client size) fitted into the available area.
+  void place_stored(const StoredGeometry& g);
+  // The window manager's frame around this window; before it is known, the last one seen on
+  // any window (zero at first).
+  FrameMargins frame_margins() const;
+
   // Esc closes the window (the parameter dialogs) or is ignored (default).
   void set_close_on_escape(bool c) { close_on_escape_ = c; }
 
@@ -70,6 +92,7 @@ class TFautoform : public QDialog {
   static TFautoform* restore_handler();
 
  protected:
+  bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -77,8 +100,12 @@ class TFautoform : public QDialog {
   void walk(QObject* root, const std::string& section, bool store);
   void on_application_restored();
 
+  void apply_placement();
+
   bool loaded_ = false;
   bool close_on_escape_ = false;
+  Placement placement_;  // waiting for the real frame
+  bool placing_ = false;
 };
 
 }  // namespace orv

@@ -223,6 +223,11 @@ void Tdiax_n0::loaded() {
 
 // --- drawing ---------------------------------------------------------------------------------
 
+bool Tdiax_n0::images_ready() const {
+  return !working_.isNull() && !background_.isNull() && working_.size() == background_.size() &&
+         !strips_.isNull();
+}
+
 void Tdiax_n0::draw_if_due() {
   if (draw_due(clock_source().now_ns(), last_draw_ns_, interval_, draw_forced_)) draw_now();
 }
@@ -270,6 +275,12 @@ void Tdiax_n0::draw_now() {
   } else if (working_.size() == background_.size() && !working_.isNull()) {
     std::memcpy(working_.bits(), background_.constBits(),
                 static_cast<size_t>(background_.sizeInBytes()));
+  }
+  if (!images_ready()) {
+    // An image that could not be allocated: nothing to draw into, and nothing is drawn.
+    last_draw_ns_ = clock_source().now_ns();
+    draw_forced_ = false;
+    return;
   }
   switch (art_) {
     case Tdiagrammart::Linien:
@@ -320,12 +331,18 @@ void Tdiax_n0::layout_pass() {
   if (working_.width() != dw_ || working_.height() != dh_) {
     working_ = QImage(dw_, dh_, QImage::Format_RGB32);
     background_ = QImage(dw_, dh_, QImage::Format_RGB32);
+    // Out of memory (a diagram far larger than any screen): no half-made pair of images.
+    if (working_.isNull() || background_.isNull()) {
+      working_ = QImage();
+      background_ = QImage();
+    }
   }
 }
 
 void Tdiax_n0::paint_strips() {
   const QSize sz(std::max(1, area_->width()), std::max(1, area_->height()));
   if (strips_.size() != sz) strips_ = QImage(sz, QImage::Format_RGB32);
+  if (strips_.isNull()) return;
   const QColor bg = to_qcolor(color_);
   strips_.fill(bg);
   QPainter p(&strips_);
@@ -435,6 +452,7 @@ void Tdiax_n0::paint_strips() {
 }
 
 void Tdiax_n0::paint_background() {
+  if (!images_ready()) return;
   working_.fill(to_qcolor(color_));
   {
     QPainter p(&working_);
@@ -463,8 +481,9 @@ void Tdiax_n0::paint_background() {
     if (e.bottom) p.drawLine(0, dh_ - 1, dw_ - 1, dh_ - 1);
     if (e.left) p.drawLine(0, 0, 0, dh_ - 1);
   }
-  std::memcpy(background_.bits(), working_.constBits(),
-              static_cast<size_t>(working_.sizeInBytes()));
+  if (images_ready())
+    std::memcpy(background_.bits(), working_.constBits(),
+                static_cast<size_t>(working_.sizeInBytes()));
 }
 
 void Tdiax_n0::draw_series_lines(bool skip_bar_series) {

@@ -146,6 +146,8 @@ class Tdiax_n0 : public QFrame {
  private:
   friend class DiaxDrawArea;
   void layout_pass();
+  // The drawing images exist (an allocation may fail for an absurd size).
+  bool images_ready() const;
   void paint_strips();
   void paint_background();
   void draw_series_lines(bool skip_bar_series);

@@ -34,16 +34,6 @@ constexpr size_t queue_capacity = 1 << 17;  // bytes the adapter buffers towards
 constexpr int32_t block_records = EmulatedSignal::block_records;
 constexpr uint32_t block_reply_bytes = block_offset + block_records * 8;  // 8197
 
-// Folder of the running program (the bundled recording lies next to it).
-std::string program_folder() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 void copy_text(char* dst, size_t room, const std::string& src) {
   std::memset(dst, 0, room);
   std::memcpy(dst, src.data(), std::min(src.size(), room - 1));
@@ -188,11 +178,9 @@ ft_status EmulatedD2xx::get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uin
 
 void EmulatedD2xx::ensure_signal() {
   if (signal_) return;
-  std::string path;
-  if (!config_.use_synthetic)
-    path = config_.recording_path.empty() ? program_folder() + "/simul.floraw"
-                                          : config_.recording_path;
-  signal_ = std::make_unique<EmulatedSignal>(path, config_.synthetic, config_.sample_rate_hz);
+  signal_ = std::make_unique<EmulatedSignal>(
+      emulator_recording(config_.recording_path, config_.use_synthetic), config_.synthetic,
+      config_.sample_rate_hz);
 }
 
 ft_status EmulatedD2xx::open(int32_t index, ft_handle_t& handle) {

@@ -1,5 +1,8 @@
 #include "device/emulated_signal.h"
 
+#include <unistd.h>
+#include <climits>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -8,6 +11,17 @@
 #include "device/decode.h"
 
 namespace orv {
+
+std::string emulator_recording(const std::string& configured, bool synthetic) {
+  if (synthetic) return std::string();
+  if (!configured.empty()) return configured;
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return "simul.floraw";
+  const std::string path(buf, static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/simul.floraw";
+}
 
 EmulatedSignal::EmulatedSignal(const std::string& recording_path,
                                const SyntheticSignalConfig& synth, int32_t sample_rate_hz)

@@ -21,6 +21,10 @@ struct SyntheticSignalConfig {
   uint32_t seed = 1;
 };
 
+// The recording an emulated device sends: the configured one, else the bundled recording next
+// to the running program; empty (a synthetic signal) when synthetic is asked for.
+std::string emulator_recording(const std::string& configured, bool synthetic);
+
 class EmulatedSignal {
  public:
   // Records per block; 2 samples per record and signal.

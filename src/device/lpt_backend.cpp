@@ -39,8 +39,9 @@ std::unique_ptr<PortKit> make_port_kit(const std::string& name, const LptEmulato
   // The same spelling rule as the USB backend's names.
   if (is_emulator_backend(name)) {
     return std::make_unique<EmulatedEppKit>(
-        emulator.epp, std::make_unique<EmulatedSignal>(emulator.recording_path, emulator.synthetic,
-                                                       emulator.epp.sample_rate));
+        emulator.epp, std::make_unique<EmulatedSignal>(
+                          emulator_recording(emulator.recording_path, emulator.use_synthetic),
+                          emulator.synthetic, emulator.epp.sample_rate));
   }
   return std::make_unique<PpdevPortKit>();
 }

@@ -19,8 +19,10 @@ inline constexpr const char lpt_backend_emulator[] = "emulator";
 
 struct LptEmulatorSetup {
   EppEmulatorConfig epp;
-  // The recording the emulated device sends; empty or unreadable: a synthetic signal.
+  // The recording the emulated device sends; empty: the bundled recording next to the
+  // program, as the emulated USB device sends; unreadable or use_synthetic: a synthetic signal.
   std::string recording_path;
+  bool use_synthetic = false;
   SyntheticSignalConfig synthetic;
 };
 

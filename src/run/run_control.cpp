@@ -164,9 +164,12 @@ void RunControl::continue_measurement() {
 // The loop
 
 void RunControl::read_simulated_block_paced(o_timer& block_clock, int32_t block_ms) {
+  const int64_t late_ms = block_clock.elapsed_ms() - block_ms;
   if (block_clock.check()) {
     // Processing fell behind real time: the block is overdue. It is still played, not skipped.
-    ++st_.runs_lost;
+    // Every further block period that passed meanwhile (a modal dialog held the loop) is a
+    // block lost too.
+    st_.runs_lost += 1 + (block_ms > 0 && late_ms > 0 ? late_ms / block_ms : 0);
     block_tick_ns_ = clock_source().now_ns();
     flosimul_.read_block(st_.samples_mv);
     return;
@@ -217,7 +220,12 @@ void RunControl::run_loop() {
       write_status();
       refresh_values();
       if (st_.mess_timer.check()) refresh_values();
+      held_ns_ = 0;
       host_.process_pending_events();
+      // A device goes on sending while the loop is held: those blocks are gone.
+      if (!st_.simulation && held_ns_ > 0 && st_.blocktime_ms > 0)
+        st_.runs_lost +=
+            static_cast<int32_t>(static_cast<double>(held_ns_) / 1e6 / st_.blocktime_ms);
     } while (st_.running && !st_.paused);
   } catch (const std::exception& e) {
     // A block that cannot be read or saved ends the loop; the measurement stays running until
@@ -282,6 +290,22 @@ void RunControl::process_block(float pass_time_ms) {
   }
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
+}
+
+void RunControl::set_held(bool held, const std::string& status_text) {
+  if (held == held_) return;
+  const int64_t now = clock_source().now_ns();
+  if (held) {
+    if (!st_.running || st_.paused) return;  // nothing to hold
+    held_ = true;
+    hold_start_ns_ = now;
+    view_.status[0] = status_text;
+    host_.apply_view(view_, ViewPart::status);
+  } else {
+    held_ = false;
+    held_ns_ += now - hold_start_ns_;
+    if (st_.running) show_state();
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

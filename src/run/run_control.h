@@ -51,6 +51,12 @@ class RunControl {
   bool read_device_block();
   void process_block(float pass_time_ms);
 
+  // A modal dialog holds the loop inside the event processing (a file dialog, a message box):
+  // the status says so while it lasts. In simulation the blocks missed meanwhile are counted
+  // as overdue by the block clock; on a device the time held counts in whole blocks as lost.
+  void set_held(bool held, const std::string& status_text);
+  bool held() const { return held_; }
+
   // State display, status panels and value refresh into the view, then applied by the host.
   void show_state();
   void write_status();
@@ -79,6 +85,9 @@ class RunControl {
   o_timer run_clock_;
   int64_t run_time_at_stop_ms_ = 0;
   int64_t block_tick_ns_ = 0;
+  bool held_ = false;
+  int64_t hold_start_ns_ = 0;
+  int64_t held_ns_ = 0;         // time held since the last pass
   ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
   int32_t samples_[4096] = {};  // converted integer block before scaling to mV
   std::unique_ptr<SectionTraceFeed> section_feed_;  // block values or fine-trace points

@@ -16,10 +16,13 @@ enum class LangRow {
   no_device,
   read_error,
   creation_error,
-  device_test
+  device_test,
+  close_refused,
+  held
 };
 
-// The row's text in the language of settings().spr.
+// The row's text in the language of settings().spr. The rows added for the refused close and
+// the held measurement fall back to English in the empty column.
 std::string lang_text(LangRow row);
 // The row's text in the given language; a language outside 1 ... 3 gives English.
 std::string lang_text(LangRow row, int32_t spr);

@@ -17,6 +17,7 @@
 #include "orvanta_version.h"
 #include "run/measurement_state.h"
 #include "windows/about_branding.h"
+#include "windows/window_kind.h"
 
 namespace orv {
 
@@ -69,6 +70,7 @@ Tf_about::Tf_about(MeasurementState& st, QWidget* parent)
       st_(st) {
   setObjectName(QStringLiteral("f_about"));
   setWindowTitle(QStringLiteral("Info"));
+  tell_window_kind(this, WindowKind::info_box);  // no border icons but the close button
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);

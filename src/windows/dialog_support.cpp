@@ -28,6 +28,10 @@ Qt::WindowFlags tool_window_flags(bool with_system_menu) {
   return f;
 }
 
+void keep_above_tool_windows(QWidget* dialog) {
+  dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
 void centre_on_screen(QWidget* w) {
   QScreen* s = QGuiApplication::primaryScreen();
   if (!s) return;

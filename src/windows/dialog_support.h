@@ -20,6 +20,10 @@ QString label_text(const std::string& text);
 // Always on top, tool window; with_system_menu adds the title bar's close button.
 Qt::WindowFlags tool_window_flags(bool with_system_menu);
 
+// File and message dialogs come above the always-on-top tool windows (the parameter dialogs),
+// so that nothing of theirs is hidden.
+void keep_above_tool_windows(QWidget* dialog);
+
 // Moves the window to the middle of the primary screen at its current size hint.
 void centre_on_screen(QWidget* w);
 

@@ -11,6 +11,7 @@
 #include "windows/main_window.h"
 #include "windows/measurement_params.h"
 #include "windows/ports_dialog.h"
+#include "windows/spectrogram_window.h"
 #include "windows/startup.h"
 
 namespace orv {
@@ -53,8 +54,11 @@ void create_dialogs(Tdef& def) {
   def.f_param3 = std::make_unique<Tf_param3>(def.params());
   Tf_paradopp* doppler = paradopp(def);
   doppler->program_ready = [&def] { return def.ready; };
-  // The spectrogram window comes with its own module; until then there is none to set up.
-  doppler->spectrogram_visible = [] { return false; };
+  // The spectrogram window exists from start-up step 8 on.
+  doppler->spectrogram_visible = [&def] { return def.gwbs() && def.gwbs()->isVisible(); };
+  doppler->spectrogram_setup = [&def] {
+    if (def.gwbs()) def.gwbs()->gwbs_setup(true);
+  };
 }
 
 void connect_dialogs(Tdef& def) {
@@ -89,6 +93,7 @@ void connect_dialogs(Tdef& def) {
     box.on_koenner_changed = [&st, fmain] {
       fmain->m_tests->menuAction()->setVisible(st.koenner);
       fmain->run().show_state();
+      fmain->expert_mode_changed();
     };
     box.exec();
     fmain->Im_logo->update();  // an expert may have chosen another brand

@@ -12,6 +12,7 @@
 #include "run/measurement_state.h"
 #include "windows/dialog_support.h"
 #include "windows/parameter_rules.h"
+#include "windows/window_kind.h"
 
 namespace orv {
 
@@ -122,6 +123,7 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   connect(noise_timer, &QTimer::timeout, this, [this] { follow_measured_noise(); });
 
   centre_on_screen(this);
+  tell_window_kind(this, WindowKind::tool_palette);
   finish_construction();
 
   // FormCreate.

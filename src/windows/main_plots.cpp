@@ -216,6 +216,43 @@ void MainPlots::plot_raw() {
   org_.draw_if_due();
 }
 
+void MainPlots::expert_mode_changed() {
+  const bool expert = st_.koenner;
+  TDaten& q = org_.Daten(2);
+  if (q.visible() != expert) q.set_visible(expert);
+  fft_.Daten(10).set_visible(expert);
+  fft_.Daten(1).set_visible(!expert);
+  fft_.Daten(2).set_visible(!expert);
+  TAchse& y = fft_.y_Achse();
+  if (expert) {
+    side_maxima_label();
+  } else {
+    y.set_achslabel("Doppler amplitude spectrum [mV]");
+  }
+  // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
+  // millivolts. Autoscale stays on for the blocks to come.
+  double lo = INFINITY, hi = -INFINITY;
+  for (int s = 1; s <= 10; ++s) {
+    const TDaten& d = fft_.Daten(s);
+    if (!d.visible()) continue;
+    const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
+    for (int32_t i = 0; i < n; ++i) {
+      lo = std::min(lo, d.y_values[static_cast<size_t>(i)]);
+      hi = std::max(hi, d.y_values[static_cast<size_t>(i)]);
+    }
+  }
+  // Without data yet (all zero) the axis stays as it is.
+  if (hi > lo) {
+    const bool was_auto = y.autoscale();
+    fft_.yautoscale();
+    y.set_autoscale(was_auto);
+  }
+  fft_.redraw();
+  org_.redraw();
+  raw_zero_line();
+  pia_fftAfterDraw();
+}
+
 void MainPlots::raw_zero_line() {
   org_.draw_line(clBlack, org_.x_Achse().Minimum(), 0, org_.x_Achse().Maximum(), 0);
 }
@@ -245,6 +282,7 @@ void MainPlots::pia_fftAfterDraw() {
   fft_.draw_line(clBlack, 0, y0, 0, y1);
   fft_.draw_line(rgb(st_.col_values), st_.fmean_hz, y0, st_.fmean_hz, y1);
   fft_.draw_line(rgb(st_.col_fmax), st_.fmax_hz, y0, st_.fmax_hz, y1);
+  follow_spectrogram_axis();
   if (!st_.koenner) return;
   const TDaten& d1 = fft_.Daten(1);
   auto xv = [&](int32_t i) { return d1.x_values[std::clamp(i, 0, series_capacity - 1)]; };
@@ -257,6 +295,16 @@ void MainPlots::pia_fftAfterDraw() {
     fft_.draw_line(clLimeGreen, xa, st_.noise_slope * xa + st_.noise_icpt, xb,
                    st_.noise_slope * xb + st_.noise_icpt);
   }
+}
+
+void MainPlots::follow_spectrogram_axis() {
+  if (!spectrogram_dia) return;
+  TAchse& gy = spectrogram_dia->y_Achse();
+  const TAchse& x = fft_.x_Achse();
+  if (gy.Minimum() == x.Minimum() && gy.Maximum() == x.Maximum()) return;
+  gy.set_Minimum(x.Minimum());
+  gy.set_Maximum(x.Maximum());
+  spectrogram_dia->redraw();
 }
 
 void MainPlots::pia_fftNavXClick(TNavi_n0*, int32_t button, bool&) {

@@ -13,6 +13,7 @@ struct MeasurementState;
 class TDiaxn;
 class TNavi_n0;
 class Tdiaxn_n0;
+class Tdiax_n0;
 
 // Index of the autoscale button of a navigator bar.
 constexpr int32_t nav_autoscale_button = 6;
@@ -38,10 +39,18 @@ class MainPlots : public PlotsFeed {
   void plot_raw();
   void raw_zero_line();
   void side_maxima_label();
+  // Expert mode was switched: the other series, their y range and label, drawn at once (not
+  // only with the next block).
+  void expert_mode_changed();
 
   // The spectrum's after-draw overlay and its x-navigator handler.
   void pia_fftAfterDraw();
   void pia_fftNavXClick(TNavi_n0* sender, int32_t button, bool& change);
+  // After-draw step: the spectrogram's y range takes the spectrum's x range when they differ.
+  void follow_spectrogram_axis();
+
+  // The spectrogram's diagram (nullptr: none); its frequency axis follows the spectrum's x range.
+  Tdiax_n0* spectrogram_dia = nullptr;
 
   // The decimal separator of the label texts (the locale's).
   void set_decimal_separator(char c) { decimal_sep_ = c; }

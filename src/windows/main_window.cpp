@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "shell/errors.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
+#include "windows/dialog_support.h"
 #include "windows/jpeg_file.h"
 #include "windows/logo.h"
 #include "windows/main_plots.h"
@@ -48,6 +50,8 @@ namespace {
 constexpr int border_width = 5;
 constexpr int values_panel_height = 40;
 constexpr int logo_width = 100;
+constexpr int main_window_min_width = 800;
+constexpr int main_window_min_height = 520;
 const int status_widths[7] = {150, 120, 100, 100, 100, 100, 50};
 
 QColor qcolor(const Rgb& c) {
@@ -154,6 +158,11 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   auto* expert = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), this);
   expert->setContext(Qt::WindowShortcut);
   connect(expert, &QShortcut::activated, this, &Tfmain::m_testsClick);
+  // While measuring the exit item is disabled; Ctrl+X then says why nothing happens.
+  exit_while_running_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_X), this);
+  exit_while_running_->setContext(Qt::WindowShortcut);
+  exit_while_running_->setEnabled(false);
+  connect(exit_while_running_, &QShortcut::activated, this, &Tfmain::refuse_close);
 
   plots_ = std::make_unique<MainPlots>(*pia_org, *pia_fft, st_, params_);
   plots_->set_decimal_separator(decimal_separator());
@@ -168,6 +177,7 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   const ScreenInfo screen = current_screen();
   const int channel_h = screen.height > 0 ? screen.height * 5 / 10 : 400;
   resize(std::max(900, screen.width > 0 ? screen.width * 8 / 10 : 1000), channel_h + 190);
+  update_minimum_size();
   finish_construction();
   params_.ev_fftglattpkte = ev_fftglattpkte->value();
   // Step 5: value colours.
@@ -493,14 +503,43 @@ void Tfmain::minimise_with_me(bool minimised, Qt::WindowStates old_state) {
 void Tfmain::closeEvent(QCloseEvent* event) {
   if (st_.running) {
     event->ignore();
+    refuse_close();
     return;
   }
   TFautoform::closeEvent(event);
 }
 
 void Tfmain::reject() {
-  if (st_.running) return;
+  if (st_.running) {
+    refuse_close();
+    return;
+  }
   TFautoform::reject();
+}
+
+void Tfmain::update_minimum_size() {
+  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
+  // room of the buttons shown (more in expert mode and while measuring).
+  const QSize least =
+      layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
+  if (minimumSize() != least) setMinimumSize(least);
+}
+
+void Tfmain::refuse_close() {
+  refused_close_text_ = QString::fromStdString(lang_text(LangRow::close_refused));
+  // A short notice over the window: a message box would hold the measurement.
+  QToolTip::showText(mapToGlobal(QPoint(width() / 2, height() / 2)), refused_close_text_, this,
+                     QRect(), 4000);
+}
+
+bool Tfmain::event(QEvent* event) {
+  // A modal dialog (file dialog, message box) blocks this window while it is open; a
+  // measurement is held inside it meanwhile.
+  if (event->type() == QEvent::WindowBlocked)
+    run_.set_held(true, lang_text(LangRow::held));
+  else if (event->type() == QEvent::WindowUnblocked)
+    run_.set_held(false, std::string());
+  return TFautoform::event(event);
 }
 
 bool Tfmain::eventFilter(QObject* watched, QEvent* event) {
@@ -590,7 +629,7 @@ void Tfmain::window_layout() {
     window_checkbox(static_cast<MeasurementWindow>(k))->setChecked(shown);
     in.visible[static_cast<size_t>(k)] = shown;
   }
-  in.area = available_area(this);
+  in.area = available_area();
   in.fixed = cb_wposition->isChecked();
   in.can_place = window_system_places_windows();
   in.main_height = frame_height(this);
@@ -608,9 +647,18 @@ void Tfmain::window_layout() {
 void Tfmain::add_measurement_window(MeasurementWindow kind, QWidget* window,
                                     MeasurementWindowFeeds feeds) {
   windows_[static_cast<size_t>(kind)] = window;
-  if (feeds.spectrogram) feeds_.spectrogram = feeds.spectrogram;
-  if (feeds.section) feeds_.section = feeds.section;
-  if (feeds.pulse) feeds_.pulse = feeds.pulse;
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      feeds_.spectrogram = feeds.spectrogram;
+      break;
+    case MeasurementWindow::section:
+      feeds_.section = feeds.section;
+      break;
+    case MeasurementWindow::pulse:
+      feeds_.pulse = feeds.pulse;
+      break;
+  }
+  if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
   window->installEventFilter(this);
   window_checkbox(kind)->show();
   gb_windows->show();
@@ -750,6 +798,7 @@ void Tfmain::apply_state(const StateView& v) {
     m->menuAction()->setVisible(v.menus_enabled);
   }
   m_Exit->setEnabled(v.menus_enabled);
+  exit_while_running_->setEnabled(!v.menus_enabled);
   m_port->setEnabled(v.menus_enabled);
   m_about->setEnabled(v.menus_enabled);
   m_about->setVisible(v.menus_enabled);
@@ -763,6 +812,7 @@ void Tfmain::apply_state(const StateView& v) {
     p_cvalues->setVisible(v.p_cvalues_visible);
   p_untenResize();
   l_logo->setVisible(v.l_logo_visible);
+  update_minimum_size();
   if (v.l_logo_visible) {
     if (!Timer_uhrzeit->isActive()) Timer_uhrzeit->start();
   } else {
@@ -838,6 +888,11 @@ void Tfmain::m_testsClick() {
   st_.koenner = !st_.koenner;
   m_tests->menuAction()->setVisible(st_.koenner);
   run_.show_state();
+  expert_mode_changed();
+}
+
+void Tfmain::expert_mode_changed() {
+  plots_->expert_mode_changed();
 }
 
 void Tfmain::m_simulselectClick() {
@@ -942,6 +997,11 @@ void Tfmain::cb_Click() {
   window_layout();
 }
 
+void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
+  add_measurement_window(MeasurementWindow::spectrogram, window, {.spectrogram = feed});
+  plots_->spectrogram_dia = diagram;
+}
+
 void Tfmain::cb_wpositionClick() {
   // "fixed" docks the windows (window_layout); unticked they stay where they are, free.
   window_layout();
@@ -988,13 +1048,20 @@ void Tfmain::pia_fftNavXClick(int32_t button) {
 
 QString Tfmain::choose(const FileRequest& r) {
   if (choose_file) return choose_file(r);
-  if (r.kind == FileChoice::simulation_file) {
-    const std::string start = open_dialog_start(r.folder.toStdString(), r.file_name.toStdString());
-    return QFileDialog::getOpenFileName(this, r.caption, QString::fromStdString(start), r.filter);
+  const bool open = r.kind == FileChoice::simulation_file;
+  const QString start = open ? QString::fromStdString(open_dialog_start(r.folder.toStdString(),
+                                                                        r.file_name.toStdString()))
+                             : r.folder;
+  QFileDialog dialog(this, r.caption, start, r.filter);
+  dialog.setObjectName(QStringLiteral("file_dialog"));
+  keep_above_tool_windows(&dialog);
+  if (open) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   }
-  QFileDialog dialog(this, r.caption, r.folder, r.filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
 }

@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 class QTimer;
 
@@ -36,6 +37,7 @@ class OrvantaLogo;
 class Tb;
 class Tcb;
 class TDiaxn;
+class Tdiax_n0;
 class Tev;
 class Tsv;
 class Transport;
@@ -98,6 +100,11 @@ class Tfmain : public TFautoform, public RunHost {
   std::function<void()> on_events;  // runs in every process_pending_events (tests)
 
   RunControl& run() { return run_; }
+
+  // The spectrogram window, its feed and its diagram (whose frequency axis follows the
+  // spectrum's zoom); set by the start-up once the window exists, nullptr before it goes.
+  void set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram);
+  QWidget* spectrogram_window() const { return measurement_window(MeasurementWindow::spectrogram); }
   MainPlots& plots_feed() { return *plots_; }
 
   // A measurement window the main window arranges and shows with its check box (which appears
@@ -147,6 +154,10 @@ class Tfmain : public TFautoform, public RunHost {
   void l_logoMouseDown();
   void Timer_uhrzeitTimer();
   void pia_fftNavXClick(int32_t button);
+  // Expert mode was switched: the spectrum shows its other curves on a fitting y axis at once.
+  void expert_mode_changed();
+  // The text shown when closing is refused while measuring (empty: none shown yet).
+  const QString& refused_close_text() const { return refused_close_text_; }
 
   // The exports with the file already chosen.
   bool export_ascii(const std::string& file_name);
@@ -224,6 +235,7 @@ class Tfmain : public TFautoform, public RunHost {
   QTimer* Timer_uhrzeit;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void showEvent(QShowEvent* event) override;
@@ -242,6 +254,8 @@ class Tfmain : public TFautoform, public RunHost {
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
   void minimise_with_me(bool minimised, Qt::WindowStates old_state);
+  void refuse_close();
+  void update_minimum_size();
 
   MeasurementState& st_;
   AnalysisParams& params_;
@@ -257,7 +271,9 @@ class Tfmain : public TFautoform, public RunHost {
   bool in_form_show_ = false;
   std::array<QPointer<QWidget>, measurement_window_count> windows_;
   MeasurementWindowFeeds feeds_;
-  bool windows_restored_ = false;  // the stored check boxes were applied once
+  bool windows_restored_ = false;            // the stored check boxes were applied once
+  QShortcut* exit_while_running_ = nullptr;  // Ctrl+X while the exit item is disabled
+  QString refused_close_text_;
 };
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "components/valuewins.h"
 #include "windows/dialog_support.h"
 #include "windows/parameter_rules.h"
+#include "windows/window_kind.h"
 
 namespace orv {
 
@@ -105,6 +106,7 @@ Tf_param3::Tf_param3(AnalysisParams& params, QWidget* parent)
           [this] { params_.ev_intensity = ev_intensity->value(); });
 
   centre_on_screen(this);
+  tell_window_kind(this, WindowKind::tool_palette);
   finish_construction();
 
   // FormCreate: the angle and the diameter follow a stored preselection.

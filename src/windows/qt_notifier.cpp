@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "windows/dialog_support.h"
+
 namespace orv {
 
 QString display_text(const std::string& text) {
@@ -17,12 +19,14 @@ void QtNotifier::message_box(MsgIcon icon, const std::string& text) {
   if (icon == MsgIcon::error) i = QMessageBox::Critical;
   if (icon == MsgIcon::warning) i = QMessageBox::Warning;
   QMessageBox box(i, QApplication::applicationName(), display_text(text), QMessageBox::Ok, owner_);
+  keep_above_tool_windows(&box);
   box.exec();
 }
 
 Answer QtNotifier::ask_yes_no_retry(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), display_text(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Retry, owner_);
+  keep_above_tool_windows(&box);
   switch (box.exec()) {
     case QMessageBox::Yes:
       return Answer::yes;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <exception>
 
@@ -19,6 +20,8 @@
 #include "windows/pulse_window.h"
 #include "windows/qt_notifier.h"
 #include "windows/section_window.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
 #include "windows/transient_notice.h"
 
 namespace orv {
@@ -137,6 +140,7 @@ Tdef::Tdef(const StartupOptions& options)
   fmain_->add_measurement_window(MeasurementWindow::section, f_tck_.get(),
                                  {.section = f_tck_.get()});
   progress(40);
+  create_spectrogram_window();
   progress(60);
   f_puls_ = std::make_unique<Tf_puls>(*st_, *f_tck_);
   f_puls_->hide();
@@ -155,12 +159,28 @@ Tdef::~Tdef() {
   // Without a shutdown (a failed start) the windows still go before what they refer to.
   Tdiaxn_n0::set_defaults_dialog(nullptr);
   f_tck_.reset();
+  free_spectrogram_window();
   f_puls_.reset();
   fmain_.reset();
   f_ports.reset();
   f_paradopp.reset();
   f_param3.reset();
   set_settings_notifier(nullptr);  // the notifier may go with this form
+}
+
+void Tdef::create_spectrogram_window() {
+  gwbs_ = std::make_unique<Tf_gwbs>(*st_, params_);
+  gwbs_->hide();
+  Tf_gwbs* w = gwbs_.get();
+  Tfmain* m = fmain_.get();
+  gwbs_->on_close = [m] { m->window_layout(); };
+  fmain_->set_spectrogram_window(w, w, w->fr_gwb->Dia);
+}
+
+void Tdef::free_spectrogram_window() {
+  if (!gwbs_) return;
+  if (fmain_) fmain_->set_spectrogram_window(nullptr, nullptr, nullptr);
+  gwbs_.reset();
 }
 
 EventPump& Tdef::event_pump() {
@@ -243,8 +263,14 @@ void Tdef::show_main() {
 
 int Tdef::exec_main() {
   ready = true;
-  fmain_->setModal(true);
-  fmain_->exec();
+  // The start-up waits here until the main window has closed, as a modal show would; but the
+  // main window is not application-modal, so the tool windows and every window opened later
+  // still take input.
+  QEventLoop loop;
+  connect(fmain_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+  fmain_->setModal(false);
+  fmain_->show();
+  if (fmain_->isVisible()) loop.exec();
   shutdown();
   return 0;
 }
@@ -262,6 +288,7 @@ void Tdef::shutdown() {
   // The measurement windows first, then the main window, then the dialogs.
   Tdiaxn_n0::set_defaults_dialog(nullptr);
   f_tck_.reset();
+  free_spectrogram_window();
   f_puls_.reset();
   fmain_.reset();
   f_ports.reset();

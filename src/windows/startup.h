@@ -20,6 +20,7 @@ namespace orv {
 class D2xxBackend;
 class PortKit;
 class Tdef;
+class Tf_gwbs;
 class Tfmain;
 class Tf_puls;
 class Tf_tck;
@@ -79,6 +80,8 @@ class Tdef : public QWidget {
   Tfmain* fmain() { return fmain_.get(); }
   Tf_tck* f_tck() { return f_tck_.get(); }
   Tf_puls* f_puls() { return f_puls_.get(); }
+  // The spectrogram window ("time course"), from step 8 to the shutdown.
+  Tf_gwbs* gwbs() { return gwbs_.get(); }
   o_flodat& flodat() { return flodat_; }
   o_flosimul& flosimul() { return flosimul_; }
   const std::string& usb_backend() const { return usb_backend_; }
@@ -90,6 +93,8 @@ class Tdef : public QWidget {
  private:
   void progress(int percent);
   void fail_startup(const std::string& detail);
+  void create_spectrogram_window();
+  void free_spectrogram_window();
 
   StartupOptions options_;
   std::unique_ptr<MeasurementState> st_;
@@ -110,6 +115,7 @@ class Tdef : public QWidget {
   std::unique_ptr<Tfmain> fmain_;
   // The measurement windows, freed before the main window.
   std::unique_ptr<Tf_tck> f_tck_;
+  std::unique_ptr<Tf_gwbs> gwbs_;
   std::unique_ptr<Tf_puls> f_puls_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;

@@ -1,32 +1,17 @@
 #include "windows/window_placement.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
+#include "components/autoform.h"
+#include "components/window_geometry.h"
+
 namespace orv {
 
-namespace {
-
-std::function<PanelRect()>& area_source() {
-  static std::function<PanelRect()> source;
-  return source;
-}
-
-}  // namespace
-
-PanelRect available_area(const QWidget* w) {
-  if (area_source()) return area_source()();
-  QScreen* s = w ? w->screen() : nullptr;
-  if (!s) s = QGuiApplication::primaryScreen();
-  if (!s) return {};
-  const QRect r = s->availableGeometry();
-  return {r.x(), r.y(), r.width(), r.height()};
-}
-
-void set_available_area_source(std::function<PanelRect()> source) {
-  area_source() = std::move(source);
+PanelRect available_area() {
+  const WinRect a = current_screen().available();
+  return {a.left, a.top, a.width, a.height};
 }
 
 bool window_system_places_windows() {
@@ -44,12 +29,24 @@ int32_t minimum_frame_height(const QWidget* w) {
 
 void apply_window_target(QWidget* w, const WindowTarget& t) {
   if (!w || !t.apply) return;
-  // The target is a frame rectangle; resize takes the client size, move the frame position.
-  const int extra_w = w->frameGeometry().width() - w->width();
-  const int extra_h = w->frameGeometry().height() - w->height();
-  const QSize size(std::max(1, t.frame.width - extra_w), std::max(1, t.frame.height - extra_h));
+  const WinRect frame = fit_frame({t.frame.left, t.frame.top, t.frame.width, t.frame.height},
+                                  current_screen().available());
+  auto* form = qobject_cast<TFautoform*>(w);
+  if (form && t.move) {
+    form->place([frame](const FrameMargins& m) { return client_of(frame, m); });
+    return;
+  }
+  FrameMargins m;
+  if (form) {
+    m = form->frame_margins();
+  } else {
+    const QRect f = w->frameGeometry(), g = w->geometry();
+    m = {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+  }
+  const WinRect c = client_of(frame, m);
+  const QSize size(std::max(1, c.width), std::max(1, c.height));
   if (w->size() != size) w->resize(size);
-  const QPoint pos(t.frame.left, t.frame.top);
+  const QPoint pos(frame.left, frame.top);
   if (t.move && w->pos() != pos) w->move(pos);
 }
 

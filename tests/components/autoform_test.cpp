@@ -192,6 +192,17 @@ TEST_F(AutoformTest, OffScreenPositionsArePulledBackTo10) {
   EXPECT_EQ(f.y(), 1059);
 }
 
+TEST_F(AutoformTest, StoredSizeIsFittedIntoTheAvailableArea) {
+  // A screen with a 30-pixel panel at the top; a size no screen has.
+  set_screen_source([] { return ScreenInfo{1280, 800, 1, {0, 30, 1280, 770}}; });
+  write_keys({{"left", "0"}, {"top", "0"}, {"width", "100000"}, {"height", "100000"}});
+  SampleForm f;
+  EXPECT_EQ(f.geometry(), QRect(0, 30, 1280, 770));
+  write_keys({{"left", "1100"}, {"top", "700"}, {"width", "400"}, {"height", "300"}});
+  SampleForm g;
+  EXPECT_EQ(g.geometry(), QRect(880, 500, 400, 300)) << "moved inside, size kept";
+}
+
 TEST_F(AutoformTest, MissingKeysKeepTheCreatedValues) {
   write_keys({{"cb_norm_checked", "1"}});
   SampleForm f;

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMouseEvent>
+#include <fstream>
 #include <limits>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "analysis/rounding.h"
 #include "components/diax.h"
@@ -481,6 +485,45 @@ TEST(DiaxLocale, DecimalCommaLocaleReachesTheYNumbersAndTheRuler) {
   EXPECT_EQ(dia.format_y_number(2.5), " 2,5");
   EXPECT_EQ(ruler_text(RulerState{}, dia.decimal_separator()), " \u0394x= 0,00\r \u0394y= 0,00");
   EXPECT_EQ(format_x_number(-0.05, 2), "-0.05") << "x numbers keep the point";
+}
+
+// A diagram far larger than any screen (a stored window size of 100000 x 100000): when its
+// images cannot be allocated, drawing skips them instead of writing through a null image.
+TEST(DiaxMemory, ImagesThatCannotBeAllocatedAreNotDrawnInto) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an address-space limit is not usable under the sanitizers";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "an address-space limit is not usable under the sanitizers";
+#endif
+#endif
+  TDiax dia;
+  dia.Daten(1).set_visible(true);
+  dia.Daten(1).set_Punktanzahl(3);
+  dia.Daten(1).y_values[1] = 50;
+  dia.resize(12000, 12000);  // 576 MB per image: one fits under the limit below, two do not
+  long pages = 0;
+  {
+    std::ifstream statm("/proc/self/statm");
+    statm >> pages;
+  }
+  ASSERT_GT(pages, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (900ull << 20);
+  if (old.rlim_cur != RLIM_INFINITY && old.rlim_cur < tight.rlim_cur) tight.rlim_cur = old.rlim_cur;
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  dia.draw_now();
+  dia.draw_now();
+  const QSize canvas = dia.canvas().size();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+  EXPECT_TRUE(canvas.isEmpty()) << "no half-made pair of images is kept";
+  // Back to a sensible size, the diagram draws again.
+  dia.resize(320, 240);
+  dia.draw_now();
+  EXPECT_EQ(dia.canvas().size(), QSize(dia.datenboxwidth(), dia.datenboxheight()));
 }
 
 }  // namespace

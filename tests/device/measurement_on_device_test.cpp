@@ -2,6 +2,7 @@
 // parallel port: the same loop as the simulation, the blocks from the device link.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "analysis/analysis_params.h"
@@ -12,6 +13,7 @@
 #include "run/run_control.h"
 #include "run/run_fakes.h"
 #include "shell/clock.h"
+#include "support/synth_recording.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -20,7 +22,7 @@ namespace {
 class MeasurementOnDeviceTest : public ::testing::Test {
  protected:
   void make(int32_t connection, EmulatorConfig usb_cfg = {}, LptEmulatorSetup lpt_setup = {}) {
-    usb_cfg.use_synthetic = true;
+    if (usb_cfg.recording_path.empty()) usb_cfg.use_synthetic = true;
     usb = std::make_unique<EmulatedD2xx>(usb_cfg);
     lpt = make_port_kit("emulator", lpt_setup);
     transfer =
@@ -114,6 +116,45 @@ TEST_F(MeasurementOnDeviceTest, FaultyParallelPortSwitchesToSimulationAtStart) {
   EXPECT_EQ(st->runs, 3);
   ASSERT_FALSE(host.boxes.boxes.empty());
   EXPECT_EQ(host.boxes.boxes[0].text, "no connection to device,\rswitched to simulation!");
+}
+
+// Both emulated devices send the same recording at the same level: the intensity and f-max
+// they give agree within 10 %. Without a recording named, both send the bundled one.
+TEST_F(MeasurementOnDeviceTest, BothEmulatorsSendTheSameRecordingAtTheSameLevel) {
+  const std::string rec = dir.file("flow.floraw");
+  SynthParams p;
+  p.duration_s = 4;
+  test::write_synth_recording(rec, p, 48);
+  EmulatorConfig usb_cfg;
+  usb_cfg.recording_path = rec;
+  make(connection_usb, usb_cfg);
+  measure(30);
+  ASSERT_FALSE(st->simulation);
+  const double usb_intensity = st->win_intensity.median, usb_fmax = st->win_fmax.median;
+
+  control.reset();  // the link goes before the devices it uses
+  transfer.reset();
+  st = std::make_unique<MeasurementState>();
+  LptEmulatorSetup lpt_setup;
+  lpt_setup.recording_path = rec;
+  make(connection_lpt, {}, lpt_setup);
+  measure(30);
+  ASSERT_FALSE(st->simulation);
+  const double lpt_intensity = st->win_intensity.median, lpt_fmax = st->win_fmax.median;
+
+  ASSERT_GT(usb_intensity, 0);
+  EXPECT_NEAR(lpt_intensity, usb_intensity, 0.1 * usb_intensity);
+  EXPECT_NEAR(lpt_fmax, usb_fmax, 0.1 * usb_fmax);
+
+  const std::string bundled = emulator_recording("", false);
+  EXPECT_EQ(std::filesystem::path(bundled).filename(), "simul.floraw");
+  auto kit = make_port_kit("emulator");
+  auto* epp = dynamic_cast<EmulatedEppKit*>(kit.get());
+  ASSERT_NE(epp, nullptr);
+  ASSERT_NE(epp->signal(), nullptr);
+  if (std::filesystem::exists(bundled)) {
+    EXPECT_TRUE(epp->signal()->from_recording()) << "the parallel port sends the recording too";
+  }
 }
 
 }  // namespace

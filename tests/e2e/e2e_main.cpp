@@ -1,5 +1,5 @@
 // Entry of the end-to-end tests: a real QApplication on the display the test runs under
-// (xvfb-run gives a virtual X server), then GoogleTest.
+// (with_xvfb.sh gives each case a virtual X server of its own), then GoogleTest.
 #include <gtest/gtest.h>
 #include <QApplication>
 

@@ -21,6 +21,7 @@
 #include "windows/diagram_defaults_dialog.h"
 #include "windows/pulse_window.h"
 #include "windows/section_window.h"
+#include "windows/spectrogram_window.h"
 
 namespace orv::test {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
   EXPECT_TRUE(main->gb_windows->isVisible());
   EXPECT_TRUE(main->cb_tc->isVisible());
   EXPECT_TRUE(main->cb_pulse->isVisible());
-  EXPECT_FALSE(main->cb_gwb->isVisible()) << "no spectrogram window in this program yet";
+  EXPECT_TRUE(main->cb_gwb->isVisible());
   EXPECT_FALSE(tck().isVisible());
   EXPECT_FALSE(puls().isVisible());
   EXPECT_TRUE(main->cb_wposition->isChecked());
@@ -101,6 +102,21 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
   EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
   EXPECT_TRUE(main->cb_pulse->isChecked());
 
+  // All three: a third of the width each, the spectrogram at the left, the pulse window at the
+  // right, the section window in between (with the pixels the division leaves).
+  tick(main->cb_tc);
+  tick(main->cb_gwb);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  EXPECT_TRUE(main->cb_gwb->isChecked());
+  EXPECT_EQ(def->gwbs()->frameGeometry(), QRect(0, main_h, 426, below));
+  EXPECT_EQ(tck().frameGeometry(), QRect(426, main_h, 428, below));
+  EXPECT_EQ(puls().frameGeometry(), QRect(854, main_h, 426, below));
+  tick(main->cb_gwb);
+  tick(main->cb_tc);
+  EXPECT_FALSE(def->gwbs()->isVisible());
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
+
   // Free positions: nothing moves any more.
   tick(main->cb_wposition);
   EXPECT_FALSE(main->cb_wposition->isChecked());
@@ -111,10 +127,14 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
 
 TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
   start();
+  tick(main->cb_gwb);
   tick(main->cb_tc);
   tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  EXPECT_EQ(tck().frameGeometry().width(), 428);  // "fixed": a third of the screen each
+  EXPECT_EQ(puls().frameGeometry().width(), 426);
   // The recording's 20 s in fake time: the replay is paced on the test's clock.
   FakeClock clock;
   ScopedClock use_clock(clock);
@@ -146,7 +166,8 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
   std::filesystem::create_directories(dir.file("export"));
   chosen_file = QString::fromStdString(dir.file("export/run1.jpg"));
   main->b_jpgClick();
-  for (const char* name : {"run1_Orvanta.jpg", "run1_10 sec section.jpg", "run1_pulse.jpg"})
+  for (const char* name :
+       {"run1_Orvanta.jpg", "run1_10 sec section.jpg", "run1_pulse.jpg", "run1_time course.jpg"})
     EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("export/") + name))) << name;
   // Only the start-up warning: no error during the run.
   EXPECT_EQ(notifier.boxes.size(), 1u);
@@ -264,7 +285,7 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) 
   tick(main->cb_wposition);
   tck().move(120, 330);
   tck().resize(500, 300);
-  puls().move(700, 350);
+  puls().move(600, 350);
   ASSERT_TRUE(wait_for([&] { return tck().pos() == QPoint(120, 330); }, 5000));
   const QRect tck_free = tck().geometry();
   const QRect puls_free = puls().geometry();

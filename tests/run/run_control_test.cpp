@@ -155,6 +155,36 @@ TEST_F(RunControlTest, OverdueBlocksAreCountedWhenProcessingIsSlowerThanRealTime
   EXPECT_EQ(played(), (std::vector<double>{100, 101, 102, 103, 104, 100})) << "none skipped";
 }
 
+// A modal dialog open for 8 s inside the event processing of pass 3: the status says the
+// measurement is held, and the blocks of those 8 s count as lost (about 97 at 82 ms), in
+// simulation and on a device.
+TEST_F(RunControlTest, BlocksMissedWhileAModalDialogHoldsTheLoopAreCountedAsLost) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "device" : "simulation");
+    write_recording(env.simdat, 14);
+    st->simulation = !device;
+    transport.device_answers = device;
+    std::string status_while_held;
+    host.event_calls = 0;
+    host.on_events = [&] {
+      if (host.event_calls == 3) {
+        control->set_held(true, "Status: held (dialog open)");
+        EXPECT_TRUE(control->held());
+        status_while_held = control->view().status[0];
+        clock.advance_ms(8000);
+        control->set_held(false, "");
+      }
+      if (host.event_calls == 6) control->b_startClick();
+    };
+    control->b_startClick();
+    EXPECT_EQ(status_while_held, "Status: held (dialog open)");
+    EXPECT_FALSE(control->held());
+    EXPECT_EQ(st->runs, 6);
+    EXPECT_GE(st->runs_lost, 96);
+    EXPECT_LE(st->runs_lost, 98);
+  }
+}
+
 // Fake time in which reading one chosen simulated block takes read_ms: the clock notices the
 // read by the simulation file's position moving on.
 class SlowReadClock final : public ClockSource {

@@ -8,6 +8,8 @@
 
 #include "analysis/analysis_params.h"
 #include "run/block_files.h"
+#include "run/gwb_image.h"
+#include "run/gwb_rules.h"
 #include "run/measurement_state.h"
 #include "run/run_control.h"
 #include "run/synth.h"
@@ -53,6 +55,71 @@ TEST(RunLoopAllocation, APassAllocatesNothing) {
   control->b_startClick();
   ASSERT_EQ(st->runs, 40);
   EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
+}
+
+// The spectrogram feed as the window runs it, without the screen: the column from -F to +F,
+// both tracks, the engine's column and the view of a 1000 x 500 data box.
+class EngineSpectrogram : public SpectrogramFeed {
+ public:
+  explicit EngineSpectrogram(MeasurementState& st) : st_(st) {}
+  void reset() override {
+    gi.flip = true;
+    bins = gwb_bins(st_, 8000.0f);
+    gi.gi_set_scale(bins.rows, 16000.0f / bins.rows, -8000.0f, 2048.0f * 2500.0f, 0, 0);
+    gi.gi_resize(500, 100, 20);
+  }
+  void add_column(const MeasurementState& st, float pass_time_ms) override {
+    gi.gi_set_track(1, static_cast<float>(st.fmean_hz));
+    gi.gi_set_track(2, static_cast<float>(st.fmax_hz));
+    gi.gi_add(st.spec_raw.data() + bins.i_neg, bins.rows + 1, pass_time_ms);
+    gi.gi_view(false, 1000, 500, 8000, -8000, 10000, 0);
+  }
+  TGwbImage gi;
+  GwbBins bins;
+
+ private:
+  MeasurementState& st_;
+};
+
+class EngineHost : public test::FakeRunHost {
+ public:
+  explicit EngineHost(MeasurementState& st) : feed(st) {}
+  SpectrogramFeed* spectrogram() override { return &feed; }
+  EngineSpectrogram feed;
+};
+
+TEST(RunLoopAllocation, TheSpectrogramFeedAllocatesNothing) {
+  test::TempDir dir;
+  FakeClock clock;
+  ScopedClock use_clock(clock);
+  auto st = std::make_unique<MeasurementState>();
+  st->simulation = true;
+  AnalysisParams params;
+  auto host = std::make_unique<EngineHost>(*st);
+  host->with_windows = false;
+  test::FakeTransport transport(*st);
+  test::FakeEnvironment env;
+  env.simdat = dir.file("rec.floraw");
+  env.ini = dir.path().string();
+  o_flodat flodat;
+  o_flosimul flosimul;
+  auto control = std::make_unique<RunControl>(*st, params, *host, transport, flodat, flosimul, env);
+  test::write_synth_recording(env.simdat, SynthParams{}, 20);
+
+  long counted = -1;
+  host->on_events = [&] {
+    if (host->event_calls == 5) test::start_counting_allocations();
+    if (host->event_calls == 60) {
+      counted = test::stop_counting_allocations();
+      control->b_startClick();
+    }
+  };
+  control->b_startClick();
+  ASSERT_EQ(st->runs, 60);
+  // The history grew past its first 100 columns (by 100 at a time) while counting.
+  EXPECT_GT(host->feed.gi.history_width(), 100);
+  EXPECT_GT(host->feed.gi.view_x(), 0);
+  EXPECT_EQ(counted, 0) << "heap allocations in 55 passes";
 }
 
 // The core of the measurement windows as the run loop feeds them: the 10-second section and the

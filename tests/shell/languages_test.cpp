@@ -37,6 +37,17 @@ TEST(Languages, RowsInGermanEnglishAndTheEmptyColumn) {
   }
 }
 
+// The notices of a refused close and of a held measurement exist in both languages; the empty
+// column shows them in English rather than not at all.
+TEST(Languages, RefusedCloseAndHeldMeasurement) {
+  EXPECT_EQ(lang_text(LangRow::close_refused, 1), "Bitte erst die Messung beenden");
+  EXPECT_EQ(lang_text(LangRow::close_refused, 2), "Please stop the measurement first");
+  EXPECT_EQ(lang_text(LangRow::close_refused, 3), "Please stop the measurement first");
+  EXPECT_EQ(lang_text(LangRow::held, 1), "Status: angehalten (Dialog offen)");
+  EXPECT_EQ(lang_text(LangRow::held, 2), "Status: held (dialog open)");
+  EXPECT_EQ(lang_text(LangRow::held, 3), "Status: held (dialog open)");
+}
+
 TEST(Languages, FollowTheStoredLanguage) {
   test::TempDir dir;
   const std::string ini = dir.file("s.nwi");

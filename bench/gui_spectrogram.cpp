@@ -1,0 +1,118 @@
+// The spectrogram's costs: one block into the image engine and the view of a 1000 x 500 data
+// box (1310 spectrum rows into a 500-row history), and a change of level and width on a full
+// history of 16384 x 500 columns, which only swaps the colour table (the engine alone and the
+// frame with the view shown on its diagram). Runs offscreen unless a platform is chosen.
+#include <benchmark/benchmark.h>
+#include <QApplication>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "analysis/analysis_params.h"
+#include "components/diaxn.h"
+#include "components/gwb_bitmap.h"
+#include "components/valuewins.h"
+#include "run/gwb_image.h"
+#include "run/measurement_state.h"
+#include "shell/settings.h"
+#include "windows/spectrogram_frame.h"
+
+namespace {
+
+// A spectrum column of 1311 values: a flow band up to a pulsating f-max over noise.
+std::vector<double> column(int k) {
+  std::vector<double> c(1311);
+  const int edge = 655 + 60 + static_cast<int>(140 * std::fabs(std::sin(k * 0.32)));
+  for (int j = 0; j < 1311; ++j)
+    c[static_cast<size_t>(j)] = (j > 660 && j < edge) ? 400 : 3 + j % 7;
+  return c;
+}
+
+std::unique_ptr<orv::TGwbImage> engine(orv::GwbWidthMode mode, int width) {
+  auto g = std::make_unique<orv::TGwbImage>();
+  g->width_mode = mode;
+  g->flip = true;
+  g->gi_resize(500, width, 20);
+  g->gi_set_scale(1310, 16000.0f / 1310, -8000, 2048.0f * 2500.0f, 0, 0);
+  return g;
+}
+
+void BM_AddAndView(benchmark::State& state) {
+  auto g = engine(orv::GwbWidthMode::max, 100);
+  std::vector<std::vector<double>> cols;
+  for (int k = 0; k < 64; ++k) cols.push_back(column(k));
+  g->gi_view(true, 1000, 500, 8000, -8000, 10000, 0);
+  size_t k = 0;
+  for (auto _ : state) {
+    g->gi_set_track(1, 500);
+    g->gi_set_track(2, 1500);
+    g->gi_add(cols[k % cols.size()].data(), 1311, 82);
+    g->gi_view(false, 1000, 500, 8000, -8000, 10000, 0);
+    ++k;
+  }
+  state.SetLabel("1310 rows -> 500, view 1000x500, 82 ms per block");
+}
+BENCHMARK(BM_AddAndView)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The engine's share of a level/width change: the working palette and the view's table.
+void BM_LevelWidthTable(benchmark::State& state) {
+  auto g = engine(orv::GwbWidthMode::fix, 16384);
+  const auto c = column(3);
+  g->gi_add(c.data(), 1311, 16384.0 * 20);  // dropped: longer than 2 s
+  for (int k = 0; k < 16384 / 100 + 1; ++k) g->gi_add(c.data(), 1311, 2000);
+  if (g->pos() != 16384 && !g->wrapped()) std::abort();
+  g->gi_view(true, 1000, 500, 8000, -8000, 10000, 0);
+  orv::GwbViewImage img;
+  img.wrap(g->view());
+  int level = 0;
+  for (auto _ : state) {
+    level = (level + 7) % 60;
+    g->scales.cs_select(1, 40, level);
+    img.set_colour_table(g->scales.argb_table());
+    benchmark::DoNotOptimize(img.image().color(100));
+  }
+  state.SetLabel("history 16384x500");
+}
+BENCHMARK(BM_LevelWidthTable)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// The whole change as the frame does it: palette, table, the view shown through the table on
+// the diagram's canvas, the colour bar asked to repaint.
+void BM_LevelWidthFrame(benchmark::State& state) {
+  orv::reset_settings();
+  auto st = std::make_unique<orv::MeasurementState>();
+  orv::Tfr_gwb fr(*st, nullptr, QStringLiteral("fr_gwb"));
+  fr.resize(1060, 640);
+  fr.frame_init();
+  fr.rg_mode->set_itemindex(0);
+  fr.ev_gwx->set_value(16384);
+  fr.frame_set_scale(1310, 16000.0f / 1310, -8000, 2048.0f * 2500.0f, 0, 0);
+  fr.show();
+  QCoreApplication::processEvents();
+  const auto c = column(5);
+  for (int k = 0; k < 16384 / 100 + 1; ++k) fr.frame_add(c.data(), 1311, 2000);
+  fr.frame_redraw(true);
+  QCoreApplication::processEvents();
+  int level = 0;
+  for (auto _ : state) {
+    level = (level + 7) % 60;
+    fr.ev_gw->set_val1(level);  // fires the change
+  }
+  state.counters["history_columns"] = fr.engine().history_width();
+  state.counters["view_w"] = fr.engine().view().width;
+  state.counters["view_h"] = fr.engine().view().height;
+}
+BENCHMARK(BM_LevelWidthFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

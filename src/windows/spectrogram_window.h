@@ -1,0 +1,61 @@
+#pragma once
+// Tf_gwbs: the spectrogram window ("time course"). It embeds the spectrogram frame, feeds it one
+// column of the current spectrum (-F .. +F) per block with the block's f-mean and f-max as
+// tracks, and keeps the frame's scale in step with the evaluation limit F. It is created at
+// start-up and lives to the end; it receives blocks also while hidden.
+#include <functional>
+
+#include "components/autoform.h"
+#include "run/gwb_rules.h"
+#include "run/run_host.h"
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class Tcb;
+class Tfr_gwb;
+class TNavi_n0;
+
+class Tf_gwbs : public TFautoform, public SpectrogramFeed {
+  Q_OBJECT
+ public:
+  Tf_gwbs(MeasurementState& st, const AnalysisParams& params, QWidget* parent = nullptr);
+  ~Tf_gwbs() override;
+
+  // Configures the frame for the current F; reset_size also resizes and clears the image.
+  void gwbs_setup(bool reset_size);
+  // One block: a spectrum (16385 values) and the time since the previous block in ms.
+  void gwbs_add(const double* spectrum, double dt_ms);
+
+  // SpectrogramFeed: the measurement reset is a full set-up; a column from the spectrum the
+  // "smoothed" check box chooses.
+  void reset() override { gwbs_setup(true); }
+  void add_column(const MeasurementState& st, float pass_time_ms) override;
+
+  void fr_gwbDiaNavXClick(TNavi_n0* bar, int32_t button, bool& change);
+  void fr_gwbDiaNavYClick(TNavi_n0* bar, int32_t button, bool& change);
+  void fr_gwbDiaDatenMouseDown(int x, int y);
+
+  // FormClose: the main window updates its window check boxes.
+  std::function<void()> on_close;
+
+  const GwbBins& bins() const { return bins_; }
+
+  Tfr_gwb* fr_gwb;
+  Tcb* cb_smoothed;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void set_track_colours();
+
+  MeasurementState& st_;
+  const AnalysisParams& params_;
+  GwbBins bins_;
+  float f_lower_ = 0, f_upper_ = 0;
+};
+
+}  // namespace orv

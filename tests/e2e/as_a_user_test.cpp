@@ -1,0 +1,319 @@
+// The program as a lab user runs it: the main window shown by the start-up as for a user (the
+// start-up waits until it closes), every command given with window-system input events. The
+// parameter dialogs take input while the main window runs, also while measuring; a file
+// dialog comes above them; closing while measuring says why; the expert switch rescales the
+// spectrum at once; the main window's frame lies inside the available screen area.
+// With ORVANTA_E2E_WM=1 (run under openbox by tests/e2e/with_openbox.sh) the stacking of the
+// windows is that of a real window manager.
+#include <QApplication>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolTip>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "analysis/analysis_params.h"
+#include "components/collapse_panel.h"
+#include "components/valuewins.h"
+#include "program_fixture.h"
+#include "user_input.h"
+#include "windows/dialog_wiring.h"
+#include "windows/doppler_params.h"
+#include "windows/measurement_params.h"
+
+namespace orv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool under_window_manager() {
+  const char* v = std::getenv("ORVANTA_E2E_WM");
+  return v && std::string(v) == "1";
+}
+
+class AsAUser : public ProgramTest {
+ protected:
+  void SetUp() override {
+    StartupOptions o = options();
+    install_dialogs(o);
+    reset_settings();
+    def = std::make_unique<Tdef>(o);
+    ASSERT_TRUE(def->created());
+    ASSERT_TRUE(def->check_system());
+    main = def->fmain();
+    p3 = static_cast<Tf_param3*>(def->f_param3.get());
+    dop = static_cast<Tf_paradopp*>(def->f_paradopp.get());
+    ASSERT_NE(p3, nullptr);
+    ASSERT_NE(dop, nullptr);
+  }
+
+  // Shows the main window as the program does and runs the user's script inside; the script
+  // ends with the main window still open, the helper then exits with the "exit" button.
+  void run_as_user(const std::function<void()>& script) {
+    bool exited = false;
+    QTimer::singleShot(0, main, [&] {
+      if (!QTest::qWaitForWindowExposed(main)) {
+        ADD_FAILURE() << "the main window was not shown";
+      } else {
+        script();
+      }
+      EXPECT_FALSE(st().running) << "the script left a measurement running";
+      user_click(main->b_exit);
+      exited = !main->isVisible();
+      if (!exited) main->done(QDialog::Rejected);  // never hang the suite
+    });
+    def->exec_main();  // returns once the main window has closed, after the shutdown
+    EXPECT_TRUE(exited);
+    main = nullptr;  // freed by the shutdown
+  }
+
+  // Starts a measurement with a click on "Start" and runs step(pass) after every pass until it
+  // returns true; the step (or, after max_passes, this helper) stops it with a click on "stop".
+  void measure(const std::function<bool(int)>& step, int max_passes = 300) {
+    int pass = 0;
+    bool stopping = false;
+    main->on_events = [&] {
+      if (stopping || !st().running) return;
+      ++pass;
+      if (step(pass) || pass >= max_passes) {
+        EXPECT_LT(pass, max_passes) << "the script did not finish";
+        stopping = true;
+        user_click(main->b_start);  // "stop"
+      }
+    };
+    user_click(main->b_start);  // the run loop runs in here until the stop
+    main->on_events = nullptr;
+    EXPECT_FALSE(st().running) << "the stop click did not stop the measurement";
+  }
+
+  // Makes the main window the active one, for its keyboard shortcuts.
+  void activate_main() {
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+  }
+
+  Tf_param3* p3 = nullptr;
+  Tf_paradopp* dop = nullptr;
+};
+
+TEST_F(AsAUser, IncidentAngleTypedWhileMeasuringChangesTheSpeedAndCloseCloses) {
+  QString speed_before, speed_after, angle_after;
+  bool closed = false;
+  run_as_user([&] {
+    user_click(main->b_param3);
+    ASSERT_TRUE(p3->isVisible());
+    // The preselection "30°" and back to "15°" by clicking the radio buttons.
+    const auto on_indicator = [](QWidget* b) { return QPoint(7, b->height() / 2); };
+    user_click(p3->rg_ewinkel->button(1), on_indicator(p3->rg_ewinkel->button(1)));
+    EXPECT_DOUBLE_EQ(p3->ev_ewinkel->value(), 30);
+    user_click(p3->rg_ewinkel->button(0), on_indicator(p3->rg_ewinkel->button(0)));
+    EXPECT_DOUBLE_EQ(p3->ev_ewinkel->value(), 15);
+    int typed_at = 0;
+    measure([&](int pass) {
+      if (pass < 4) return false;
+      if (typed_at == 0) {
+        speed_before = main->sv_speed->value_text();
+        user_type(p3->ev_ewinkel, QStringLiteral("30"));
+        typed_at = pass;
+        return false;
+      }
+      // The next block.
+      speed_after = main->sv_speed->value_text();
+      angle_after = main->sv_angle->value_text();
+      user_click(p3->b_close);
+      closed = !p3->isVisible();
+      return true;
+    });
+  });
+  EXPECT_NE(speed_before, speed_after) << speed_before.toStdString();
+  EXPECT_FALSE(speed_after.isEmpty());
+  EXPECT_EQ(angle_after, QStringLiteral("30.0"));
+  EXPECT_TRUE(closed) << "\"Close\" closes the dialog";
+  // Stored at the exit as typed.
+  EXPECT_DOUBLE_EQ(def->params().ev_ewinkel, 30);
+}
+
+TEST_F(AsAUser, DopplerDialogInExpertModeTakesInputAndCloses) {
+  float f_upper_after = 0;
+  double x_max_after = 0;
+  bool closed = false;
+  run_as_user([&] {
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(st().koenner);
+    ASSERT_TRUE(main->b_paramdoppler->isVisible());
+    int typed_at = 0;
+    measure([&](int pass) {
+      if (pass == 2) {
+        user_click(main->b_paramdoppler);  // opened while measuring: "Start" closes it
+        EXPECT_TRUE(dop->isVisible());
+        EXPECT_TRUE(dop->cp_koenner->isVisible());
+        return false;
+      }
+      if (pass < 4) return false;
+      if (typed_at == 0) {
+        user_type(dop->ev_fnoise, QStringLiteral("5000"));
+        typed_at = pass;
+        return false;
+      }
+      f_upper_after = def->params().f_upper;
+      x_max_after = main->pia_fft->x_Achse().Maximum();
+      user_click(dop->b_close);
+      closed = !dop->isVisible();
+      return true;
+    });
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(st().koenner);
+  });
+  EXPECT_FLOAT_EQ(f_upper_after, 5000);
+  EXPECT_LE(x_max_after, 5000) << "the spectrum keeps inside the new limit at the next block";
+  EXPECT_TRUE(closed);
+}
+
+// Both parameter dialogs open, "Export JPG" during a measurement: the save dialog comes above
+// them with its file-name field usable, the status says the measurement is held, the blocks
+// missed meanwhile are counted, and the pictures are written once a name is typed.
+TEST_F(AsAUser, FileDialogComesAboveTheOpenToolWindows) {
+  const fs::path out = dir.path() / "pics";
+  fs::create_directories(out);
+  main->choose_file = nullptr;  // the real file dialog
+  QString status_while_open;
+  bool name_field_on_top = false, dialog_on_top = false;
+  int lost_before = -1, lost_after = -1;
+  run_as_user([&] {
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);  // status bar shown
+    measure([&](int pass) {
+      if (pass == 2) {
+        user_click(main->b_param3);
+        user_click(main->b_paramdoppler);
+        return false;
+      }
+      if (pass < 5) return false;
+      if (lost_before >= 0) {
+        // The pass after the dialog: the blocks missed meanwhile are counted now.
+        lost_after = st().runs_lost;
+        return true;
+      }
+      lost_before = st().runs_lost;
+      QTimer::singleShot(0, main, [&] {
+        QFileDialog* fd = nullptr;
+        EXPECT_TRUE(wait_for([&] {
+          for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) fd = d;
+          return fd && QTest::qWaitForWindowExposed(fd, 100);
+        }));
+        if (!fd) return;
+        QTest::qWait(under_window_manager() ? 1500 : 1000);  // the user looks for a while
+        status_while_open = main->status_panel[0]->text();
+        auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+          fd->reject();
+          return;
+        }
+        const QPoint mid = name->mapToGlobal(name->rect().center());
+        name_field_on_top = QApplication::widgetAt(mid) == name;
+        dialog_on_top =
+            QGuiApplication::topLevelAt(fd->mapToGlobal(fd->rect().center())) == fd->windowHandle();
+        user_type(name, QString::fromStdString((out / "lab.jpg").string()));
+        if (fd->isVisible()) fd->reject();  // never leave it open
+      });
+      user_click(main->b_jpg);  // modal: returns when the dialog has closed
+      return false;
+    });
+    user_click(p3->b_close);
+    user_click(dop->b_close);
+    EXPECT_FALSE(p3->isVisible());
+    EXPECT_FALSE(dop->isVisible());
+  });
+  EXPECT_TRUE(dialog_on_top) << "the file dialog is the top window at its centre";
+  EXPECT_TRUE(name_field_on_top) << "nothing covers its file-name field";
+  EXPECT_EQ(status_while_open, QStringLiteral("Status: held (dialog open)"));
+  EXPECT_GE(lost_after - lost_before, 8) << "about a second of blocks (82 ms each) missed";
+  EXPECT_TRUE(fs::exists(out / "lab_Orvanta.jpg"));
+  EXPECT_TRUE(fs::exists(out / "lab_parameter.jpg"));
+  EXPECT_TRUE(fs::exists(out / "lab_doppler parameter.jpg"));
+}
+
+TEST_F(AsAUser, ClosingWhileMeasuringSaysWhyAndTheExpertSwitchRescalesAtOnce) {
+  QString refused_by_title_bar, refused_by_key;
+  bool still_open = false;
+  double y_max_expert = 0, y_max_normal = 0;
+  std::string label_normal;
+  bool q_visible_expert = false, q_visible_normal = true;
+  run_as_user([&] {
+    activate_main();
+    measure([&](int pass) {
+      if (pass < 4) return false;
+      main->close();  // the title bar's close button
+      refused_by_title_bar = main->refused_close_text();
+      activate_main();
+      user_key(main, Qt::Key_X, Qt::ControlModifier);
+      refused_by_key = main->refused_close_text();
+      still_open = main->isVisible();
+      EXPECT_TRUE(QToolTip::isVisible());
+      // Expert mode on and off between two blocks.
+      user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+      y_max_expert = main->pia_fft->y_Achse().Maximum();
+      q_visible_expert = main->pia_org->Daten(2).visible();
+      user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+      y_max_normal = main->pia_fft->y_Achse().Maximum();
+      label_normal = main->pia_fft->y_Achse().achslabel();
+      q_visible_normal = main->pia_org->Daten(2).visible();
+      return true;
+    });
+  });
+  EXPECT_EQ(refused_by_title_bar, QStringLiteral("Please stop the measurement first"));
+  EXPECT_EQ(refused_by_key, QStringLiteral("Please stop the measurement first"));
+  EXPECT_TRUE(still_open);
+  EXPECT_LE(y_max_expert, 1.5) << "the cumulative curve (0 ... 1) on its own y axis";
+  EXPECT_TRUE(q_visible_expert);
+  EXPECT_GT(y_max_normal, 1.5) << "the spectrum in mV again";
+  EXPECT_EQ(label_normal, "Doppler amplitude spectrum [mV]");
+  EXPECT_FALSE(q_visible_normal);
+}
+
+TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
+  QRect frame, available;
+  QSize shrunk;
+  run_as_user([&] {
+    // Placed when shown; under a window manager the frame arrives a little later.
+    wait_for([&] { return main->windowHandle()->frameMargins().top() > 0; },
+             under_window_manager() ? 3000 : 200);
+    QTest::qWait(200);
+    frame = main->frameGeometry();
+    available = main->screen()->availableGeometry();
+    main->resize(300, 200);
+    shrunk = main->size();
+    // In expert mode while measuring the button bar holds the most buttons: at the least size
+    // none of them overlaps another.
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    measure([&](int pass) {
+      if (pass < 2) return false;
+      main->resize(300, 200);
+      QTest::qWait(50);
+      std::vector<QWidget*> shown;
+      for (QObject* o : main->p_buttons->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) shown.push_back(w);
+      for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+          EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+              << shown[i]->objectName().toStdString() << " / "
+              << shown[j]->objectName().toStdString();
+      return true;
+    });
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  });
+  EXPECT_TRUE(available.contains(frame))
+      << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  EXPECT_GE(shrunk.width(), 800);
+  EXPECT_GE(shrunk.height(), 520);
+}
+
+}  // namespace
+}  // namespace orv::test
