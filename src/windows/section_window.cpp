@@ -1,5 +1,7 @@
 #include "windows/section_window.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +24,16 @@ Tsv* index_field(QWidget* parent, const char* name, const char* heading) {
   sv->set_proz(60);
   sv->setMinimumHeight(20);
   return sv;
+}
+
+// A text wider than its label gets a smaller font instead of a second line: in a narrow window
+// (a third of the screen) the three frequencies share little width.
+void fit_label_font(QLabel* label, const QFont& base) {
+  QFont f = base;
+  int px = QFontInfo(f).pixelSize();
+  const int room = label->width() - 4;
+  while (px > 8 && QFontMetrics(f).horizontalAdvance(label->text()) > room) f.setPixelSize(--px);
+  if (label->font() != f) label->setFont(f);
 }
 
 }  // namespace
@@ -72,6 +84,7 @@ Tf_tck::Tf_tck(const MeasurementState& st, const AnalysisParams* params, QWidget
   sv_freqs->set_l2_text(QStringLiteral("f (mean)"));
   sv_freqs->set_proz(34);
   sv_freqs->setMinimumHeight(20);
+  sv_freqs->installEventFilter(this);
   const QColor face = palette().color(QPalette::Button);
   sv_freqs->set_l1_color(face);
   sv_freqs->set_l2_color(face);
@@ -150,9 +163,11 @@ void Tf_tck::plot_data() {
 
 void Tf_tck::show_indices() {
   write_section_index_texts(time_course(), pia->decimal_separator(), texts_);
-  // Only changed texts reach the labels.
-  const auto put = [](std::string& shown, const std::string& now, Tsv* sv, int line) {
+  // Only changed texts reach the labels; a text of another length may need another font size.
+  bool refit = false;
+  const auto put = [&](std::string& shown, const std::string& now, Tsv* sv, int line) {
     if (shown == now) return;
+    if (sv == sv_freqs && shown.size() != now.size()) refit = true;
     shown = now;
     const QString t = QString::fromStdString(now);
     if (line == 0) sv->set_l0_text(t);
@@ -164,6 +179,16 @@ void Tf_tck::show_indices() {
   put(shown_.mean, texts_.mean, sv_freqs, 2);
   put(shown_.pi, texts_.pi, sv_pi, 1);
   put(shown_.ri, texts_.ri, sv_ri, 1);
+  if (refit) fit_index_fonts();
+}
+
+void Tf_tck::fit_index_fonts() {
+  for (int i = 0; i < 3; ++i) fit_label_font(sv_freqs->label(i), cp_indices->font());
+}
+
+bool Tf_tck::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sv_freqs && event->type() == QEvent::Resize) fit_index_fonts();
+  return TFautoform::eventFilter(watched, event);
 }
 
 void Tf_tck::piaNavXClick(TNavi_n0*, int32_t, bool& change) {

@@ -50,12 +50,14 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void write_x_values();
   void plot_data();
   void plot_update();
   void show_indices();
+  void fit_index_fonts();
 
   const MeasurementState& st_;
   SectionIndexTexts texts_, shown_;
