@@ -70,10 +70,11 @@ BENCHMARK(BM_block_copy);
 
 void BM_calc_spectrum(benchmark::State& state) {
   auto out = std::make_unique<TSpecArray>();
+  auto ws = std::make_unique<SpectrumWorkspace>();
   const auto& b = blocks();
   size_t i = 0;
   for (auto _ : state) {
-    calc_spectrum(b[i++ % b.size()], *out, 2048, false);
+    calc_spectrum(b[i++ % b.size()], *out, 2048, false, *ws);
     benchmark::DoNotOptimize((*out)[1100]);
   }
 }
@@ -81,13 +82,14 @@ BENCHMARK(BM_calc_spectrum);
 
 void BM_fft_2048(benchmark::State& state) {
   std::vector<double> re(2048), im(2048);
+  auto ws = std::make_unique<FftWorkspace>();
   const auto& b = blocks();
   size_t i = 0;
   for (auto _ : state) {
     const TSpecArray& s = b[i++ % b.size()];
     std::copy(s.begin(), s.begin() + 2048, re.begin());
     std::copy(s.begin() + 2048, s.begin() + 4096, im.begin());
-    fft_complex(re.data(), im.data(), 2048, 1);
+    fft_complex(re.data(), im.data(), 2048, 1, *ws);
     benchmark::DoNotOptimize(re[5]);
   }
 }
@@ -101,14 +103,15 @@ void BM_smoothing(benchmark::State& state) {
   st->samples_mv = blocks()[10];
   evaluate_block(*st, params);
   const int32_t lo = freq_to_bin(*st, -8000), hi = freq_to_bin(*st, 8000);
+  const int32_t h = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     st->spec_smooth = st->spec_raw;
-    smooth_range(st->spec_smooth, lo, 1022, 10);
-    smooth_range(st->spec_smooth, 1026, hi, 10);
+    smooth_range_into(st->spec_raw, st->spec_smooth, lo, 1022, h);
+    smooth_range_into(st->spec_raw, st->spec_smooth, 1026, hi, h);
     benchmark::DoNotOptimize(st->spec_smooth[1100]);
   }
 }
-BENCHMARK(BM_smoothing);
+BENCHMARK(BM_smoothing)->Arg(10)->Arg(100);
 
 // The analyser's loop as the tool runs it, records read from a file and rows written to
 // /dev/null. Argument 1: with the band-edge f-max and the fine trace.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -33,13 +34,14 @@ void fill_random(std::vector<double>& re, std::vector<double>& im) {
 void BM_fft_complex(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   std::vector<double> re(n), im(n), re0(n), im0(n);
+  auto ws = std::make_unique<orv::FftWorkspace>();
   fill_random(re0, im0);
   // The copy of the input (32 KB at N = 2048) stays in the timing: pausing the timer around it
   // would cost more than the copy. It counts against us.
   for (auto _ : state) {
     std::copy(re0.begin(), re0.end(), re.begin());
     std::copy(im0.begin(), im0.end(), im.begin());
-    orv::fft_complex(re.data(), im.data(), n, 1);
+    orv::fft_complex(re.data(), im.data(), n, 1, *ws);
     benchmark::DoNotOptimize(re.data());
     benchmark::DoNotOptimize(im.data());
     benchmark::ClobberMemory();

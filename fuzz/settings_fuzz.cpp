@@ -1,8 +1,8 @@
 // The settings store and the settings layer on any file: the input is the settings file.
 // It is read through the store's readers and the settings layer (the record, the hardware
-// and comment sections, window alignments) and written back. With ORVANTA_FUZZ_ROUNDTRIP=1
-// in the environment the written file must also read back as the same text (the store does
-// not hold that yet for byte-order-mark bytes that end up at the start of the file).
+// and comment sections, window alignments) and written back (unless the store refuses: a file
+// that does not read as a settings file is never overwritten). With ORVANTA_FUZZ_ROUNDTRIP=1
+// in the environment the written file must also read back as the same text.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -51,12 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.WriteFloat("fmain", "width", 0.1);
     ini.reg_talign(1, "fmain", "align", TAlign::alClient);
     ini.DeleteKey("Export", "exptz");
-    ini.UpdateFile();
+    bool written = true;
+    try {
+      ini.UpdateFile();
+    } catch (const IoError&) {
+      written = false;  // refused: no settings file (the reason is in WriteProblem())
+    }
     static const bool check_roundtrip = [] {
       const char* v = std::getenv("ORVANTA_FUZZ_ROUNDTRIP");
       return v && std::string(v) == "1";
     }();
-    if (check_roundtrip && TNwmeminifile(file.path()).Text() != ini.Text()) std::abort();
+    if (written && check_roundtrip && TNwmeminifile(file.path()).Text() != ini.Text()) std::abort();
   }
 
   // The settings layer on the same file: the record, then the start-up form's sections.
@@ -72,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // an unreadable file: the start-up reports it
   }
   write_setup(setup);
+  try {
+    flush_settings();  // the one write at exit
+  } catch (const IoError&) {
+    // refused or failed: the program says so
+  }
   reset_settings();
   return 0;
 }

@@ -1,8 +1,10 @@
 #include "analysis/doppler_spectrum.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "analysis/fft.h"
 #include "analysis/mathlib.h"
@@ -12,26 +14,24 @@ namespace orv {
 
 namespace {
 
-constexpr int32_t max_block_len = 8192;  // 2n + 1 samples must fit a TSpecArray
+constexpr int32_t max_block_len = max_spectrum_block_len;
 
-// The Gaussian window depends on the block length only; it is made once per length instead of
-// 2049 exp() calls per block. The evaluation runs on one thread.
-struct WindowCache {
-  int32_t n = -1;
-  TSpecArray w{};
-  double energy = 0;
-};
+// The window of length n in ws, made when the length changed.
+void ensure_window(SpectrumWorkspace& ws, int32_t n) {
+  if (ws.window_n == n) return;
+  gauss_window(0, n, n / 2, 0, 10, ws.window);
+  double e = 0;
+  for (int32_t i = 0; i < n; ++i) e += ws.window[i] * ws.window[i];
+  ws.window_energy = e;
+  ws.window_n = n;
+}
 
-const WindowCache& window_for(int32_t n) {
-  static WindowCache cache;
-  if (cache.n != n) {
-    gauss_window(0, n, n / 2, 0, 10, cache.w);
-    double e = 0;
-    for (int32_t i = 0; i < n; ++i) e += cache.w[i] * cache.w[i];
-    cache.energy = e;
-    cache.n = n;
-  }
-  return cache;
+// out[i] = |re[i] + i im[i]| / den * corr for count points: straight walks that vectorise
+// (the square root is the exact one either way).
+ORV_VECTOR_CLONES void magnitudes(const double* __restrict re, const double* __restrict im,
+                                  double* __restrict out, int32_t count, double den, double corr) {
+  for (int32_t i = 0; i < count; ++i)
+    out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr;
 }
 
 // Index walk over lo..hi clipped to the array: callers' ranges may reach past it.
@@ -77,27 +77,26 @@ double bin_to_freq(MeasurementState& st, double bin) {
 namespace {
 
 // calc_spectrum on an output whose entries from n on are already 0.
-void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft,
+                           SpectrumWorkspace& ws) {
   if (n < 2 || n > max_block_len) return;
-  const WindowCache& win = window_for(n);
-
-  double re[max_block_len];
-  double im[max_block_len];
+  ensure_window(ws, n);
+  const TSpecArray& w = ws.window;
+  double* const re = ws.re;
+  double* const im = ws.im;
   for (int32_t i = 0; i < n; ++i) {
-    re[i] = win.w[i] * samples[i];
-    im[i] = win.w[i] * samples[n + i];
+    re[i] = w[i] * samples[i];
+    im[i] = w[i] * samples[n + i];
   }
-  fft_complex(re, im, n, +1);
+  fft_complex(re, im, n, +1, ws.fft);
 
   // Magnitude / (n - 1), negative frequencies first, then the window correction.
   const int32_t half = n / 2;
   // Divided, not multiplied by a reciprocal: 1/(n - 1) is inexact and would move the last bit.
-  const double corr = std::sqrt(n / win.energy);
+  const double corr = std::sqrt(n / ws.window_energy);
   const double den = n - 1;
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t k = i < half ? half + i : i - half;
-    out[i] = std::sqrt(re[k] * re[k] + im[k] * im[k]) / den * corr;
-  }
+  magnitudes(re + half, im + half, out.data(), half, den, corr);
+  magnitudes(re, im, out.data() + half, half, den, corr);
 
   if (normfft) {
     double area = 0;
@@ -113,9 +112,15 @@ SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params
 
 }  // namespace
 
-void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft,
+                   SpectrumWorkspace& ws) {
   out.fill(0);
-  spectrum_into_cleared(samples, out, n, normfft);
+  spectrum_into_cleared(samples, out, n, normfft, ws);
+}
+
+void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft) {
+  const auto ws = std::make_unique_for_overwrite<SpectrumWorkspace>();
+  calc_spectrum(samples, out, n, normfft, *ws);
 }
 
 double block_intensity(const TSpecArray& samples, int32_t n, double blocktime_ms) {
@@ -139,7 +144,7 @@ namespace {
 SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
   const int32_t n = st.blocklen;
   SpectrumBins b;
-  spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft);
+  spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft, st.spectrum_work);
 
   // The band around 0 Hz is cut out (a negative minimal frequency cuts nothing).
   const double fmin = params.ev_minifreq;

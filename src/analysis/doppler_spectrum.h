@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "analysis/analysis_params.h"
+#include "analysis/analysis_workspace.h"
 #include "analysis/spec_array.h"
 #include "run/measurement_state.h"
 
@@ -25,6 +26,10 @@ double bin_to_freq(MeasurementState& st, double bin);
 // Gaussian window (0.1 at the ends), FFT, magnitude / (n - 1), reordered so that 0 Hz sits at
 // n/2, corrected for the window energy; with normfft the bins 0..n-1 are scaled to sum 1 (a
 // spectrum of area 0 is left as it is). Entries from n on are 0. n: a power of two, 2..8192.
+// Works in ws (the block evaluation passes the state's).
+void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft,
+                   SpectrumWorkspace& ws);
+// The same with a workspace allocated for the call (tests and tools).
 void calc_spectrum(const TSpecArray& samples, TSpecArray& out, int32_t n, bool normfft);
 
 // Mean square of samples[0..n] (n + 1 values) in V^2 per second of block time, times 1000.

@@ -1,17 +1,13 @@
 #include "analysis/fft.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace orv {
 
 namespace {
-
-// The work buffer: the points in bit-reversed order, real and imaginary parts apart so that each
-// stage's inner loop is a straight walk the compiler can vectorise. One fixed buffer for the
-// whole program (512 KB would not belong on the stack, and nothing is allocated per call).
-double g_work_re[fft_max_points];
-double g_work_im[fft_max_points];
 
 // Twiddle factors of every stage, computed once: the stage whose butterflies span h points
 // (h = 1, 2, 4, ..., 16384) uses cos and sin of -pi j / h, j = 0..h-1, stored contiguously
@@ -60,7 +56,8 @@ const ReversalTable& reversals() {
 
 // One radix-2 butterfly: t = w b, b = a - t, a = a + t. With Inverse the factor is conjugated.
 template <bool Inverse>
-inline void butterfly(double& ar, double& ai, double& br, double& bi, double wr, double wi) {
+[[gnu::always_inline]] inline void butterfly(double& ar, double& ai, double& br, double& bi,
+                                             double wr, double wi) {
   if (Inverse) wi = -wi;
   const double tr = wr * br - wi * bi;
   const double ti = wr * bi + wi * br;
@@ -74,15 +71,14 @@ inline void butterfly(double& ar, double& ai, double& br, double& bi, double wr,
 // point is loaded and stored once for both: the same radix-2 butterflies, in the same order for
 // each point, as two separate passes. In place, or (the last pass) into the caller's arrays o.
 template <bool Inverse, bool ToOutput>
-inline void two_stages(double* __restrict r0, double* __restrict i0, double* __restrict r1,
-                       double* __restrict i1, double* __restrict r2, double* __restrict i2,
-                       double* __restrict r3, double* __restrict i3, double* __restrict or0,
-                       double* __restrict oi0, double* __restrict or1, double* __restrict oi1,
-                       double* __restrict or2, double* __restrict oi2, double* __restrict or3,
-                       double* __restrict oi3, int32_t h, const double* __restrict wr1,
-                       const double* __restrict wi1, const double* __restrict wr2,
-                       const double* __restrict wi2, const double* __restrict wr3,
-                       const double* __restrict wi3) {
+[[gnu::always_inline]] inline void two_stages(
+    double* __restrict r0, double* __restrict i0, double* __restrict r1, double* __restrict i1,
+    double* __restrict r2, double* __restrict i2, double* __restrict r3, double* __restrict i3,
+    double* __restrict or0, double* __restrict oi0, double* __restrict or1, double* __restrict oi1,
+    double* __restrict or2, double* __restrict oi2, double* __restrict or3, double* __restrict oi3,
+    int32_t h, const double* __restrict wr1, const double* __restrict wi1,
+    const double* __restrict wr2, const double* __restrict wi2, const double* __restrict wr3,
+    const double* __restrict wi3) {
   for (int32_t q = 0; q < h; ++q) {
     double a0 = r0[q], b0 = i0[q], a1 = r1[q], b1 = i1[q];
     double a2 = r2[q], b2 = i2[q], a3 = r3[q], b3 = i3[q];
@@ -102,11 +98,11 @@ inline void two_stages(double* __restrict r0, double* __restrict i0, double* __r
 
 // The last stage (span h = nn/2) from the work buffer into the caller's arrays.
 template <bool Inverse>
-inline void last_stage(const double* __restrict r0, const double* __restrict i0,
-                       const double* __restrict r1, const double* __restrict i1,
-                       double* __restrict or0, double* __restrict oi0, double* __restrict or1,
-                       double* __restrict oi1, int32_t h, const double* __restrict wr,
-                       const double* __restrict wi) {
+[[gnu::always_inline]] inline void last_stage(
+    const double* __restrict r0, const double* __restrict i0, const double* __restrict r1,
+    const double* __restrict i1, double* __restrict or0, double* __restrict oi0,
+    double* __restrict or1, double* __restrict oi1, int32_t h, const double* __restrict wr,
+    const double* __restrict wi) {
   for (int32_t q = 0; q < h; ++q) {
     double a0 = r0[q], b0 = i0[q], a1 = r1[q], b1 = i1[q];
     butterfly<Inverse>(a0, b0, a1, b1, wr[q], wi[q]);
@@ -114,41 +110,202 @@ inline void last_stage(const double* __restrict r0, const double* __restrict i0,
   }
 }
 
-// The radix-2 decimation-in-time transform of re/im (nn >= 4): the first pass gathers the
-// points in bit-reversed order into the work buffer xr/xi and does the spans 1 and 2 (factors
-// 1, and 1 and -i); then stages with spans h = 4, 8, ..., nn/2 and factors e^(-i pi j / h),
-// conjugated for the inverse, two at a time; the last pass writes back into re/im. Built for
-// AVX2 where the processor has it: the same operations and results (standard C++ forbids
-// fusing them into multiply-adds).
-#if defined(__clang__)
-#define ORV_AVX2_CLONES  // clang cannot clone function templates; one plain build
-#else
-#define ORV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
+// Butterflies whose factor is 1 or -i (conjugated for the inverse): the products with 0 and 1
+// are left out, which gives the same values as multiplying (the factors are exact).
+[[gnu::always_inline]] inline void butterfly_one(double& ar, double& ai, double& br, double& bi) {
+  const double tr = br, ti = bi;
+  br = ar - tr;
+  bi = ai - ti;
+  ar += tr;
+  ai += ti;
+}
 template <bool Inverse>
-ORV_AVX2_CLONES void transform(double* __restrict re, double* __restrict im, double* __restrict xr,
-                               double* __restrict xi, int32_t nn, const TwiddleTable& tw,
-                               const uint16_t* __restrict rev, int32_t shift) {
-  const int32_t quarter = nn / 4;
-  for (int32_t a = 0; a < nn; a += 4) {
-    // Bit reversal: a, a+1, a+2, a+3 come from j, j + nn/2, j + nn/4, j + 3nn/4.
+[[gnu::always_inline]] inline void butterfly_minus_i(double& ar, double& ai, double& br,
+                                                     double& bi) {
+  const double tr = Inverse ? -bi : bi;
+  const double ti = Inverse ? br : -br;
+  br = ar - tr;
+  bi = ai - ti;
+  ar += tr;
+  ai += ti;
+}
+
+// (The helpers are always inlined, so that they are built for the processor of the transform
+// that calls them.)
+
+// The first pass for nn >= 8: every group of 8 points gathered in bit-reversed order (point
+// a + t comes from rev(a) + rev(t) nn/8) and taken through the spans 1, 2 and 4 in registers.
+template <bool Inverse>
+[[gnu::always_inline]] inline void first_three_stages(const double* __restrict re,
+                                                      const double* __restrict im,
+                                                      double* __restrict xr, double* __restrict xi,
+                                                      int32_t nn, const TwiddleTable& tw,
+                                                      const uint16_t* __restrict rev,
+                                                      int32_t shift) {
+  const int32_t e = nn / 8;
+  const double w1r = tw.cos_[4], w1i = tw.sin_[4];  // e^(-i pi/4)
+  const double w3r = tw.cos_[6], w3i = tw.sin_[6];  // e^(-i 3pi/4)
+  for (int32_t a = 0; a < nn; a += 8) {
     const int32_t j = rev[a] >> shift;
-    double a0 = re[j], b0 = im[j];
-    double a1 = re[j + 2 * quarter], b1 = im[j + 2 * quarter];
-    double a2 = re[j + quarter], b2 = im[j + quarter];
-    double a3 = re[j + 3 * quarter], b3 = im[j + 3 * quarter];
-    butterfly<Inverse>(a0, b0, a1, b1, 1.0, 0.0);
-    butterfly<Inverse>(a2, b2, a3, b3, 1.0, 0.0);
-    butterfly<Inverse>(a0, b0, a2, b2, 1.0, 0.0);
-    butterfly<Inverse>(a1, b1, a3, b3, 0.0, -1.0);
-    xr[a] = a0, xi[a] = b0, xr[a + 1] = a1, xi[a + 1] = b1;
-    xr[a + 2] = a2, xi[a + 2] = b2, xr[a + 3] = a3, xi[a + 3] = b3;
+    double r0 = re[j], i0 = im[j], r1 = re[j + 4 * e], i1 = im[j + 4 * e];
+    double r2 = re[j + 2 * e], i2 = im[j + 2 * e], r3 = re[j + 6 * e], i3 = im[j + 6 * e];
+    double r4 = re[j + e], i4 = im[j + e], r5 = re[j + 5 * e], i5 = im[j + 5 * e];
+    double r6 = re[j + 3 * e], i6 = im[j + 3 * e], r7 = re[j + 7 * e], i7 = im[j + 7 * e];
+    // Span 1.
+    butterfly_one(r0, i0, r1, i1);
+    butterfly_one(r2, i2, r3, i3);
+    butterfly_one(r4, i4, r5, i5);
+    butterfly_one(r6, i6, r7, i7);
+    // Span 2: factors 1 and -i.
+    butterfly_one(r0, i0, r2, i2);
+    butterfly_minus_i<Inverse>(r1, i1, r3, i3);
+    butterfly_one(r4, i4, r6, i6);
+    butterfly_minus_i<Inverse>(r5, i5, r7, i7);
+    // Span 4: factors 1, e^(-i pi/4), -i, e^(-i 3pi/4).
+    butterfly_one(r0, i0, r4, i4);
+    butterfly<Inverse>(r1, i1, r5, i5, w1r, w1i);
+    butterfly_minus_i<Inverse>(r2, i2, r6, i6);
+    butterfly<Inverse>(r3, i3, r7, i7, w3r, w3i);
+    xr[a] = r0, xi[a] = i0, xr[a + 1] = r1, xi[a + 1] = i1;
+    xr[a + 2] = r2, xi[a + 2] = i2, xr[a + 3] = r3, xi[a + 3] = i3;
+    xr[a + 4] = r4, xi[a + 4] = i4, xr[a + 5] = r5, xi[a + 5] = i5;
+    xr[a + 6] = r6, xi[a + 6] = i6, xr[a + 7] = r7, xi[a + 7] = i7;
   }
+}
+
+// Four lanes of doubles (GCC vector extension): AVX2 registers in the AVX2 build, pairs of SSE2
+// registers otherwise. Lane-wise arithmetic is the scalar arithmetic, lane by lane.
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4i __attribute__((vector_size(32)));
+#if defined(__clang__)
+#define ORV_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define ORV_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, v4i{i0, i1, i2, i3})
+#endif
+
+[[gnu::always_inline]] inline void load4(v4d& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
+}
+[[gnu::always_inline]] inline void store4(double* p, v4d v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+// Lane l of a, b, c, d side by side, for each lane l: a 4 x 4 transposition.
+[[gnu::always_inline]] inline void transpose4(v4d& a, v4d& b, v4d& c, v4d& d) {
+  const v4d t0 = ORV_SHUFFLE(a, b, 0, 4, 2, 6);
+  const v4d t1 = ORV_SHUFFLE(a, b, 1, 5, 3, 7);
+  const v4d t2 = ORV_SHUFFLE(c, d, 0, 4, 2, 6);
+  const v4d t3 = ORV_SHUFFLE(c, d, 1, 5, 3, 7);
+  a = ORV_SHUFFLE(t0, t2, 0, 1, 4, 5);
+  b = ORV_SHUFFLE(t1, t3, 0, 1, 4, 5);
+  c = ORV_SHUFFLE(t0, t2, 2, 3, 6, 7);
+  d = ORV_SHUFFLE(t1, t3, 2, 3, 6, 7);
+}
+
+// The same first pass for nn >= 32, four groups at a time: the groups whose sources start at
+// j, j+1, j+2, j+3 (j < nn/8; group j lands at rev(j)) load their points as whole vectors,
+// go through the same butterflies lane by lane, and are transposed back into groups of 8.
+template <bool Inverse>
+[[gnu::always_inline]] inline void first_three_stages_x4(
+    const double* __restrict re, const double* __restrict im, double* __restrict xr,
+    double* __restrict xi, int32_t nn, const TwiddleTable& tw, const uint16_t* __restrict rev,
+    int32_t shift) {
+  const int32_t e = nn / 8;
+  const double w1r = tw.cos_[4], w1i = Inverse ? -tw.sin_[4] : tw.sin_[4];
+  const double w3r = tw.cos_[6], w3i = Inverse ? -tw.sin_[6] : tw.sin_[6];
+  auto one = [](v4d& ar, v4d& ai, v4d& br, v4d& bi) {
+    const v4d tr = br, ti = bi;
+    br = ar - tr;
+    bi = ai - ti;
+    ar += tr;
+    ai += ti;
+  };
+  auto minus_i = [](v4d& ar, v4d& ai, v4d& br, v4d& bi) {
+    const v4d tr = Inverse ? -bi : bi;
+    const v4d ti = Inverse ? br : -br;
+    br = ar - tr;
+    bi = ai - ti;
+    ar += tr;
+    ai += ti;
+  };
+  auto twiddled = [](v4d& ar, v4d& ai, v4d& br, v4d& bi, double wr, double wi) {
+    const v4d tr = wr * br - wi * bi;
+    const v4d ti = wr * bi + wi * br;
+    br = ar - tr;
+    bi = ai - ti;
+    ar += tr;
+    ai += ti;
+  };
+  for (int32_t j = 0; j < e; j += 4) {
+    v4d r0, i0, r1, i1, r2, i2, r3, i3, r4, i4, r5, i5, r6, i6, r7, i7;
+    load4(r0, re + j), load4(i0, im + j);
+    load4(r1, re + j + 4 * e), load4(i1, im + j + 4 * e);
+    load4(r2, re + j + 2 * e), load4(i2, im + j + 2 * e);
+    load4(r3, re + j + 6 * e), load4(i3, im + j + 6 * e);
+    load4(r4, re + j + e), load4(i4, im + j + e);
+    load4(r5, re + j + 5 * e), load4(i5, im + j + 5 * e);
+    load4(r6, re + j + 3 * e), load4(i6, im + j + 3 * e);
+    load4(r7, re + j + 7 * e), load4(i7, im + j + 7 * e);
+    one(r0, i0, r1, i1);
+    one(r2, i2, r3, i3);
+    one(r4, i4, r5, i5);
+    one(r6, i6, r7, i7);
+    one(r0, i0, r2, i2);
+    minus_i(r1, i1, r3, i3);
+    one(r4, i4, r6, i6);
+    minus_i(r5, i5, r7, i7);
+    one(r0, i0, r4, i4);
+    twiddled(r1, i1, r5, i5, w1r, w1i);
+    minus_i(r2, i2, r6, i6);
+    twiddled(r3, i3, r7, i7, w3r, w3i);
+    transpose4(r0, r1, r2, r3);
+    transpose4(r4, r5, r6, r7);
+    transpose4(i0, i1, i2, i3);
+    transpose4(i4, i5, i6, i7);
+    const v4d* lanes_r[2][4] = {{&r0, &r1, &r2, &r3}, {&r4, &r5, &r6, &r7}};
+    const v4d* lanes_i[2][4] = {{&i0, &i1, &i2, &i3}, {&i4, &i5, &i6, &i7}};
+    for (int32_t l = 0; l < 4; ++l) {
+      const int32_t a = rev[j + l] >> shift;
+      store4(xr + a, *lanes_r[0][l]);
+      store4(xr + a + 4, *lanes_r[1][l]);
+      store4(xi + a, *lanes_i[0][l]);
+      store4(xi + a + 4, *lanes_i[1][l]);
+    }
+  }
+}
+
+// The radix-2 decimation-in-time transform of re/im (nn >= 4): the first pass gathers the
+// points in bit-reversed order into the work buffer xr/xi and does the first spans (1, 2 and,
+// from 8 points on, 4); then stages with spans h and factors e^(-i pi j / h), conjugated for
+// the inverse, two at a time; the last pass writes back into re/im. Built for AVX2 where the
+// processor has it: the same operations and results (standard C++ forbids fusing them into
+// multiply-adds).
+template <bool Inverse>
+ORV_VECTOR_CLONES void transform(double* __restrict re, double* __restrict im,
+                                 double* __restrict xr, double* __restrict xi, int32_t nn,
+                                 const TwiddleTable& tw, const uint16_t* __restrict rev,
+                                 int32_t shift) {
   if (nn == 4) {
-    for (int32_t p = 0; p < 4; ++p) re[p] = xr[p], im[p] = xi[p];
+    // Bit reversal: 0, 1, 2, 3 come from 0, 2, 1, 3.
+    double a0 = re[0], b0 = im[0], a1 = re[2], b1 = im[2];
+    double a2 = re[1], b2 = im[1], a3 = re[3], b3 = im[3];
+    butterfly_one(a0, b0, a1, b1);
+    butterfly_one(a2, b2, a3, b3);
+    butterfly_one(a0, b0, a2, b2);
+    butterfly_minus_i<Inverse>(a1, b1, a3, b3);
+    re[0] = a0, im[0] = b0, re[1] = a1, im[1] = b1;
+    re[2] = a2, im[2] = b2, re[3] = a3, im[3] = b3;
     return;
   }
-  for (int32_t h = 4;; h *= 4) {
+  if (nn >= 32)
+    first_three_stages_x4<Inverse>(re, im, xr, xi, nn, tw, rev, shift);
+  else
+    first_three_stages<Inverse>(re, im, xr, xi, nn, tw, rev, shift);
+  if (nn == 8) {
+    for (int32_t p = 0; p < 8; ++p) re[p] = xr[p], im[p] = xi[p];
+    return;
+  }
+  for (int32_t h = 8;; h *= 4) {
     const double* wr1 = tw.cos_ + (h - 1);
     const double* wi1 = tw.sin_ + (h - 1);
     if (2 * h == nn) {
@@ -157,6 +314,17 @@ ORV_AVX2_CLONES void transform(double* __restrict re, double* __restrict im, dou
     }
     const double* wr2 = tw.cos_ + (2 * h - 1);
     const double* wi2 = tw.sin_ + (2 * h - 1);
+    if (h == 8 && 4 * h != nn) {
+      // The first pair of spans with the span as a constant: short loops the compiler unrolls.
+      for (int32_t block = 0; block < nn; block += 32) {
+        double* const r = xr + block;
+        double* const i = xi + block;
+        two_stages<Inverse, false>(r, i, r + 8, i + 8, r + 16, i + 16, r + 24, i + 24, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 8,
+                                   wr1, wi1, wr2, wi2, wr2 + 8, wi2 + 8);
+      }
+      continue;
+    }
     for (int32_t block = 0; block < nn; block += 4 * h) {
       double* const r = xr + block;
       double* const i = xi + block;
@@ -176,7 +344,9 @@ ORV_AVX2_CLONES void transform(double* __restrict re, double* __restrict im, dou
 
 }  // namespace
 
-void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
+// The work buffer (FftWorkspace) holds the points in bit-reversed order, real and imaginary
+// parts apart so that each stage's inner loop is a straight walk the compiler can vectorise.
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
   if (nn < 2 || nn > fft_max_points || (nn & (nn - 1)) != 0) {
     return;  // one point is its own transform; anything else is not a transform size
   }
@@ -187,21 +357,32 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
   if (isign < 0) {
-    transform<true>(re, im, g_work_re, g_work_im, nn, twiddles(), reversals().rev15, shift);
+    transform<true>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   } else {
-    transform<false>(re, im, g_work_re, g_work_im, nn, twiddles(), reversals().rev15, shift);
+    transform<false>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   }
 }
 
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
+  const auto ws = std::make_unique_for_overwrite<FftWorkspace>();
+  fft_complex(re, im, nn, isign, *ws);
+}
+
 int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b, TSpecArray& out) {
+  const auto ws = std::make_unique_for_overwrite<AmpSpectrumWorkspace>();
+  return amp_spectrum(src, count, a, b, out, *ws);
+}
+
+int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b, TSpecArray& out,
+                     AmpSpectrumWorkspace& ws) {
   if (count <= 0) return 0;
   int32_t q = 1;
   while (q < count) q *= 2;
   // The working arrays hold spec_array_size values: 2q must not exceed 16384.
   if (2 * q > spec_array_size - 1) return 0;
 
-  static TSpecArray re;
-  static TSpecArray im;
+  TSpecArray& re = ws.re;
+  TSpecArray& im = ws.im;
   std::fill(re.begin(), re.begin() + 2 * q, 0.0);
   std::fill(im.begin(), im.begin() + 2 * q, 0.0);
   const int32_t lo = std::min(a, b);
@@ -214,7 +395,7 @@ int32_t amp_spectrum(const TSpecArray& src, int32_t count, int32_t a, int32_t b,
     re[dst] = (p >= 0 && p < spec_array_size) ? src[p] : 0.0;
   }
 
-  fft_complex(re.data(), im.data(), 2 * q, 1);
+  fft_complex(re.data(), im.data(), 2 * q, 1, ws.fft);
 
   for (int32_t k = 0; k < q; ++k)
     out[k] = 2.0 * std::sqrt(re[k] * re[k] + im[k] * im[k]) / (2.0 * q);

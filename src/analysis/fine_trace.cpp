@@ -92,7 +92,7 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
       re_[i] = taper[i] * re_in[i];
       im_[i] = taper[i] * im_in[i];
     }
-    fft_complex(re_.data(), im_.data(), len, +1);
+    fft_complex(re_.data(), im_.data(), len, +1, *fft_work_);
     for (int32_t i = 0; i < len; ++i) {
       const int32_t k = i < half ? half + i : i - half;
       slot[i] += re_[k] * re_[k] + im_[k] * im_[k];

@@ -11,8 +11,10 @@
 // is large (about 220 KB): owners allocate it once.
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "analysis/analysis_params.h"
+#include "analysis/fft.h"
 #include "analysis/fmax_edge.h"
 #include "run/measurement_state.h"
 
@@ -80,6 +82,7 @@ class FineTrace {
   std::array<double, trace_median_points> last_fmax_{}, last_fmean_{};  // raw values, a ring
   int32_t raw_ = 0;                                                     // raw values so far
   EdgeScratch scratch_{};
+  std::unique_ptr<FftWorkspace> fft_work_ = std::make_unique_for_overwrite<FftWorkspace>();
 };
 
 }  // namespace orv

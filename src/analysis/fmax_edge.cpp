@@ -134,8 +134,8 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
 }
 
 double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
-  thread_local EdgeScratch scratch;
-  thread_local std::array<double, fmax_edge_max_bins> power;
+  EdgeScratch& scratch = st.spectrum_work.edge;
+  std::array<double, fmax_edge_max_bins>& power = st.spectrum_work.edge_power;
   ok = false;
   const int32_t n = std::min(st.blocklen, fmax_edge_max_bins);
   const double fres = bin_width(st);

@@ -30,8 +30,6 @@
 
 namespace orv {
 
-constexpr int32_t fmax_edge_max_bins = 8192;
-
 // A two-sided power spectrum with 0 Hz at bin `zero`.
 struct EdgeSpectrum {
   const double* power = nullptr;
@@ -47,10 +45,8 @@ struct EdgeSpectrum {
   double level_quantile = 0.75;
 };
 
-struct EdgeScratch {
-  std::array<double, fmax_edge_max_bins + 2> a;
-  std::array<double, fmax_edge_max_bins + 2> b;
-};
+// EdgeScratch and fmax_edge_max_bins: see analysis/analysis_workspace.h (the block
+// evaluation keeps one in the measurement state's workspace).
 
 struct EdgeResult {
   bool signal = false;     // a band stands out of the noise; otherwise f-max is 0

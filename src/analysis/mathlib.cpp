@@ -1,8 +1,10 @@
 #include "analysis/mathlib.h"
+#include "analysis/vector_clones.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analysis/stats.h"
 
@@ -135,21 +137,59 @@ bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
   return true;
 }
 
+namespace {
+
+// Bins per step of the interior loop: enough independent sums to hide the adder's latency.
+constexpr int32_t smooth_lanes = 8;
+
+// dst[from..to] = the moving average of src (distinct arrays), 0 <= from, to <= last_index.
+// Every bin's window is summed from its left end to its right end, exactly as a bin-by-bin
+// walk does; the interior (full windows) sums smooth_lanes bins side by side, which the
+// compiler turns into vector adds: the same additions in the same order, only the bins at once.
+ORV_VECTOR_CLONES void smooth_between(const double* __restrict src, double* __restrict dst,
+                                      int32_t from, int32_t to, int32_t h) {
+  auto one_bin = [&](int32_t i) {
+    const int32_t w = std::max(0, std::min({h, i - from, to - i}));
+    double sum = 0.0;
+    for (int32_t k = i - w; k <= i + w; ++k) sum += src[k];
+    dst[i] = sum / (2 * w + 1);
+  };
+  const int64_t inner_lo = static_cast<int64_t>(from) + h;
+  const int64_t inner_hi = static_cast<int64_t>(to) - h;
+  if (inner_lo > inner_hi) {
+    for (int32_t i = from; i <= to; ++i) one_bin(i);
+    return;
+  }
+  const int32_t lo = static_cast<int32_t>(inner_lo), hi = static_cast<int32_t>(inner_hi);
+  for (int32_t i = from; i < lo; ++i) one_bin(i);
+  const double den = 2 * h + 1;
+  int32_t i = lo;
+  for (; i + smooth_lanes - 1 <= hi; i += smooth_lanes) {
+    double acc[smooth_lanes] = {};
+    for (int32_t k = -h; k <= h; ++k)
+      for (int32_t l = 0; l < smooth_lanes; ++l) acc[l] += src[i + l + k];
+    for (int32_t l = 0; l < smooth_lanes; ++l) dst[i + l] = acc[l] / den;
+  }
+  for (; i <= to; ++i) one_bin(i);
+}
+
+}  // namespace
+
+void smooth_range_into(const TSpecArray& src, TSpecArray& dst, int32_t from, int32_t to,
+                       int32_t h) {
+  from = std::max(from, 0);
+  to = std::min(to, last_index);
+  if (from > to) return;
+  smooth_between(src.data(), dst.data(), from, to, std::max(h, 0));
+}
+
 void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h) {
   from = std::max(from, 0);
   to = std::min(to, last_index);
-  // Only tmp[from..to] is written and read back, so the rest of the scratch needs no clearing.
-  static TSpecArray tmp;
-  for (int32_t i = from; i <= to; ++i) {
-    int32_t w = h;
-    if (i - w <= from) w = std::abs(i - from);
-    if (i + w >= to) w = std::abs(to - i);
-    w = std::max(w, 0);
-    double sum = 0.0;
-    for (int32_t k = i - w; k <= i + w; ++k) sum += data[k];
-    tmp[i] = sum / (2 * w + 1);
-  }
-  for (int32_t i = from; i <= to; ++i) data[i] = tmp[i];
+  if (from > to) return;
+  // The averages read the original values: keep them apart while the range is rewritten.
+  const std::vector<double> original(data.begin(), data.begin() + to + 1);
+  smooth_between(original.data(), data.data(), from, to, std::max(h, 0));
 }
 
 int32_t argmax_range(uint16_t a, uint16_t b, const TSpecArray& data) {

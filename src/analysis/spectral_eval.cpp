@@ -175,10 +175,18 @@ void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const Spect
   out.noisewert = params.ev_fftrausch * params.ev_rauschfak;
 
   // The black line: smoothed on both sides, the zero band and everything beyond F untouched.
+  // The two ranges share at most an end bin, which keeps its value, so both can read the
+  // unsmoothed values straight from spec_raw (the same sums as smoothing a copy in place).
   for (int32_t i = 0; i < n; ++i) st.spec_smooth[i] = st.spec_raw[i];
   const int32_t h = static_cast<int32_t>(round_even(params.ev_fftglattpkte));
-  smooth_range(st.spec_smooth, b.i_neg, b.band_lo, h);
-  smooth_range(st.spec_smooth, b.band_hi, b.i_pos, h);
+  smooth_range_into(st.spec_raw, st.spec_smooth, b.i_neg, b.band_lo, h);
+  if (b.band_hi >= b.band_lo) {
+    smooth_range_into(st.spec_raw, st.spec_smooth, b.band_hi, b.i_pos, h);
+  } else {
+    // Overlapping ranges (a negative minimal frequency): the second reads the first's result.
+    st.spectrum_work.smooth_source = st.spec_smooth;
+    smooth_range_into(st.spectrum_work.smooth_source, st.spec_smooth, b.band_hi, b.i_pos, h);
+  }
 
   int32_t i_neg = b.i_neg, i_pos = b.i_pos;
   if (i_neg == i_pos) i_pos = i_neg + 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "analysis/fft.h"
@@ -70,8 +71,8 @@ void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz) {
 }
 
 void tc_cycles(TTimeCourse& tc) {
-  static TSpecArray xs;
-  static TSpecArray d;
+  TSpecArray& xs = tc.work_series;
+  TSpecArray& d = tc.work_dev;
   const int32_t count = std::clamp(tc.count, 0, max_points);
   const TSpecArray& x = series_with_zero_tail(tc, count, xs);
 
@@ -151,10 +152,16 @@ void tc_cycles(TTimeCourse& tc) {
 }
 
 PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P) {
-  static TSpecArray xs;
-  static TSpecArray window;
-  static TSpecArray y;
-  static TSpecArray spectrum;
+  const auto ws = std::make_unique_for_overwrite<PulseWorkspace>();
+  return pulse_freq(tc, blocktime_ms, P, *ws);
+}
+
+PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P,
+                       PulseWorkspace& ws) {
+  TSpecArray& xs = ws.series;
+  TSpecArray& window = ws.window;
+  TSpecArray& y = ws.y;
+  TSpecArray& spectrum = ws.spectrum;
   PulseResult res;
 
   // The transform holds 2q <= 16384 points: at most 8192 points (the capacity limit).
@@ -170,7 +177,7 @@ PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P
 
   // 4. Amplitude spectrum; q is the next power of two >= n, the transform has 2q points.
   spectrum.fill(0.0);
-  const int32_t q = amp_spectrum(y, n, 0, n, spectrum);
+  const int32_t q = amp_spectrum(y, n, 0, n, spectrum, ws.amp);
   if (q == 0) return res;
 
   // 5. Bin i of the 2q-point transform of blocks blocktime apart lies at i / (2 T) Hz with T

@@ -2,10 +2,12 @@
 // The recent history of f-mean and f-max (by default the last 10 seconds), the beat analysis
 // on the f-max curve (systolic and diastolic frequency, RI after Pourcelot, PI after Gosling)
 // and the pulse frequency from the spectrum of that curve. Fixed arrays only; the record is
-// large (about 260 KB), so owners allocate it once on the heap. The analyses work in fixed
-// scratch arrays of their own: one caller at a time (the GUI thread).
+// large (about 520 KB), so owners allocate it once on the heap. The beat analysis works in
+// scratch arrays of the record, the pulse analysis in a workspace of its caller: records on
+// different threads share nothing.
 #include <cstdint>
 
+#include "analysis/fft.h"
 #include "analysis/spec_array.h"
 
 namespace orv {
@@ -29,6 +31,18 @@ struct TTimeCourse {
   // With the fine trace: a crossing of the mean counts only once the curve has moved this share
   // of its standard deviation to the other side (0: every change of sign counts).
   double crossing_band = 0;
+  // Scratch of the beat analysis: the series with its zero tail, its deviations from the mean.
+  TSpecArray work_series{};
+  TSpecArray work_dev{};
+};
+
+// Scratch of the pulse analysis (about 1 MB; allocate once, on the heap).
+struct PulseWorkspace {
+  TSpecArray series;
+  TSpecArray window;
+  TSpecArray y;
+  TSpecArray spectrum;
+  AmpSpectrumWorkspace amp;
 };
 
 // Clears the history (count 0, both series 0, flag false), then tc_axis. RI, PI and the cycle
@@ -73,7 +87,10 @@ struct PulseResult {
 // Pulse frequency of the f-max history: the Gaussian-windowed deviations from the mean,
 // their amplitude spectrum into P (cleared first; written only when the result is valid) and
 // its peak, which counts when it reaches twice mean + deviation of the spectrum. Reads the time
-// course only.
+// course only; works in ws.
+PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P,
+                       PulseWorkspace& ws);
+// The same with a workspace allocated for the call (tests and tools).
 PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P);
 
 }  // namespace orv

@@ -150,7 +150,8 @@ void Trg::load_store(TNwmeminifile& ini, bool store, const std::string& section)
   if (store) {
     if (reg_write == m_anaus::an) ini.WriteInteger(section, key, index_);
   } else if (reg_read == m_anaus::an) {
-    set_itemindex(ini.ReadInteger(section, key, index_));
+    const int32_t i = ini.ReadInteger(section, key, index_);
+    if (i >= 0 || !needs_choice_) set_itemindex(i);
   }
 }
 

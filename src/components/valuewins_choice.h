@@ -72,6 +72,10 @@ class Trg : public QGroupBox, public AutoStored {
   int32_t borderwidth() const { return borderwidth_; }
   void set_borderwidth(int32_t b);
   QRadioButton* button(int32_t i) const;
+  // A group whose meaning needs one of its items (default: none, -1, may be selected): a stored
+  // -1 is then not taken on loading, like any index outside the items.
+  bool needs_choice() const { return needs_choice_; }
+  void set_needs_choice(bool on) { needs_choice_ = on; }
 
   void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
   void refresh_control() override { update(); }
@@ -87,6 +91,7 @@ class Trg : public QGroupBox, public AutoStored {
   std::vector<QRadioButton*> buttons_;
   QButtonGroup* group_;
   int32_t columns_ = 1, index_ = -1, borderwidth_ = 0;
+  bool needs_choice_ = false;
 };
 
 }  // namespace orv

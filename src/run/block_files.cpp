@@ -118,7 +118,8 @@ bool o_flodat::is_open() const {
   return fd_[raw] >= 0;
 }
 
-bool o_flodat::create_files(const std::string& base, Notifier& notifier) {
+bool o_flodat::create_files(const std::string& base, Notifier& notifier,
+                            const std::string& replayed) {
   close_files();
   if (!base.empty() && base != base_) {
     base_ = base;
@@ -130,9 +131,12 @@ bool o_flodat::create_files(const std::string& base, Notifier& notifier) {
   }
 
   bool ok = !base_.empty();
+  // Truncating the recording being played would destroy it.
+  raw_aside_ = ok && !replayed.empty() && same_file(replayed, raw_path());
   if (ok) {
     for (Slot s : {tc, raw, gwd}) {
-      fd_[s] = open_fd(base_ + flodat_suffixes[s], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
+      const std::string path = s == raw ? written_raw_path() : base_ + flodat_suffixes[s];
+      fd_[s] = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
       ok = ok && fd_[s] >= 0;
     }
     // The text file only has to be there: an existing one that cannot be written is accepted.
@@ -157,11 +161,24 @@ bool o_flodat::create_files(const std::string& base, Notifier& notifier) {
 }
 
 void o_flodat::close_files() {
+  const bool had_raw = fd_[raw] >= 0;
   for (Slot s : {tc, gwd, raw, txt}) close_fd(fd_[s]);
+  if (!raw_aside_) return;
+  raw_aside_ = false;
+  if (!had_raw) return;
+  // The new measurement's blocks replace the recording now that it no longer plays; without
+  // blocks the recording stays.
+  const std::string aside = raw_path() + ".new";
+  struct stat sb;
+  if (::stat(aside.c_str(), &sb) == 0 && sb.st_size > 0)
+    ::rename(aside.c_str(), raw_path().c_str());
+  else
+    ::unlink(aside.c_str());
 }
 
 void o_flodat::append_raw(const TSpecArray& samples_mv) {
-  if (fd_[raw] < 0) throw IoError("Error writing raw file \"" + raw_path() + "\": file not open");
+  if (fd_[raw] < 0)
+    throw IoError("Error writing raw file \"" + written_raw_path() + "\": file not open");
   encode_block_record(samples_mv, record_);
   if (!write_all(fd_[raw], record_.data(), record_.size())) {
     int err = errno;
@@ -171,7 +188,8 @@ void o_flodat::append_raw(const TSpecArray& samples_mv) {
     if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
       (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
     }
-    const std::string what = "Error writing raw file \"" + raw_path() + "\": " + errno_text(err);
+    const std::string what =
+        "Error writing raw file \"" + written_raw_path() + "\": " + errno_text(err);
     if (err == ENOSPC || err == EFBIG || err == EDQUOT) throw RawFileFull(what);
     throw IoError(what);
   }

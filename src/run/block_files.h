@@ -54,7 +54,13 @@ class o_flodat {
   // Closes the four files, then creates (truncates) them under base (an empty base keeps the
   // stored one). Missing folders are created. On failure shows "Error creation file" + "\r" +
   // the missing file through notifier and returns false.
-  bool create_files(const std::string& base, Notifier& notifier);
+  //
+  // replayed names the recording the measurement plays (empty: none). When it is the raw file
+  // itself, that recording is left untouched: the blocks go to base + "raw.new", which replaces
+  // the raw file when the files are closed and holds blocks, and is removed when empty.
+  bool create_files(const std::string& base, Notifier& notifier,
+                    const std::string& replayed = std::string());
+  // Closes the four files (and puts a raw file written beside a replayed one in its place).
   void close_files();
   // Appends samples_mv[0..4095] as one record to the raw file. Throws IoError when the raw
   // file is not open or the write fails; RawFileFull when there is no room for the record. A
@@ -71,6 +77,8 @@ class o_flodat {
 
  private:
   enum Slot { tc = 0, raw = 1, gwd = 2, txt = 3 };
+  std::string written_raw_path() const { return raw_aside_ ? raw_path() + ".new" : raw_path(); }
+  bool raw_aside_ = false;  // the raw file being replayed is kept; blocks go to raw + ".new"
   std::string base_;
   std::string folder_;
   int fd_[4] = {-1, -1, -1, -1};

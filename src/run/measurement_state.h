@@ -2,9 +2,10 @@
 // The measurement state shared by every part of the running system: configuration values,
 // mode flags, the block buffer, per-block results, the three median windows and the run
 // counters. The program holds exactly one instance (see app); tests make their own. It is large
-// (about 700 KB): allocate it on the heap (std::make_unique), never as a stack local.
+// (about 1.5 MB): allocate it on the heap (std::make_unique), never as a stack local.
 #include <cstdint>
 
+#include "analysis/analysis_workspace.h"
 #include "analysis/eval_readout.h"
 #include "analysis/spec_array.h"
 #include "analysis/stats.h"
@@ -76,6 +77,10 @@ struct MeasurementState {
   int32_t runs = 0;
   int32_t runs_lost = 0;
   o_timer mess_timer;
+
+  // Scratch of the block evaluation (FFT buffer, window table, windowed block): each state
+  // evaluates in its own, so two states can be evaluated on two threads at once.
+  SpectrumWorkspace spectrum_work;
 };
 
 // (blocklen + 1) / samplerate * 1000: 81.96 ms at 25000 Hz.

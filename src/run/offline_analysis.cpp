@@ -16,6 +16,7 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
       st_(std::make_unique<MeasurementState>()),
       tc_(std::make_unique<TTimeCourse>()),
       pulse_spectrum_(std::make_unique<TSpecArray>()),
+      pulse_work_(std::make_unique<PulseWorkspace>()),
       trace_(std::make_unique<FineTrace>()) {
   st_->samplerate = setup.samplerate;
   st_->senderefreq = setup.f0_hz;
@@ -82,7 +83,7 @@ OfflineSummary OfflineAnalysis::summary() const {
   s.ri = row_.ri;
   s.pi = row_.pi;
   s.fmax_cycle_mean = tc_->fmax_cycle_mean;
-  const PulseResult pulse = pulse_freq(*tc_, step_ms_, *pulse_spectrum_);
+  const PulseResult pulse = pulse_freq(*tc_, step_ms_, *pulse_spectrum_, *pulse_work_);
   s.has_pulse = pulse.valid && pulse.peak_bin != 0;
   s.pulse_hz = s.has_pulse ? pulse.pulse_hz : 0;
   s.med_fmax = st_->win_fmax.median;

@@ -11,6 +11,7 @@
 namespace orv {
 
 struct TTimeCourse;
+struct PulseWorkspace;
 class FineTrace;
 
 struct OfflineSetup {
@@ -65,6 +66,7 @@ class OfflineAnalysis {
   std::unique_ptr<MeasurementState> st_;
   std::unique_ptr<TTimeCourse> tc_;
   std::unique_ptr<TSpecArray> pulse_spectrum_;  // scratch of the pulse analysis
+  std::unique_ptr<PulseWorkspace> pulse_work_;  //
   std::unique_ptr<FineTrace> trace_;            // the fine time trace, when it is on
   double step_ms_ = 0;                          // time step of the time course
   OfflineRow row_;

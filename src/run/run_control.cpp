@@ -113,8 +113,9 @@ bool RunControl::start_measurement() {
     }
     const std::string base =
         (std::filesystem::path(env_.settings_folder()) / "lastmess.dat").string();
-    if (ok && st_.simulation) release_replayed_raw_file(base);
-    if (ok && !flodat_.create_files(base, notifier)) {
+    const std::string replayed =
+        st_.simulation && flosimul_.is_open() ? flosimul_.file_name() : std::string();
+    if (ok && !flodat_.create_files(base, notifier, replayed)) {
       ok = false;
       notifier.message_box(MsgIcon::information,
                            "fehler beim anlegen der Messdateien in mess_start");
@@ -133,16 +134,6 @@ bool RunControl::start_measurement() {
   if (!ok) flosimul_.close_file();  // nothing plays after a failed start
   st_.running = ok;
   return ok;
-}
-
-void RunControl::release_replayed_raw_file(const std::string& base) {
-  // Replaying the raw file of the last measurement: the new measurement's raw file must not
-  // truncate the recording being played. Unlinking it first keeps the open simulation file
-  // readable to its end while the new raw file starts afresh under the same name.
-  std::error_code ec;
-  const std::string raw = base + "raw";
-  if (flosimul_.is_open() && std::filesystem::equivalent(flosimul_.file_name(), raw, ec))
-    std::filesystem::remove(raw, ec);
 }
 
 void RunControl::stop_measurement() {

@@ -71,7 +71,6 @@ class RunControl {
  private:
   void read_simulated_block_paced(o_timer& block_clock, int32_t block_ms);
   void save_raw_block();
-  void release_replayed_raw_file(const std::string& base);
 
   MeasurementState& st_;
   AnalysisParams& params_;

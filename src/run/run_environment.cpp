@@ -18,7 +18,7 @@ std::string SettingsRunEnvironment::program_folder() {
 }
 
 std::string SettingsRunEnvironment::settings_folder() {
-  return settings().ini_folder;
+  return settings().data_folder;
 }
 
 std::string SettingsRunEnvironment::text(RunText row) {

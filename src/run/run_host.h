@@ -109,7 +109,8 @@ class RunEnvironment {
   virtual std::string simulation_file() = 0;  // simdat
   virtual void set_simulation_file(const std::string& name) = 0;
   virtual std::string program_folder() = 0;
-  virtual std::string settings_folder() = 0;  // folder of the settings file in use
+  // Folder of the measurement files: that of the settings file in use, or the user's data folder.
+  virtual std::string settings_folder() = 0;
   virtual std::string text(RunText row) = 0;
 };
 

@@ -231,7 +231,7 @@ void DopplerSynth::add_frame() {
     im_[at] = im;
   }
   // The frame's signal: sum over the bins of A_k e^(+2 pi i kn/M), without 1/M.
-  fft_complex(re_.data(), im_.data(), fft_size_, -1);
+  fft_complex(re_.data(), im_.data(), fft_size_, -1, *fft_work_);
 
   const int64_t first = centre - hop_;
   for (int32_t n = 0; n < 2 * hop_; ++n) {

@@ -16,9 +16,11 @@
 // Gaussian transform, not the standard library's distributions.
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/fft.h"
 #include "analysis/spec_array.h"
 
 namespace orv {
@@ -120,6 +122,7 @@ class DopplerSynth {
   std::vector<std::complex<double>> acc_;  // overlap-add accumulator
   std::vector<double> re_, im_;            // frame spectrum, then frame signal (in place)
   std::vector<double> window_;             // 2 * hop_ values
+  std::unique_ptr<FftWorkspace> fft_work_ = std::make_unique_for_overwrite<FftWorkspace>();
 };
 
 }  // namespace orv

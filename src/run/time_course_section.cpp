@@ -35,7 +35,10 @@ bool TimeCourseSection::set_axis(double axis_max_s) {
 }
 
 PulseAnalysis::PulseAnalysis(const MeasurementState& st, const TimeCourseSection& section)
-    : st_(st), section_(section), spectrum_(std::make_unique<TSpecArray>()) {}
+    : st_(st),
+      section_(section),
+      spectrum_(std::make_unique<TSpecArray>()),
+      work_(std::make_unique<PulseWorkspace>()) {}
 
 void PulseAnalysis::update() {
   if (active) analyse();
@@ -43,7 +46,7 @@ void PulseAnalysis::update() {
 
 bool PulseAnalysis::analyse() {
   // The spectrum is written only with a valid result.
-  const PulseResult r = pulse_freq(section_.time_course(), section_.step_ms(), *spectrum_);
+  const PulseResult r = pulse_freq(section_.time_course(), section_.step_ms(), *spectrum_, *work_);
   if (r.valid) result_ = r;
   return r.valid;
 }

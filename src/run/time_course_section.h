@@ -66,6 +66,7 @@ class PulseAnalysis : public PulseFeed {
   const TimeCourseSection& section_;
   PulseResult result_;
   std::unique_ptr<TSpecArray> spectrum_;
+  std::unique_ptr<PulseWorkspace> work_;
 };
 
 // The index display of the section window: "f (systole) =  2000 Hz", "f (diastole) = 500 Hz",

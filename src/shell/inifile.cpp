@@ -32,6 +32,15 @@ char ascii_lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string lower_name(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+// Sections with fewer lines are searched line by line.
+constexpr std::size_t indexed_section_lines = 64;
+
 bool same_name(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -103,6 +112,55 @@ std::string errno_text(int err) {
   return std::strerror(err);
 }
 
+constexpr const char* bom = "\xEF\xBB\xBF";
+
+bool has_line_break(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
+
+// CR, LF and CRLF each become one blank.
+std::string line_breaks_to_blanks(const std::string& s) {
+  if (!has_line_break(s)) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += ' ';
+      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The file a write replaces: the link's target for a link, else the path itself.
+std::filesystem::path write_target(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path target = path;
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
+  }
+  return target;
+}
+
+// A new file next to target, opened for writing (fd -1 and errno set when none can be made).
+int create_sibling(const std::filesystem::path& target, std::string& tmp) {
+  static std::atomic<unsigned> counter{0};
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                  std::to_string(counter++)))
+              .string();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  return fd;
+}
+
 // Writes all of data to fd, consulting the test seam before each chunk.
 int write_all(int fd, const std::string& data, const std::string& path) {
   constexpr std::size_t chunk = 4096;
@@ -155,7 +213,18 @@ TNwmeminifile::TNwmeminifile(const std::string& path) : path_(path) {
   if (std::filesystem::is_directory(path_, ec)) return;
   const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw IoError("Cannot read the settings file " + path_);
+  const auto too_large = [this](std::uintmax_t size) {
+    return IoError("The settings file " + path_ + " is too large (" + std::to_string(size) +
+                   " bytes; a settings file holds at most " +
+                   std::to_string(max_settings_file_bytes >> 20) + " MB)");
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > max_settings_file_bytes) {
+    ::close(fd);
+    throw too_large(static_cast<std::uintmax_t>(st.st_size));
+  }
   std::string text;
+  if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -166,6 +235,10 @@ TNwmeminifile::TNwmeminifile(const std::string& path) : path_(path) {
       throw IoError("Cannot read the settings file " + path_);
     }
     text.append(chunk, static_cast<size_t>(n));
+    if (text.size() > max_settings_file_bytes) {  // a file that grows, or one without a size
+      ::close(fd);
+      throw too_large(text.size());
+    }
   }
   ::close(fd);
   parse(text);
@@ -173,8 +246,11 @@ TNwmeminifile::TNwmeminifile(const std::string& path) : path_(path) {
 
 void TNwmeminifile::parse(const std::string& text) {
   std::size_t pos = 0;
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  if (text.compare(0, 3, bom) == 0) pos = 3;
   Section* current = nullptr;
+  // What the text looks like: a settings file has section headers, and lines that are neither
+  // headers, keys nor comments are the exception.
+  std::size_t headers = 0, known = 0, stray = 0;
   while (pos < text.size()) {
     std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
@@ -184,12 +260,10 @@ void TNwmeminifile::parse(const std::string& text) {
     std::string s = trim(raw);
     if (s.empty()) continue;
     if (s.size() >= 2 && s.front() == '[' && s.back() == ']') {
+      ++headers;
+      ++known;
       std::string name = trim(s.substr(1, s.size() - 2));
-      current = find_section(name);
-      if (!current) {
-        sections_.push_back({name, {}});
-        current = &sections_.back();
-      }
+      current = &section_for_write(name);
       continue;
     }
     Line line;
@@ -198,35 +272,68 @@ void TNwmeminifile::parse(const std::string& text) {
       line.is_pair = true;
       line.key = trim(s.substr(0, eq));
       line.value = trim(s.substr(eq + 1));
+      ++known;
     } else {
       line.raw = raw;
+      ++(s[0] == ';' || s[0] == '#' ? known : stray);
     }
-    (current ? current->lines : preamble_).push_back(std::move(line));
+    if (current) {
+      current->lines.push_back(std::move(line));
+      current->indexed = false;
+    } else {
+      preamble_.push_back(std::move(line));
+    }
   }
+  const bool binary = text.find('\0') != std::string::npos;
+  settings_like_ = !binary && (known + stray == 0 || (headers > 0 && known >= stray));
 }
 
 const TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) const {
-  for (const Section& s : sections_)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+  const auto it = section_index_.find(lower_name(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 TNwmeminifile::Section* TNwmeminifile::find_section(const std::string& name) {
-  for (Section& s : sections_)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+  const auto it = section_index_.find(lower_name(name));
+  return it == section_index_.end() ? nullptr : &sections_[it->second];
 }
 
 TNwmeminifile::Section& TNwmeminifile::section_for_write(const std::string& name) {
   if (Section* s = find_section(name)) return *s;
-  sections_.push_back({name, {}});
+  section_index_.emplace(lower_name(name), sections_.size());
+  Section added;
+  added.name = name;
+  sections_.push_back(std::move(added));
   return sections_.back();
 }
 
+void TNwmeminifile::rebuild_section_index() {
+  section_index_.clear();
+  for (std::size_t i = 0; i < sections_.size(); ++i)
+    section_index_.emplace(lower_name(sections_[i].name), i);
+}
+
+std::ptrdiff_t TNwmeminifile::key_position(const Section& s, const std::string& key) {
+  if (s.lines.size() < indexed_section_lines) {
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+      if (s.lines[i].is_pair && same_name(s.lines[i].key, key))
+        return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+  if (!s.indexed) {
+    s.index.clear();
+    s.index.reserve(s.lines.size());
+    for (std::size_t i = 0; i < s.lines.size(); ++i)
+      if (s.lines[i].is_pair) s.index.emplace(lower_name(s.lines[i].key), i);
+    s.indexed = true;
+  }
+  const auto it = s.index.find(lower_name(key));
+  return it == s.index.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+}
+
 const TNwmeminifile::Line* TNwmeminifile::find_key(const Section& s, const std::string& key) {
-  for (const Line& l : s.lines)
-    if (l.is_pair && same_name(l.key, key)) return &l;
-  return nullptr;
+  const std::ptrdiff_t i = key_position(s, key);
+  return i < 0 ? nullptr : &s.lines[static_cast<std::size_t>(i)];
 }
 
 std::string TNwmeminifile::ReadString(const std::string& section, const std::string& key,
@@ -281,21 +388,25 @@ void TNwmeminifile::ReadSection(const std::string& section, std::vector<std::str
 }
 
 void TNwmeminifile::WriteString(const std::string& section, const std::string& key,
-                                const std::string& value) {
+                                const std::string& text) {
+  // A name with a line break would start a new line, section or key of its own in the file.
+  if (has_line_break(section) || has_line_break(key)) return;
+  const std::string value = line_breaks_to_blanks(text);
   Section& s = section_for_write(section);
   const std::string k = trim(key);
-  for (Line& l : s.lines) {
-    if (l.is_pair && same_name(l.key, k)) {
-      l.key = k;
-      l.value = value;
-      return;
-    }
+  const std::ptrdiff_t i = key_position(s, k);
+  if (i >= 0) {
+    Line& l = s.lines[static_cast<std::size_t>(i)];
+    l.key = k;
+    l.value = value;
+    return;
   }
   Line l;
   l.is_pair = true;
   l.key = k;
   l.value = value;
   s.lines.push_back(std::move(l));
+  if (s.indexed) s.index.emplace(lower_name(k), s.lines.size() - 1);
 }
 
 void TNwmeminifile::WriteInteger(const std::string& section, const std::string& key,
@@ -324,6 +435,7 @@ void TNwmeminifile::EraseSection(const std::string& section) {
   for (auto it = sections_.begin(); it != sections_.end(); ++it) {
     if (same_name(it->name, section)) {
       sections_.erase(it);
+      rebuild_section_index();
       return;
     }
   }
@@ -335,6 +447,7 @@ void TNwmeminifile::DeleteKey(const std::string& section, const std::string& key
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
     if (it->is_pair && same_name(it->key, key)) {
       s->lines.erase(it);
+      s->indexed = false;
       return;
     }
   }
@@ -356,41 +469,65 @@ std::string TNwmeminifile::Text() const {
     for (const Line& l : s.lines) put(l);
     out += '\n';
   }
+  // A first line that itself starts with a byte-order mark would lose it when read: reading
+  // skips one mark, so write one in front.
+  if (out.compare(0, 3, bom) == 0) out.insert(0, bom);
   return out;
 }
 
-void TNwmeminifile::UpdateFile() {
-  namespace fs = std::filesystem;
-  if (path_.empty()) throw IoError("The settings store has no file name");
-  std::error_code ec;
-  // Replace the file a link points to, not the link.
-  fs::path target = path_;
-  if (fs::is_symlink(target, ec)) {
-    fs::path real = fs::canonical(target, ec);
-    if (!ec) target = real;
+std::string TNwmeminifile::WriteProblem() const {
+  if (path_.empty()) return "the settings store has no file name";
+  struct stat link_st {};
+  if (::lstat(path_.c_str(), &link_st) == 0 && S_ISLNK(link_st.st_mode)) {
+    struct stat target_st {};
+    if (::stat(path_.c_str(), &target_st) != 0) return "it is a link to a missing file";
+    if (target_st.st_uid != ::geteuid() || target_st.st_uid != link_st.st_uid)
+      return "it is a link to a file of another owner";
   }
+  const std::filesystem::path target = write_target(path_);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+    // The mode bits, not access(): root may write anything, but a read-only file stays so.
+    if ((st.st_mode & 0222) == 0) return "the file is read-only";
+    if (::access(target.c_str(), W_OK) != 0)
+      return "the file cannot be written: " + errno_text(errno);
+    if (!settings_like_) return "it does not read as a settings file";
+  }
+  std::string dir = target.parent_path().string();
+  if (dir.empty()) dir = ".";
+  struct stat dir_st {};
+  if (::stat(dir.c_str(), &dir_st) != 0) return "its folder " + dir + " does not exist";
+  if (!S_ISDIR(dir_st.st_mode)) return dir + " is not a folder";
+  if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    return "its folder " + dir + " cannot be written: " + errno_text(errno);
+  return std::string();
+}
+
+void TNwmeminifile::CheckWritable() const {
+  const std::string problem = WriteProblem();
+  if (!problem.empty()) throw IoError("Cannot write the settings file " + path_ + ": " + problem);
+  std::string tmp;
+  const int fd = create_sibling(write_target(path_), tmp);
+  if (fd < 0) throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(errno));
+  int err = write_fault() ? write_fault()(path_, 0) : 0;
+  ::close(fd);
+  ::unlink(tmp.c_str());
+  if (err) throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(err));
+}
+
+void TNwmeminifile::UpdateFile() {
+  const std::string problem = WriteProblem();
+  if (!problem.empty()) throw IoError("Cannot write the settings file " + path_ + ": " + problem);
+  // Replace the file a link points to, not the link.
+  const std::filesystem::path target = write_target(path_);
   const std::string target_s = target.string();
 
   struct stat old_st {};
   const bool had_file = ::stat(target_s.c_str(), &old_st) == 0;
-  if (had_file && !S_ISREG(old_st.st_mode))
-    throw IoError("Cannot write the settings file " + path_ + ": not a regular file");
-  // A settings file the user may not write stays as it is, even in a writable folder.
-  if (had_file && ::access(target_s.c_str(), W_OK) != 0)
-    throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(errno));
-
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  static std::atomic<unsigned> counter{0};
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = (dir / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                  std::to_string(counter++)))
-              .string();
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = create_sibling(target, tmp);
   if (fd < 0) throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(errno));
 
   auto fail = [&](int err) {
@@ -418,6 +555,7 @@ void TNwmeminifile::UpdateFile() {
     throw IoError("Cannot write the settings file " + path_ + ": " + errno_text(err));
   }
   // Make the rename itself durable (best effort).
+  const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
@@ -449,6 +587,7 @@ void TNwmeminifile::free() {
   path_.clear();
   preamble_.clear();
   sections_.clear();
+  section_index_.clear();
 }
 
 }  // namespace orv

@@ -9,10 +9,15 @@
 // they stand and written back unchanged; blank lines are not kept (one blank line follows each
 // section on writing). CR, LF and CRLF all end a line; a leading UTF-8 byte-order mark is
 // skipped. All texts are UTF-8.
+//
+// Texts never change the layout: a section or key name holding a line break is not written at
+// all, and each line break in a value (CR, LF or CRLF) is stored as one blank. Backslashes are
+// no escapes, so every file written before reads as it did.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -20,13 +25,17 @@ namespace orv {
 // Control alignments as stored in the settings file ("alNone" ... "alClient").
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
+// Larger files are refused when read: a settings file holds a few hundred lines.
+constexpr std::uintmax_t max_settings_file_bytes = std::uintmax_t{64} << 20;
+
 // Name under which an alignment is stored; a value outside the six counts as "alNone".
 const char* talign_name(TAlign align);
 
 class TNwmeminifile {
  public:
   // Reads the file when it exists; a missing file (or an empty path) gives an empty store.
-  // Throws IoError when the file exists but cannot be read.
+  // Throws IoError when the file exists but cannot be read or is larger than
+  // max_settings_file_bytes.
   explicit TNwmeminifile(const std::string& path);
 
   const std::string& FileName() const { return path_; }
@@ -47,6 +56,7 @@ class TNwmeminifile {
   // The key names of the section in file order.
   void ReadSection(const std::string& section, std::vector<std::string>& keys) const;
 
+  // A section or key with a line break is not written; line breaks in the value become blanks.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
@@ -60,9 +70,19 @@ class TNwmeminifile {
 
   // Writes the whole memory image to the file. The text goes to a new file in the same folder
   // that then replaces the settings file, so a crash or a full disk never leaves a half-written
-  // file. Throws IoError (the old file left as it was) when the file cannot be written; an
-  // existing settings file without write permission counts as not writable.
+  // file. Throws IoError (the old file left as it was) when the file cannot be written or
+  // WriteProblem() names a reason not to.
   void UpdateFile();
+
+  // Why UpdateFile would refuse, without writing anything ("" when nothing speaks against it):
+  // the path is a folder or no regular file; its folder is missing or not writable; the file
+  // has no write permission in its mode (for root as well); it did not read as a settings file
+  // (binary, or mostly lines that are neither sections, keys nor comments); it is a link to a
+  // missing file or to a file of another owner (links to the user's own file are followed).
+  std::string WriteProblem() const;
+  // WriteProblem(), then a trial file created and removed in the file's folder (through the
+  // write test seam). Throws IoError with the reason. Leaves the settings file untouched.
+  void CheckWritable() const;
 
   // Mode 0 reads the alignment stored under the key (default: the name of align; names compare
   // case-insensitively; no match leaves align unchanged); mode 1 writes the name of align; other
@@ -86,17 +106,26 @@ class TNwmeminifile {
   struct Section {
     std::string name;
     std::vector<Line> lines;
+    // Large sections are searched through the lower-case key names (first line of each), built
+    // at the first search and kept up to date while keys are added.
+    mutable std::unordered_map<std::string, std::size_t> index;
+    mutable bool indexed = false;
   };
 
   void parse(const std::string& text);
   const Section* find_section(const std::string& name) const;
   Section* find_section(const std::string& name);
   Section& section_for_write(const std::string& name);
+  void rebuild_section_index();
+  // Position of the key's line in the section, -1 when it has none.
+  static std::ptrdiff_t key_position(const Section& s, const std::string& key);
   static const Line* find_key(const Section& s, const std::string& key);
 
   std::string path_;
+  bool settings_like_ = true;   // what was read (if anything) looks like a settings file
   std::vector<Line> preamble_;  // lines before the first section header
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> section_index_;  // lower-case name -> position
 };
 
 // Test seam for UpdateFile. Called with the settings file's path and the byte offset right

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ struct SettingsUnit {
   std::string program_folder_override;
   Notifier* notifier = nullptr;
   bool cleaned_up = false;
+  bool save_check_pending = false;  // find out at the next access whether they can be saved
+  std::string unsaved_text;         // why the settings will not be saved ("" when they will)
+  bool unsaved_reported = false;
   // Unit finalisation: the clean-up of the temporary copy when the program did not run it.
   ~SettingsUnit();
 };
@@ -40,10 +44,8 @@ void cleanup(SettingsUnit& u) {
   u.cleaned_up = true;
   oreg_tool& s = u.record;
   if (!s.initialised) return;
-  if (s.open_file) {
-    s.open_file->free();
-    s.open_file.reset();
-  }
+  s.store.reset();  // what was not flushed is not kept
+  s.open = false;
   if (s.temp_in_use && s.inipath != s.home_inipath && s.delete_tempini) {
     const std::string folder = folder_of(s.inipath);
     make_writable(s.inipath);
@@ -127,13 +129,90 @@ void warn(const std::string& text) {
     std::cerr << text << '\n';
 }
 
-// The program folder is not writable: work on a copy in the temporary folder.
+// Creates an empty file at path, or empties the one there. True when it is there afterwards.
+bool create_empty_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// The program folder is not writable and no temporary copy is asked for: the settings file
+// lives in the user's config folder, seeded from the program folder's file when it is not
+// there yet, and the measurement files in the user's data folder. False when that cannot be.
+bool use_user_config(oreg_tool& s) {
+  const std::string folder =
+      user_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), ".config");
+  const std::string data =
+      user_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), ".local/share");
+  if (folder.empty() || data.empty()) return false;
+  std::error_code ec;
+  create_folders(folder);
+  create_folders(data);
+  if (!fs::is_directory(folder, ec) || !fs::is_directory(data, ec)) return false;
+  const std::string name = fs::path(s.inipath).filename().string();
+  const std::string target = folder + name;
+  const std::string source = s.program_folder + name;
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    // An absurd file is not copied into the user's folder; the start refuses it.
+    if (fs::exists(source, ec) && fs::file_size(source, ec) > max_settings_file_bytes) return false;
+    if (fs::exists(source, ec)) {
+      ec.clear();
+      fs::copy_file(source, target, ec);
+      if (ec) return false;
+      make_writable(target);
+    } else if (!create_empty_file(target)) {
+      return false;
+    }
+  }
+  try {
+    auto store = std::make_unique<TNwmeminifile>(target);
+    store->CheckWritable();
+    s.store = std::move(store);
+  } catch (const IoError&) {
+    return false;  // the temporary copy then keeps the session going
+  }
+  // What was read from the program folder's file only served to find the place; the user's
+  // file says the rest.
+  oreg_tool fresh;
+  fill_initial_values(fresh);
+  s.hfile = fresh.hfile;
+  s.hpath = fresh.hpath;
+  s.simpath = fresh.simpath;
+  s.simdat = fresh.simdat;
+  s.simfilter = fresh.simfilter;
+  s.spr = fresh.spr;
+  s.temp_inipath = fresh.temp_inipath;
+  s.delete_tempini = fresh.delete_tempini;
+  s.exppath = fresh.exppath;
+  s.exptz = fresh.exptz;
+  s.expext = fresh.expext;
+  s.expfilter = fresh.expfilter;
+  s.lexpdat = fresh.lexpdat;
+  s.exceldat = fresh.exceldat;
+  s.excelexp = fresh.excelexp;
+  s.excelshow = fresh.excelshow;
+  s.config_in_use = true;
+  s.inipath = target;
+  s.ini_folder = folder;
+  s.data_folder = data;
+  return true;
+}
+
+// The program folder is not writable: work on the user's own settings file or on a copy in the
+// temporary folder.
 void make_temporary_copy(oreg_tool& s) {
+  bool session_copy = false;
   try {
     read_settings();  // the copy's folder and its deletion may be set in the file itself
+    session_copy = !open_settings().ReadString("Program", "temp_inipath", "").empty();
+    close_settings();
   } catch (const IoError&) {
     // An unreadable file next to the program: go on with the initial values.
+    s.open = false;
   }
+  s.store.reset();  // the program folder's file is not written
+  if (!session_copy && use_user_config(s)) return;
   s.temp_inipath = folder_with_separator(s.temp_inipath);
   std::error_code ec;
   if (!fs::is_directory(s.temp_inipath, ec)) create_folders(s.temp_inipath);
@@ -146,16 +225,32 @@ void make_temporary_copy(oreg_tool& s) {
     fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     s.temp_in_use = !ec;
   } else {
-    { std::ofstream create(target, std::ios::binary | std::ios::app); }
-    s.temp_in_use = fs::exists(target, ec);
+    // Without a file next to the program the copy starts empty, whatever an earlier session
+    // left there.
+    s.temp_in_use = create_empty_file(target);
   }
   make_writable(target);
   if (s.temp_in_use) {
     s.inipath = target;
     s.ini_folder = folder_of(target);
+    s.data_folder = s.ini_folder;
   } else {
     warn("Cannot write in tmp directory:\r" + s.temp_inipath +
          "\r\r(Change tmp directory or access privileges)");
+    unit().unsaved_reported = true;
+  }
+}
+
+// Once, at the first access after the settings file in use is known: can it be saved?
+void check_saveable(const TNwmeminifile& store) {
+  SettingsUnit& u = unit();
+  if (!u.save_check_pending) return;
+  u.save_check_pending = false;
+  if (u.unsaved_reported) return;
+  try {
+    store.CheckWritable();
+  } catch (const IoError& e) {
+    u.unsaved_text = std::string("The settings will not be saved:\r") + e.what();
   }
 }
 
@@ -173,37 +268,69 @@ void ensure_settings() {
               settings_file_name(ORVANTA_ORIGINAL_FILENAME, s.fname, ORVANTA_PRODUCT_VERSION);
   s.home_inipath = s.inipath;
   s.initialised = true;
-  unit().cleaned_up = false;
+  SettingsUnit& u = unit();
+  u.cleaned_up = false;
+  u.save_check_pending = false;
+  u.unsaved_text.clear();
+  u.unsaved_reported = false;
 
+  // Writability test: what a write would do short of replacing the file; a missing file is
+  // created. The file read here is the store from now on.
   bool raised = false;
   try {
-    TNwmeminifile probe(s.inipath);
-    probe.UpdateFile();  // creates the file when it does not exist
-  } catch (...) {
+    auto probe = std::make_unique<TNwmeminifile>(s.inipath);
+    probe->CheckWritable();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(s.inipath, ec)) && !create_empty_file(s.inipath))
+      throw IoError("Cannot create the settings file " + s.inipath);
+    s.store = std::move(probe);
+  } catch (const std::exception&) {
     raised = true;
   }
-  if (!raised)
+  if (!raised) {
     s.ini_folder = s.program_folder;
-  else
+    s.data_folder = s.ini_folder;
+  } else {
     make_temporary_copy(s);
+  }
+  u.save_check_pending = true;
 }
 
 TNwmeminifile& open_settings() {
   ensure_settings();
   oreg_tool& s = settings();
-  if (!s.open_file) s.open_file = std::make_unique<TNwmeminifile>(s.inipath);
-  return *s.open_file;
+  if (!s.store) s.store = std::make_unique<TNwmeminifile>(s.inipath);
+  s.open = true;
+  check_saveable(*s.store);
+  return *s.store;
 }
 
 void close_settings() {
-  oreg_tool& s = settings();
-  if (!s.open_file) return;
-  s.open_file->free();
-  s.open_file.reset();
+  settings().open = false;
 }
 
 bool settings_open() {
-  return settings().open_file != nullptr;
+  return settings().open;
+}
+
+void flush_settings() {
+  oreg_tool& s = settings();
+  if (s.store) s.store->UpdateFile();
+}
+
+std::string settings_unsaved_text() {
+  return unit().unsaved_text;
+}
+
+void report_unsaved_settings() {
+  SettingsUnit& u = unit();
+  if (u.unsaved_text.empty() || u.unsaved_reported) return;
+  u.unsaved_reported = true;
+  warn(u.unsaved_text);
+}
+
+bool settings_unsaved_reported() {
+  return unit().unsaved_reported;
 }
 
 void read_settings() {
@@ -215,7 +342,9 @@ void read_settings() {
   read_text(ini, "Program", "simpath", s.simpath);
   read_text(ini, "Program", "simdat", s.simdat);
   read_text(ini, "Program", "simfilter", s.simfilter);
-  s.spr = ini.ReadInteger("Program", "spr", s.spr);
+  // The language table has three columns; another number keeps the current language.
+  const int32_t spr = ini.ReadInteger("Program", "spr", s.spr);
+  if (spr >= 1 && spr <= 3) s.spr = spr;
   read_text(ini, "Program", "temp_inipath", s.temp_inipath);
   s.delete_tempini = ini.ReadBool("Program", "delete_tempini", s.delete_tempini);
 
@@ -272,8 +401,13 @@ void use_settings_file(const std::string& ini_path) {
   s.inipath = ec ? ini_path : abs.lexically_normal().string();
   s.home_inipath = s.inipath;
   s.ini_folder = folder_of(s.inipath);
+  s.data_folder = s.ini_folder;
   s.initialised = true;
-  unit().cleaned_up = false;
+  SettingsUnit& u = unit();
+  u.cleaned_up = false;
+  u.save_check_pending = true;
+  u.unsaved_text.clear();
+  u.unsaved_reported = false;
 }
 
 void set_program_folder(const std::string& folder) {
@@ -292,6 +426,9 @@ void reset_settings() {
   SettingsUnit& u = unit();
   u.record = oreg_tool{};
   u.cleaned_up = false;
+  u.save_check_pending = false;
+  u.unsaved_text.clear();
+  u.unsaved_reported = false;
 }
 
 SimulationFileDialog simulation_file_dialog() {
@@ -339,6 +476,13 @@ std::string default_temp_folder(const char* runtime_dir, const char* cache_home,
   if (usable(cache_home)) return folder_with_separator(std::string(cache_home) + "/orvanta");
   if (usable(home)) return folder_with_separator(std::string(home) + "/.cache/orvanta");
   return "/tmp/orvanta-" + std::to_string(uid) + "/";
+}
+
+std::string user_folder(const char* xdg_home, const char* home, const char* fallback) {
+  auto usable = [](const char* p) { return p && p[0] == '/'; };
+  if (usable(xdg_home)) return folder_with_separator(std::string(xdg_home) + "/orvanta");
+  if (usable(home)) return folder_with_separator(std::string(home) + "/" + fallback + "/orvanta");
+  return std::string();
 }
 
 std::string folder_with_separator(const std::string& folder) {

@@ -1,10 +1,11 @@
 #pragma once
-// The settings record and the settings file: its name and place, the temporary copy used when
+// The settings record and the settings file: its name and place, where the settings go when
 // the program folder is not writable, and the sections "Info", "Program" and "Export".
 //
-// Every reader and writer of the settings file brackets its accesses with open_settings() and
-// close_settings(); closing writes the file, so nothing holds it open across user-interface
-// events. A reference returned by open_settings() is valid until the matching close_settings().
+// The settings file is read once, at the first access, into one store in memory; every reader
+// and writer brackets its accesses with open_settings() and close_settings(), which work on that
+// store only. flush_settings() writes the store back in one piece: the program does so once, at
+// exit. A reference returned by open_settings() is valid until the matching close_settings().
 // Folders are kept with a trailing "/".
 #include <cstdint>
 #include <memory>
@@ -17,17 +18,21 @@ namespace orv {
 class Notifier;
 
 struct oreg_tool {
-  bool temp_in_use = false;                  // the file in use is the copy in the temporary folder
-  std::string inipath;                       // full path of the settings file in use
-  std::string home_inipath;                  // full path of the settings file next to the program
-  bool initialised = false;                  // the record has been filled once
-  std::unique_ptr<TNwmeminifile> open_file;  // the settings file while it is open
+  bool temp_in_use = false;              // the file in use is the copy in the temporary folder
+  std::string inipath;                   // full path of the settings file in use
+  std::string home_inipath;              // full path of the settings file next to the program
+  bool initialised = false;              // the record has been filled once
+  bool config_in_use = false;            // the file in use is the one in the user's config
+  std::unique_ptr<TNwmeminifile> store;  // the settings file in memory, once read
+  bool open = false;                     // between open_settings() and close_settings()
 
   std::string temp_inipath;    // temporary folder for the copy
   bool delete_tempini = true;  // remove the temporary copy at exit
   std::string install_path;    // key "Install-Path": folder of the running program (written only)
   std::string program_folder;  // folder of the running program file
-  std::string ini_folder;      // folder of the settings file in use; measurement files go here
+  std::string ini_folder;      // folder of the settings file in use
+  std::string data_folder;     // measurement files go here: the ini folder, or the user's data
+                               // folder while the settings live in the user's config folder
 
   std::string hpath;                 // help folder (stored only)
   std::string hfile = "help.dat";    // help file name (stored only; read from key "hpfile")
@@ -54,18 +59,39 @@ struct oreg_tool {
 oreg_tool& settings();
 
 // Fills the record on its first call: initial values, settings-file name, writability test and,
-// when the program folder is not writable, the temporary copy. Every operation below calls it.
+// when the program folder is not writable, the settings file in the user's config folder
+// ($XDG_CONFIG_HOME/orvanta/, seeded from the program folder's file when it is not there yet;
+// measurement files then go to $XDG_DATA_HOME/orvanta/). The temporary copy is used instead when
+// the program folder's file names a temporary folder ("temp_inipath": every session starts
+// afresh from that file) or the config folder cannot be used. Every operation below calls it.
+//
+// Whether the settings file in use can be written (it may be a folder, lie in a missing or
+// read-only folder, be read-only, be no settings file, ...) is found out at the first access;
+// report_unsaved_settings() then tells the notifier once that the settings will not be saved
+// and why.
 void ensure_settings();
 
-TNwmeminifile& open_settings();  // the open store (opened on the path in use unless already open)
-void close_settings();           // writes the file (errors ignored) and forgets the store
+// The store (read from the file in use at the first call). Throws IoError when the file cannot
+// be read or is too large.
+TNwmeminifile& open_settings();
+void close_settings();  // ends a group of accesses; nothing is written
 bool settings_open();
+// Writes the store to the file in use (nothing when it was never read). Throws IoError.
+void flush_settings();
+// "The settings will not be saved:\r" + the reason, or "" when they will be (or it is not known
+// yet: the settings have not been read).
+std::string settings_unsaved_text();
+// Shows that text once through the notifier (a warning box); nothing when it is empty.
+void report_unsaved_settings();
+// The user has been told that the settings will not be saved (this warning, or the one about
+// an unusable temporary folder).
+bool settings_unsaved_reported();
 
 void read_settings();   // sections "Program" and "Export"
 void write_settings();  // sections "Info", "Program" and "Export"
 
-// Use this settings file; its folder becomes the ini folder; no writability test, no copy.
-// Starts the record afresh (an open store is dropped unwritten). For tests and "--settings".
+// Use this settings file; its folder becomes the ini folder; no copy. Starts the record afresh
+// (a store is dropped unwritten). For tests and "--settings".
 void use_settings_file(const std::string& ini_path);
 
 // Folder of the running program (default: the folder of the executable). Takes effect when the
@@ -75,12 +101,13 @@ void set_program_folder(const std::string& folder);
 // Where the warning about an unusable temporary folder goes (nullptr: standard error).
 void set_settings_notifier(Notifier* notifier);
 
-// Process end: removes the temporary copy when one was used and delete_tempini is set, then tries
-// to remove the temporary folder (only succeeds when empty). Runs once; also runs by itself at
-// process exit when the program did not call it.
+// Process end: drops the store (unwritten: flush_settings() first to keep it), removes the
+// temporary copy when one was used and delete_tempini is set, then tries to remove the
+// temporary folder (only succeeds when empty). Runs once; also runs by itself at process exit
+// when the program did not call it.
 void settings_exit_cleanup();
 
-// Back to the state at load time (tests): record unfilled, an open store dropped unwritten.
+// Back to the state at load time (tests): record unfilled, the store dropped unwritten.
 void reset_settings();
 
 // --- Simulation file choice (the dialog itself is the user interface's) -----------------------
@@ -103,6 +130,9 @@ std::string settings_file_name(const std::string& original_filename,
 // ~/.cache) + orvanta/, else /tmp/orvanta-<uid>/. Null or empty (or relative) texts count as unset.
 std::string default_temp_folder(const char* runtime_dir, const char* cache_home, const char* home,
                                 unsigned uid);
+// The user's folder for Orvanta below an XDG base folder: xdg_home + "/orvanta/" when it is an
+// absolute path, else home + "/" + fallback + "/orvanta/" ("" when neither is usable).
+std::string user_folder(const char* xdg_home, const char* home, const char* fallback);
 // folder + "/" with every "//" collapsed to "/" (repeatedly).
 std::string folder_with_separator(const std::string& folder);
 // The folder part of a path including its trailing "/" ("" when it has none).

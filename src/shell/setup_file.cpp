@@ -25,7 +25,8 @@ bool read_setup(SetupRecord& rec) {
   read_settings();
   try {
     TNwmeminifile& ini = open_settings();
-    rec.senderefreq = ini.ReadInteger("Hardware", "Senderefreq", rec.senderefreq);
+    const int32_t f0 = ini.ReadInteger("Hardware", "Senderefreq", rec.senderefreq);
+    if (f0 >= min_senderefreq_hz && f0 <= max_senderefreq_hz) rec.senderefreq = f0;
     rec.usb_backend = known_or(ini.ReadString("Hardware", "usb_backend", rec.usb_backend),
                                "libftdi", "emulator", rec.usb_backend);
     rec.lpt_backend = known_or(ini.ReadString("Hardware", "lpt_backend", rec.lpt_backend), "ppdev",

@@ -9,6 +9,9 @@
 namespace orv {
 
 constexpr int predefined_comment_count = 12;
+// Transmitter frequencies taken from the settings file (ultrasound); others keep the current one.
+constexpr int32_t min_senderefreq_hz = 20000;
+constexpr int32_t max_senderefreq_hz = 100000000;
 
 struct SetupRecord {
   int32_t senderefreq = 2000000;        // "Hardware"/"Senderefreq", Hz

@@ -79,6 +79,7 @@ Tf_paradopp::Tf_paradopp(AnalysisParams& params, const MeasurementState& st, QWi
   rg_fdopp->set_items({QStringLiteral("mean from all"), QStringLiteral("mean from one side"),
                        QStringLiteral("maximum from smoothed")});
   rg_fdopp->set_itemindex(1);
+  rg_fdopp->set_needs_choice(true);  // the evaluation has no "no method"
   kl->addWidget(rg_fdopp);
   rg_fmaxmethod =
       new Trg(cp_koenner->content(), QStringLiteral("rg_fmaxmethod"), QStringLiteral("find f-max"));

@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "analysis/analysis_params.h"
+#include "components/decimal_separator.h"
 #include "components/diaxn.h"
 #include "components/valuewins_choice.h"
 #include "components/valuewins_display.h"
@@ -751,8 +752,7 @@ bool Tfmain::ready() {
 }
 
 char Tfmain::decimal_separator() {
-  const QString p = QLocale().decimalPoint();
-  return p.isEmpty() ? '.' : p.at(0).toLatin1();
+  return ui_decimal_separator();  // "." for a separator that is no single ASCII character
 }
 
 std::string Tfmain::time_of_day(int32_t seconds_of_day) {

@@ -241,6 +241,8 @@ bool Tdef::check_system() {
   }
   // Step 14.
   startmsg_->close_message();
+  // Settings that will not be saved are said once, now that the message window is gone.
+  if (ok) report_unsaved_settings();
   if (!ok) {
     // Step 15.
     notifier_->message_box(MsgIcon::error, startup_failure_text(""));
@@ -297,6 +299,13 @@ void Tdef::shutdown() {
   f_param3.reset();
   // The port kit's device service is stopped once at exit.
   if (port_kit_) port_kit_->HwStopDevice("DriverX_Parport0");
+  // Everything is stored now: the settings file is written once. When the start already said
+  // that it cannot be, the user has been told.
+  try {
+    flush_settings();
+  } catch (const std::exception& e) {
+    if (!settings_unsaved_reported()) notifier_->message_box(MsgIcon::error, e.what());
+  }
   settings_exit_cleanup();
   if (!options_.message_window) destroy_message_window();
 }

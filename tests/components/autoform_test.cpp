@@ -77,12 +77,12 @@ class AutoformTest : public ::testing::Test {
     set_screen_source({});
     reset_settings();
   }
-  // Writes keys straight into the settings file.
+  // Writes keys into the settings the forms read (the file is read once, at the first access).
   void write_keys(const std::vector<std::pair<std::string, std::string>>& keys,
                   const std::string& section = "f_sample") {
-    TNwmeminifile ini(ini_path);
+    TNwmeminifile& ini = open_settings();
     for (const auto& [k, v] : keys) ini.WriteString(section, k, v);
-    ini.UpdateFile();
+    close_settings();
   }
   test::TempDir dir;
   std::string ini_path;
@@ -114,7 +114,8 @@ TEST_F(AutoformTest, EveryControlGeometryAndMaximisedStateComeBack) {
     f->dia->set_interval(250);
     f->set_window_state(Qt::WindowMaximized);
   }
-  // The keys and their types as written.
+  // The keys and their types as written (the program writes the file at exit).
+  flush_settings();
   {
     TNwmeminifile ini(ini_path);
     const std::string s = "f_sample";

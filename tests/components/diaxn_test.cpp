@@ -289,6 +289,7 @@ TEST_F(NavDiagram, DefaultsChoiceMovesBarsStoresThemAndSetsTheLineStyle) {
   EXPECT_EQ(dia.navx_align(), TAlign::alTop);
   EXPECT_EQ(dia.navy_align(), TAlign::alLeft);
   EXPECT_EQ(dia.Daten(4).lineStyle(), Tlinienstyle::Punkt) << "no choice keeps the styles";
+  flush_settings();
   {
     TNwmeminifile ini(ini_path);
     EXPECT_EQ(ini.ReadString("Tfmain", "pia_org_navx-align", ""), "alTop");
@@ -297,11 +298,8 @@ TEST_F(NavDiagram, DefaultsChoiceMovesBarsStoresThemAndSetsTheLineStyle) {
   dia.apply_defaults(DiagramDefaultsChoice{TAlign::alBottom, TAlign::alRight, Tlinienstyle::LuP});
   for (int s = 1; s <= 10; ++s) EXPECT_EQ(dia.Daten(s).lineStyle(), Tlinienstyle::LuP);
   // The after-load step reads them back under the owner's section.
-  {
-    TNwmeminifile ini(ini_path);
-    ini.WriteString("Tfmain", "pia_org_navx-align", "alTop");
-    ini.UpdateFile();
-  }
+  open_settings().WriteString("Tfmain", "pia_org_navx-align", "alTop");
+  close_settings();
   dia.loaded();
   EXPECT_EQ(dia.navx_align(), TAlign::alTop);
   dia.setParent(nullptr);

@@ -4,11 +4,13 @@
 #include <QStatusBar>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "analysis/analysis_params.h"
 #include "components/valuewins_choice.h"
 #include "components/valuewins_edit.h"
+#include "orvanta_version.h"
 #include "program_fixture.h"
 #include "shell/inifile.h"
 #include "windows/dialog_wiring.h"
@@ -350,16 +352,42 @@ TEST_F(ProgramStart, UnreadableValuesStillStart) {
   EXPECT_EQ(main->b_start->text(), "start");
 }
 
+// Sets environment variables for the life of the object and restores them after.
+class ScopedEnv {
+ public:
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        ::setenv(it->first, it->second->c_str(), 1);
+      else
+        ::unsetenv(it->first);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
 TEST_F(ProgramStart, ReadOnlyProgramFolderStillStarts) {
-  // A program folder the settings cannot be written into: the settings go to a copy.
+  // A program folder the settings cannot be written into, whose settings file asks for a
+  // session copy in a temporary folder (lab computers that start afresh every session).
   const std::string prog = dir.file("prog");
   fs::create_directories(prog);
   fs::copy_file(program_folder() + "/simul.floraw", prog + "/simul.floraw");
   const std::string run_dir = dir.file("run");
   fs::create_directories(run_dir);
-  const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old_runtime ? old_runtime : "";
-  ::setenv("XDG_RUNTIME_DIR", run_dir.c_str(), 1);
+  ScopedEnv env;
+  env.set("XDG_RUNTIME_DIR", run_dir);
+  env.set("XDG_CONFIG_HOME", dir.file("config"));
+  env.set("XDG_DATA_HOME", dir.file("data"));
+  const std::string name =
+      settings_file_name(ORVANTA_ORIGINAL_FILENAME, "", ORVANTA_PRODUCT_VERSION);
+  std::ofstream(prog + "/" + name) << "[Program]\ntemp_inipath=" << run_dir << "/orvanta\n";
   set_ini_write_fault([prog](const std::string& p, std::size_t) {
     return p.rfind(prog + "/", 0) == 0 ? EROFS : 0;
   });
@@ -376,10 +404,92 @@ TEST_F(ProgramStart, ReadOnlyProgramFolderStillStarts) {
   }));
   EXPECT_GE(st().runs, 2);
   finish();
-  if (old_runtime)
-    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else
-    ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(fs::exists(dir.file("config")));
+}
+
+TEST_F(ProgramStart, InstalledProgramKeepsSettingsAndRecordingsOfTheUser) {
+  // An installed program: its folder is read-only and holds no settings file. The settings
+  // live in the user's config folder and the recordings in the user's data folder, both kept
+  // from one session to the next.
+  const std::string prog = dir.file("prog");
+  fs::create_directories(prog);
+  fs::copy_file(program_folder() + "/simul.floraw", prog + "/simul.floraw");
+  ScopedEnv env;
+  env.set("XDG_RUNTIME_DIR", dir.file("run"));
+  env.set("XDG_CONFIG_HOME", dir.file("config"));
+  env.set("XDG_DATA_HOME", dir.file("data"));
+  set_ini_write_fault([prog](const std::string& p, std::size_t) {
+    return p.rfind(prog + "/", 0) == 0 ? EROFS : 0;
+  });
+  const std::string name =
+      settings_file_name(ORVANTA_ORIGINAL_FILENAME, "", ORVANTA_PRODUCT_VERSION);
+  const std::string config_file = dir.file("config") + "/orvanta/" + name;
+  const std::string raw = dir.file("data") + "/orvanta/lastmess.datraw";
+  StartupOptions o = options();
+  o.settings_file.clear();
+  o.program_folder = prog;
+  start(o);
+  EXPECT_TRUE(settings().config_in_use);
+  EXPECT_EQ(settings().inipath, config_file);
+  main->b_rawsaveClick();  // expert command; saves every block
+  ASSERT_TRUE(st().rawsave_on);
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 2) return false;
+    main->b_start->click();
+    return true;
+  }));
+  main->ev_fftglattpkte->set_value(17);
+  finish();
+  reset_settings();
+  ASSERT_TRUE(fs::exists(raw));
+  EXPECT_GE(fs::file_size(raw), 2u * 16388u);
+  EXPECT_EQ(TNwmeminifile(config_file).ReadString("fmain", "ev_fftglattpkte", ""), "17");
+  EXPECT_FALSE(fs::exists(dir.file("run") + "/orvanta/" + name));
+
+  start(o);  // the next session
+  EXPECT_EQ(settings().inipath, config_file);
+  EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
+  finish();
+  EXPECT_TRUE(fs::exists(raw));
+}
+
+TEST_F(ProgramStart, ReplayingTheLastMeasurementKeepsIt) {
+  // The raw file of the last measurement chosen as the simulation file, rawsave off.
+  const std::string raw = dir.file("lastmess.datraw");
+  fs::copy_file(program_folder() + "/simul.floraw", raw);
+  const std::string recording = slurp(raw);
+  std::ofstream(ini) << "[Program]\nsimdat=" << raw << "\n";
+  for (int session = 0; session < 2; ++session) {
+    SCOPED_TRACE(session);
+    start();
+    ASSERT_FALSE(st().rawsave_on);
+    ASSERT_TRUE(run_measurement([&] {
+      if (st().runs < 3) return false;
+      main->b_start->click();
+      return true;
+    }));
+    EXPECT_EQ(settings().simdat, raw);
+    finish();  // closes and cleans the measurement files
+    ASSERT_TRUE(fs::exists(raw));
+    EXPECT_TRUE(slurp(raw) == recording) << "the recording changed";
+  }
+}
+
+TEST_F(ProgramStart, SettingsThatCannotBeSavedAreAnnouncedAtStart) {
+  fs::create_directories(ini);  // the settings path is a folder
+  start();
+  ASSERT_GE(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+  EXPECT_EQ(notifier.boxes[0].text,
+            "The settings will not be saved:\rCannot write the settings file " + ini +
+                ": it is a folder");
+  const std::size_t at_start = notifier.boxes.size();
+  int unsaved = 0;
+  for (const auto& b : notifier.boxes) unsaved += b.text.find("not be saved") != std::string::npos;
+  EXPECT_EQ(unsaved, 1);
+  finish();
+  EXPECT_EQ(notifier.boxes.size(), at_start);  // nothing more at exit
+  EXPECT_TRUE(fs::is_directory(ini));
 }
 
 TEST_F(ProgramStart, UnreadableSettingsFileEndsWithAnErrorBox) {

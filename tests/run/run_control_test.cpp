@@ -465,6 +465,37 @@ TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain
   EXPECT_EQ(fs::file_size(raw), 4u * block_record_bytes) << "the replay was recorded";
 }
 
+TEST_F(RunControlTest, ReplayingTheLastMeasurementWithoutRawsaveKeepsIt) {
+  write_recording(env.simdat, 14);
+  st->rawsave_on = true;
+  stop_after(12);
+  control->b_startClick();
+  const std::string raw = env.ini + "/lastmess.datraw";
+  ASSERT_EQ(fs::file_size(raw), 12u * block_record_bytes);
+  const std::string recording = test::slurp(raw);
+  const std::vector<double> first_run = played();
+
+  // Twice, and then the clean-up at exit: the recording stays as it was.
+  env.simdat = raw;
+  st->rawsave_on = false;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    host.journal.first_sample.clear();
+    host.event_calls = 0;
+    stop_after(4);
+    control->b_startClick();
+    EXPECT_EQ(played(),
+              (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0]}));
+    EXPECT_EQ(test::slurp(raw), recording);
+  }
+  flodat.close_files();
+  flodat.delete_empty_files();
+  EXPECT_EQ(test::slurp(raw), recording);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(env.ini)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"lastmess.datraw"}) << "no other file is left";
+}
+
 TEST_F(RunControlTest, NoDeviceAtStartSwitchesToSimulationWithAWarning) {
   write_recording(env.simdat, 10);
   st->simulation = false;

@@ -202,8 +202,7 @@ TEST_F(IniFileTest, UnwritablePlacesThrowAndFreeIgnoresThem) {
 
 TEST_F(IniFileTest, ReadOnlySettingsFileIsNotReplaced) {
   spit(path, "[a]\nb=1\n");
-  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);  // read-only for root too
   TNwmeminifile ini(path);
   ini.WriteString("a", "b", "2");
   EXPECT_THROW(ini.UpdateFile(), IoError);

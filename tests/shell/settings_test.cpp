@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "orvanta_version.h"
@@ -31,10 +32,13 @@ const std::string ini_name =
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_runtime = old;
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+      if (const char* old = std::getenv(name)) saved_env[name] = old;
     fs::create_directory(prog);
     fs::create_directory(run);
     ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
     reset_settings();
     set_program_folder(prog.string());
     set_settings_notifier(&notifier);
@@ -44,10 +48,12 @@ class SettingsTest : public ::testing::Test {
     reset_settings();
     set_program_folder("");
     set_settings_notifier(nullptr);
-    if (saved_runtime)
-      ::setenv("XDG_RUNTIME_DIR", saved_runtime->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      if (saved_env.count(name))
+        ::setenv(name, saved_env[name].c_str(), 1);
+      else
+        ::unsetenv(name);
+    }
   }
   // The writability test fails for every write into the program folder, as for a read-only
   // folder (root may write anywhere, so the failure is injected).
@@ -61,7 +67,7 @@ class SettingsTest : public ::testing::Test {
   fs::path prog = dir.path() / "prog";
   fs::path run = dir.path() / "run";
   std::string home_ini = (prog / ini_name).string();
-  std::optional<std::string> saved_runtime;
+  std::map<std::string, std::string> saved_env;
   test::FakeNotifier notifier;
 };
 
@@ -117,6 +123,9 @@ TEST_F(SettingsTest, FreshInstallationCreatesTheFileAndFirstWriteFillsItInOrder)
 
   settings().simdat = "simul.floraw";
   write_settings();
+  flush_settings();
+  report_unsaved_settings();
+  EXPECT_TRUE(notifier.boxes.empty());
   const std::string p = s.program_folder;
   EXPECT_EQ(slurp(home_ini),
             "[Info]\n"
@@ -192,6 +201,7 @@ TEST_F(SettingsTest, ReadTakesStoredTextsWithTheirRules) {
   EXPECT_FALSE(settings_open());
 
   write_settings();
+  flush_settings();
   TNwmeminifile back(home_ini);
   EXPECT_EQ(back.ReadString("Program", "hfile", ""), "x.dat");
   EXPECT_EQ(back.ReadString("Program", "simpath", ""), "/data/");
@@ -223,7 +233,8 @@ TEST_F(SettingsTest, GarbageLinesAndABadFloatStillLoad) {
   EXPECT_THROW(ini.ReadFloat("fmain", "ev_diameter", 8.0), ConversionError);
   EXPECT_EQ(ini.ReadInteger("fmain", "top", 0), 100);
   close_settings();
-  // The stray lines survive the rewrite at close.
+  flush_settings();
+  // The stray lines survive the rewrite.
   const std::string text = slurp(home_ini);
   EXPECT_NE(text.find("some junk before any section\n"), std::string::npos);
   EXPECT_NE(text.find("=== not a key ===\n"), std::string::npos);
@@ -247,6 +258,7 @@ TEST_F(SettingsTest, UnwritableProgramFolderWorksOnATemporaryCopy) {
   EXPECT_FALSE(settings_open());
   settings().spr = 2;
   write_settings();
+  flush_settings();
   EXPECT_NE(slurp(s.inipath).find("spr=2"), std::string::npos);
   EXPECT_NE(slurp(home_ini).find("spr=1"), std::string::npos);  // the original stays
 
@@ -256,7 +268,7 @@ TEST_F(SettingsTest, UnwritableProgramFolderWorksOnATemporaryCopy) {
 }
 
 TEST_F(SettingsTest, TemporaryCopyIsKeptWhenAskedTo) {
-  spit(home_ini, "[Program]\ndelete_tempini=0\n");
+  spit(home_ini, "[Program]\ntemp_inipath=" + run.string() + "/orvanta\ndelete_tempini=0\n");
   make_program_folder_unwritable();
   ensure_settings();
   const std::string copy = settings().inipath;
@@ -269,6 +281,7 @@ TEST_F(SettingsTest, TemporaryCopyIsKeptWhenAskedTo) {
 TEST_F(SettingsTest, ProgramFolderThatCannotExistGetsAnEmptyCopy) {
   spit(dir.file("plain"), "x");
   set_program_folder(dir.file("plain") + "/bin");  // below a regular file: unwritable even for root
+  ::setenv("XDG_CONFIG_HOME", (dir.file("plain") + "/config").c_str(), 1);  // no config folder
   ensure_settings();
   const oreg_tool& s = settings();
   EXPECT_TRUE(s.temp_in_use);
@@ -276,6 +289,7 @@ TEST_F(SettingsTest, ProgramFolderThatCannotExistGetsAnEmptyCopy) {
   EXPECT_EQ(s.home_inipath, dir.file("plain") + "/bin/" + ini_name);
   EXPECT_EQ(fs::file_size(s.inipath), 0u);
   write_settings();
+  flush_settings();
   EXPECT_TRUE(TNwmeminifile(s.inipath).SectionExists("Export"));
 }
 
@@ -283,9 +297,9 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderWithoutInjection) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
   spit(home_ini, "[Program]\nspr=1\n");
   fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
-  ensure_settings();
-  EXPECT_TRUE(settings().temp_in_use);
-  EXPECT_EQ(settings().spr, 1);
+  read_settings();
+  EXPECT_TRUE(settings().config_in_use);
+  EXPECT_EQ(settings().spr, 1);  // from the user's file, seeded from the program folder's
   fs::permissions(prog, fs::perms::owner_all);
 }
 
@@ -316,13 +330,14 @@ TEST_F(SettingsTest, SimulationFileChoiceUpdatesPathsAndWrites) {
   apply_simulation_file_choice("/data/rec/b.floraw");
   EXPECT_EQ(settings().simdat, "/data/rec/b.floraw");
   EXPECT_EQ(settings().simpath, "/data/rec/");
+  flush_settings();
   TNwmeminifile back(home_ini);
   EXPECT_EQ(back.ReadString("Program", "simdat", ""), "/data/rec/b.floraw");
   EXPECT_EQ(back.ReadString("Program", "simpath", ""), "/data/rec/");
   EXPECT_EQ(simulation_file_dialog().folder, "/data/rec/");
 }
 
-TEST_F(SettingsTest, UseSettingsFileSkipsTheCopyAndOpenCloseWritesEachTime) {
+TEST_F(SettingsTest, UseSettingsFileSkipsTheCopyAndOnlyFlushWrites) {
   const std::string other = dir.file("other.nwi");
   use_settings_file(other);
   EXPECT_EQ(settings().inipath, other);
@@ -334,8 +349,173 @@ TEST_F(SettingsTest, UseSettingsFileSkipsTheCopyAndOpenCloseWritesEachTime) {
   a.WriteInteger("Hardware", "Senderefreq", 2000000);
   EXPECT_FALSE(fs::exists(other));
   close_settings();
-  EXPECT_EQ(slurp(other), "[Hardware]\nSenderefreq=2000000\n\n");
+  EXPECT_FALSE(fs::exists(other));
   close_settings();  // not open: nothing happens
+  flush_settings();
+  EXPECT_EQ(slurp(other), "[Hardware]\nSenderefreq=2000000\n\n");
+  report_unsaved_settings();
+  EXPECT_TRUE(notifier.boxes.empty());
+}
+
+TEST_F(SettingsTest, FileIsReadOnceAndWrittenOnlyWhenFlushed) {
+  spit(home_ini, "[Program]\nspr=1\n");
+  read_settings();
+  EXPECT_EQ(settings().spr, 1);
+  spit(home_ini, "[Program]\nspr=3\n");  // changed behind the program's back
+  read_settings();
+  EXPECT_EQ(settings().spr, 1);  // the store in memory
+  EXPECT_EQ(open_settings().ReadInteger("Program", "spr", 0), 1);
+  close_settings();
+  settings().spr = 2;
+  write_settings();
+  EXPECT_EQ(slurp(home_ini), "[Program]\nspr=3\n");  // no write on close
+  flush_settings();
+  TNwmeminifile back(home_ini);
+  EXPECT_EQ(back.ReadInteger("Program", "spr", 0), 2);
+  EXPECT_TRUE(back.SectionExists("Info"));
+  // A start that ends before the exit writes nothing.
+  spit(home_ini, "[Program]\nspr=1\n");
+  reset_settings();
+  read_settings();
+  settings().spr = 2;
+  write_settings();
+  settings_exit_cleanup();
+  EXPECT_EQ(slurp(home_ini), "[Program]\nspr=1\n");
+}
+
+// Each case gives a settings path (through --settings) that cannot be saved to: the notifier
+// hears once, at the first access, that the settings will not be saved and why.
+TEST_F(SettingsTest, SettingsThatCannotBeSavedAreAnnouncedOnce) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path& d)> prepare;  // returns the settings path
+    const char* reason;
+  } cases[] = {
+      {"folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "folder.nwi");
+         return (d / "folder.nwi").string();
+       },
+       "it is a folder"},
+      {"missing folder", [](const fs::path& d) { return (d / "missing" / "a.nwi").string(); },
+       "does not exist"},
+      {"folder the user cannot write",
+       [](const fs::path& d) {
+         const std::string p = (d / "locked" / "a.nwi").string();
+         fs::create_directory(d / "locked");
+         set_ini_write_fault(
+             [p](const std::string& f, std::size_t) { return f == p ? EACCES : 0; });
+         return p;
+       },
+       "Permission denied"},
+      {"read-only file",
+       [](const fs::path& d) {
+         const std::string p = (d / "ro.nwi").string();
+         spit(p, "[Program]\nspr=1\n");
+         ::chmod(p.c_str(), 0444);
+         return p;
+       },
+       "read-only"},
+      {"no settings file",
+       [](const fs::path& d) {
+         const std::string p = (d / "passwd").string();
+         spit(p, "root:x:0:0:root:/root:/bin/bash\nbin:x:2:2:bin:/bin:/usr/sbin/nologin\n");
+         return p;
+       },
+       "does not read as a settings file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir d;
+    notifier.boxes.clear();
+    reset_settings();
+    use_settings_file(c.prepare(d.path()));
+    const std::string before = slurp(settings().inipath);
+    read_settings();
+    write_settings();
+    read_settings();
+    EXPECT_TRUE(notifier.boxes.empty()) << "found out, not yet said";
+    EXPECT_FALSE(settings_unsaved_reported());
+    report_unsaved_settings();
+    report_unsaved_settings();
+    ASSERT_EQ(notifier.boxes.size(), 1u);
+    EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+    EXPECT_EQ(notifier.boxes[0].text.rfind("The settings will not be saved:\r", 0), 0u)
+        << notifier.boxes[0].text;
+    EXPECT_NE(notifier.boxes[0].text.find(c.reason), std::string::npos) << notifier.boxes[0].text;
+    EXPECT_THROW(flush_settings(), IoError);
+    EXPECT_TRUE(settings_unsaved_reported());
+    EXPECT_EQ(slurp(settings().inipath), before);
+    set_ini_write_fault({});
+  }
+}
+
+TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUserConfig) {
+  spit(home_ini, "[Program]\nspr=1\n");
+  make_program_folder_unwritable();
+  read_settings();
+  const std::string config = dir.path().string() + "/config/orvanta/";
+  const std::string data = dir.path().string() + "/data/orvanta/";
+  oreg_tool& s = settings();
+  EXPECT_TRUE(s.config_in_use);
+  EXPECT_FALSE(s.temp_in_use);
+  EXPECT_EQ(s.inipath, config + ini_name);
+  EXPECT_EQ(s.ini_folder, config);
+  EXPECT_EQ(s.data_folder, data);
+  EXPECT_TRUE(fs::is_directory(data));
+  EXPECT_EQ(s.spr, 1);  // seeded from the program folder's file
+  s.spr = 2;
+  write_settings();
+  flush_settings();
+  settings_exit_cleanup();
+  EXPECT_NE(slurp(config + ini_name).find("spr=2"), std::string::npos);  // kept at exit
+  EXPECT_EQ(slurp(home_ini), "[Program]\nspr=1\n");
+
+  // The next session finds the user's file and does not seed it again.
+  reset_settings();
+  read_settings();
+  EXPECT_EQ(settings().inipath, config + ini_name);
+  EXPECT_EQ(settings().spr, 2);
+  report_unsaved_settings();
+  EXPECT_TRUE(notifier.boxes.empty());
+
+  // Without a file in the program folder the user's file starts empty.
+  reset_settings();
+  fs::remove(config + ini_name);
+  fs::remove(home_ini);
+  ensure_settings();
+  EXPECT_TRUE(settings().config_in_use);
+  EXPECT_EQ(fs::file_size(config + ini_name), 0u);
+}
+
+TEST_F(SettingsTest, StaleTemporaryCopyIsNotReused) {
+  spit(dir.file("plain"), "x");
+  ::setenv("XDG_CONFIG_HOME", (dir.file("plain") + "/config").c_str(), 1);  // no config folder
+  make_program_folder_unwritable();  // and no settings file in the program folder
+  const std::string copy = run.string() + "/orvanta/" + ini_name;
+  fs::create_directories(run / "orvanta");
+  spit(copy, "[Program]\nspr=1\nsimdat=/old/x.floraw\n");
+  ensure_settings();
+  read_settings();
+  EXPECT_TRUE(settings().temp_in_use);
+  EXPECT_EQ(settings().inipath, copy);
+  EXPECT_EQ(settings().spr, 2);
+  EXPECT_EQ(settings().simdat, "simul.dat");
+  EXPECT_EQ(fs::file_size(copy), 0u);
+}
+
+TEST_F(SettingsTest, LanguageOutsideTheTableKeepsTheCurrentOne) {
+  struct Case {
+    const char* stored;
+    int32_t expected;
+  } cases[] = {{"-1", 2}, {"0", 2}, {"4", 2}, {"2147483647", 2}, {"1", 1}, {"3", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    reset_settings();
+    spit(home_ini, std::string("[Program]\nspr=") + c.stored + "\n");
+    read_settings();
+    EXPECT_EQ(settings().spr, c.expected);
+  }
 }
 
 }  // namespace

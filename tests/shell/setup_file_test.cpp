@@ -35,6 +35,7 @@ TEST_F(SetupFileTest, MissingSectionsGiveDefaultsAndExitWritesBoth) {
   EXPECT_EQ(rec.comments[11], "comment 12");
   EXPECT_EQ(rec.usb_backend, "libftdi");
   write_setup(rec);
+  flush_settings();  // the program writes the file once, at exit
   TNwmeminifile f(ini);
   EXPECT_EQ(f.ReadInteger("Hardware", "Senderefreq", 0), 2000000);
   EXPECT_EQ(f.ReadString("Kommentare", "Kommentar12", ""), "comment 12");
@@ -55,12 +56,30 @@ TEST_F(SetupFileTest, CommentsAreTakenInFileOrderAndOnlyTwelve) {
   EXPECT_EQ(rec.comments[11], "text 112");
   rec.comments[2] = "changed";
   write_setup(rec);
+  flush_settings();  // the program writes the file once, at exit
   TNwmeminifile f(ini);
   EXPECT_EQ(f.ReadString("Kommentare", "Kommentar1", ""), "text 101");
   EXPECT_EQ(f.ReadString("Kommentare", "Kommentar3", ""), "changed");
   EXPECT_EQ(f.ReadString("Kommentare", "Kommentar12", ""), "text 112");
   EXPECT_FALSE(f.ValueExists("Kommentare", "Kommentar13"));
   EXPECT_EQ(f.ReadInteger("Hardware", "Senderefreq", 0), 4000000);
+}
+
+TEST_F(SetupFileTest, TransmitterFrequenciesOutsideUltrasoundKeepTheCurrentValue) {
+  struct Case {
+    const char* stored;
+    int32_t expected;
+  } cases[] = {
+      {"-1", 2000000},  {"0", 2000000},       {"19999", 2000000},       {"100000001", 2000000},
+      {"20000", 20000}, {"4000000", 4000000}, {"100000000", 100000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    write_ini(std::string("[Hardware]\nSenderefreq=") + c.stored + "\n");
+    SetupRecord rec;
+    ASSERT_TRUE(read_setup(rec));
+    EXPECT_EQ(rec.senderefreq, c.expected);
+  }
 }
 
 TEST_F(SetupFileTest, UnreadableValuesKeepTheDefaults) {

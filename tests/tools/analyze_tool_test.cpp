@@ -247,10 +247,10 @@ TEST(AnalyzeTool, BadInputGivesOneLineAndANonZeroExit) {
   const Case cases[] = {
       {dir.file("missing.floraw"), 1, "missing.floraw"},
       {dir.file("short.floraw"), 1, "no complete block"},
-      {dir.path().string(), 1, "not a recording"},
+      {"--pngs " + rec, 2, "--pngs needs --out-dir"},
       {"--frobnicate " + rec, 2, "unknown option --frobnicate"},
       {"", 2, "no recording"},
-      {rec + " " + rec, 2, "one recording"},
+      {"--out-dir " + dir.file("o") + " " + rec + " " + rec, 2, "would both write"},
       {"--fnoise 2000 " + rec, 2, "--fnoise must lie in 3000..25000"},
       {"--fnoise=26000 " + rec, 2, "--fnoise"},
       {"--minifreq -1 " + rec, 2, "--minifreq"},

@@ -308,5 +308,27 @@ TEST_F(ParameterDialogsTest, StoredPreselectionsWinOverStoredValuesAtStart) {
   EXPECT_EQ(dlg.ev_area->edit()->text(), QStringLiteral("71.26"));
 }
 
+TEST_F(ParameterDialogsTest, StoredMethodOutsideTheItemsKeepsTheDefault) {
+  for (int32_t stored : {-1, 3, 99, -7}) {
+    SCOPED_TRACE(stored);
+    open_settings().WriteInteger("f_paradopp", "rg_fdopp", stored);
+    close_settings();
+    AnalysisParams fresh;
+    {
+      Tf_paradopp pd(fresh, *st);
+      EXPECT_EQ(pd.rg_fdopp->itemindex(), 1);
+      EXPECT_EQ(fresh.rg_fdopp, 1);
+    }
+    EXPECT_EQ(open_settings().ReadInteger("f_paradopp", "rg_fdopp", -100), 1) << "stored back";
+    close_settings();
+  }
+  open_settings().WriteInteger("f_paradopp", "rg_fdopp", 2);
+  close_settings();
+  AnalysisParams fresh;
+  Tf_paradopp pd(fresh, *st);
+  EXPECT_EQ(pd.rg_fdopp->itemindex(), 2);
+  EXPECT_EQ(fresh.rg_fdopp, 2);
+}
+
 }  // namespace
 }  // namespace orv

@@ -13,12 +13,19 @@
 namespace orv::analyze {
 
 const char* const usage_text = R"(Usage: orvanta-analyze [OPTIONS] RECORDING
+       orvanta-analyze [OPTIONS] [--out-dir DIR] [--table FILE] RECORDING|FOLDER...
 
 Evaluates every whole block of a recording once, in file order, exactly as a measurement
 evaluates it (spectrum, f-max, f-mean, median windows, beat analysis), and writes one CSV
 row per block:
   block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,med_fmean,
   speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi
+
+Given several recordings or a folder (its *.floraw files, sorted by name), or any of the
+batch options, it analyses them all, several at a time: one CSV per recording in --out-dir
+(named after the recording), and a table with one row per recording (file, blocks and the
+final values of the summary) in --table, or on standard output when neither is given.
+A recording that cannot be read is reported and the others are still analysed.
 
 Options (defaults in brackets):
   --samplerate HZ          sample rate of the recording, 3000..100000 [25000]
@@ -48,11 +55,25 @@ Options (defaults in brackets):
                            [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
+  --png FILE               also draw the recording's spectrogram with the f-max and f-mean
+                           tracks and the time axis as a PNG picture
+  --palette P              colours of the picture: grey or rainbow [rainbow]
+  --level L, --width W     colour window of the picture in percent of the scale, 0..100
+                           [0, 100]; the scale runs over the levels L..L+W
+  --inverted               reverse the colour scale
+
+Batch options:
+  --out-dir DIR            write RECORDING-NAME.csv for every recording into DIR (created
+                           when missing)
+  --pngs                   also draw RECORDING-NAME.png for every recording into DIR
+  --table FILE             write the table of all recordings there
+  --jobs N                 recordings analysed at once, 1..256 [the number of cores]
   -h, --help               show this text and exit
   --version                show the version and exit
 
 Exit status: 0 on success, 2 for bad options, 1 when the recording cannot be read or an
-output file cannot be written.
+output file cannot be written (in a batch: when that happened to any recording).
+A progress bar is shown on a terminal only.
 )";
 
 namespace {
@@ -100,12 +121,8 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_done || arg.size() < 2 || arg[0] != '-') {
-      if (!opts.recording.empty()) {
-        error = "only one recording can be analysed at a time (\"" + opts.recording + "\" and \"" +
-                std::string(arg) + "\")";
-        return false;
-      }
-      opts.recording = std::string(arg);
+      if (opts.recording.empty()) opts.recording = std::string(arg);
+      opts.inputs.emplace_back(arg);
       continue;
     }
     if (arg == "--") {
@@ -144,13 +161,39 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
       if (!flag(p.cb_normfft)) return false;
       continue;
     }
+    if (name == "--inverted") {
+      if (!flag(opts.picture.inverted)) return false;
+      continue;
+    }
+    if (name == "--pngs") {
+      if (!flag(opts.pictures)) return false;
+      continue;
+    }
 
     // Every other option takes a value.
-    static constexpr std::string_view valued[] = {
-        "--samplerate", "--f0",      "--fnoise",          "--minifreq",
-        "--smooth",     "--method",  "--intensity-limit", "--c-acryl",
-        "--c-liquid",   "--angle",   "--diameter",        "--window-seconds",
-        "--csv",        "--summary", "--fmax-method",     "--trace"};
+    static constexpr std::string_view valued[] = {"--samplerate",
+                                                  "--f0",
+                                                  "--fnoise",
+                                                  "--minifreq",
+                                                  "--smooth",
+                                                  "--method",
+                                                  "--intensity-limit",
+                                                  "--c-acryl",
+                                                  "--c-liquid",
+                                                  "--angle",
+                                                  "--diameter",
+                                                  "--window-seconds",
+                                                  "--csv",
+                                                  "--summary",
+                                                  "--fmax-method",
+                                                  "--trace",
+                                                  "--png",
+                                                  "--palette",
+                                                  "--level",
+                                                  "--width",
+                                                  "--out-dir",
+                                                  "--table",
+                                                  "--jobs"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -185,12 +228,38 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         error = "--trace must be block or fine, not \"" + std::string(value) + "\"";
         return false;
       }
-    } else if (name == "--csv" || name == "--summary") {
+    } else if (name == "--csv" || name == "--summary" || name == "--png" || name == "--table" ||
+               name == "--out-dir") {
       if (value.empty()) {
-        error = std::string(name) + " needs a file name";
+        error =
+            std::string(name) + (name == "--out-dir" ? " needs a folder" : " needs a file name");
         return false;
       }
-      (name == "--csv" ? opts.csv_path : opts.summary_path) = std::string(value);
+      std::string& target = name == "--csv"       ? opts.csv_path
+                            : name == "--summary" ? opts.summary_path
+                            : name == "--png"     ? opts.png_path
+                            : name == "--table"   ? opts.table_path
+                                                  : opts.out_dir;
+      target = std::string(value);
+    } else if (name == "--palette") {
+      if (value == "grey" || value == "gray") {
+        opts.picture.palette = PictureStyle::grey;
+      } else if (value == "rainbow") {
+        opts.picture.palette = PictureStyle::rainbow;
+      } else {
+        error = "--palette is grey or rainbow, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--level") {
+      if (!number_option(name, value, {0, 100, true}, v, error)) return false;
+      opts.picture.level = static_cast<int32_t>(v);
+    } else if (name == "--width") {
+      if (!number_option(name, value, {0, 100, true}, v, error)) return false;
+      opts.picture.width = static_cast<int32_t>(v);
+    } else if (name == "--jobs") {
+      if (!number_option(name, value, {1, 256, true}, v, error)) return false;
+      opts.jobs = static_cast<int>(v);
+      opts.jobs_given = true;
     } else if (name == "--samplerate") {
       if (!number_option(name, value, {1, 100000, true}, v, error)) return false;
       if (v < min_samplerate) {
@@ -233,6 +302,10 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
   if (opts.help || opts.version) return true;
   if (opts.recording.empty()) {
     error = "no recording given";
+    return false;
+  }
+  if (opts.pictures && opts.out_dir.empty()) {
+    error = "--pngs needs --out-dir";
     return false;
   }
   // The start-noise edit shows no decimals: it rounds its value; the analysis reads the

@@ -1,16 +1,27 @@
 #pragma once
 // Command line of orvanta-analyze.
 #include <string>
+#include <vector>
 
 #include "run/offline_analysis.h"
+#include "spectrogram_picture.h"
 
 namespace orv::analyze {
 
 struct Options {
   OfflineSetup setup;
-  std::string recording;
-  std::string csv_path;      // empty: standard output
-  std::string summary_path;  // empty: no summary
+  std::string recording;            // the first input (the only one of a single analysis)
+  std::vector<std::string> inputs;  // recordings and folders, in command-line order
+  std::string csv_path;             // empty: standard output
+  std::string summary_path;         // empty: no summary
+  std::string png_path;             // empty: no picture
+  PictureStyle picture;             // palette, level, width, inversion of the pictures
+  // Batch analysis (several recordings or folders, or any of these options given).
+  std::string out_dir;     // one CSV (and picture) per recording
+  std::string table_path;  // one row per recording
+  int jobs = 0;            // worker threads; 0: one per core
+  bool jobs_given = false;
+  bool pictures = false;  // --pngs: one picture per recording in out_dir
   bool help = false;
   bool version = false;
   // Set when the evaluation limit was lowered to what the sample rate allows (the value the

@@ -5,15 +5,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "analyze_files.h"
 #include "analyze_options.h"
 #include "analyze_output.h"
+#include "batch.h"
 #include "orvanta_version.h"
 #include "run/block_files.h"
 #include "run/block_reader.h"
 #include "run/offline_analysis.h"
+#include "spectrogram_picture.h"
 
 namespace {
 
@@ -71,10 +74,14 @@ int main(int argc, char** argv) {
   if (opts.fnoise_lowered_from > 0)
     std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
                  opts.fnoise_lowered_from, opts.setup.params.ev_fnoise, opts.setup.samplerate);
+  if (analyze::is_batch(opts)) return analyze::run_batch(opts);
 
   BlockFileReader reader;
   if (!reader.open(opts.recording, error)) return fail(error, 1);
-  if (!analyze::check_outputs(opts.recording, opts.csv_path, opts.summary_path, error))
+  if (!analyze::check_outputs(opts.recording, opts.csv_path, opts.summary_path, error) ||
+      !analyze::check_picture_output(
+          opts.recording, opts.png_path,
+          {&opts.csv_path, opts.summary_path.empty() ? nullptr : &opts.summary_path}, error))
     return fail(error, 2);
   if (reader.has_partial_record())
     std::fprintf(stderr,
@@ -85,30 +92,37 @@ int main(int argc, char** argv) {
 
   // Both outputs are opened before the work, so a bad one fails now; on any later failure
   // both are discarded, so nothing half-written looks like a result.
-  analyze::OutputFile csv, summary;
+  analyze::OutputFile csv, summary, png;
   auto give_up = [&](const std::string& message) {
     csv.discard(message);
     summary.discard(message);
+    png.discard(message);
     return fail(message, 1);
   };
   if (!csv.open(opts.csv_path, error)) return fail(error, 1);
   if (!opts.summary_path.empty() && !summary.open(opts.summary_path, error)) return give_up(error);
+  if (!opts.png_path.empty() && !png.open(opts.png_path, error)) return give_up(error);
   static char csv_buffer[1 << 16];
   std::setvbuf(csv.stream(), csv_buffer, _IOFBF, sizeof csv_buffer);
   if (!csv.write_now(analyze::csv_header, error)) return give_up(error);
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
+  std::unique_ptr<analyze::SpectrogramPicture> picture;
+  if (!opts.png_path.empty())
+    picture = analyze::picture_for(opts.picture, analysis, reader.record_count());
   Progress progress(reader.record_count(), analysis.state().blocktime_ms);
   for (int64_t i = 0; i < reader.record_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
       progress.abort();
       return give_up(error);
     }
-    if (!analyze::write_csv_row(csv.stream(), analysis.analyse_block())) {
+    const OfflineRow& row = analysis.analyse_block();
+    if (!analyze::write_csv_row(csv.stream(), row)) {
       progress.abort();
       return give_up("cannot write " + csv.name() + ": " + std::strerror(errno));
     }
+    if (picture) picture->add_block(analysis.state().spec_raw, row.fmean_hz, row.fmax_hz);
     progress.update(i + 1);
   }
   if (!csv.finish(error)) {
@@ -120,7 +134,15 @@ int main(int argc, char** argv) {
     if (!summary.write_now(analyze::summary_json(analysis.summary()), error) ||
         !summary.finish(error)) {
       summary.discard(error);
+      png.discard(error);
       return fail(error, 1);  // the CSV is complete and stays
+    }
+  }
+  if (picture) {
+    if (!analyze::write_png(png.stream(), png.name(), picture->render(), error) ||
+        !png.finish(error)) {
+      png.discard(error);
+      return fail(error, 1);  // the CSV and the summary are complete and stay
     }
   }
   return 0;

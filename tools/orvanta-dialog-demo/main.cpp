@@ -167,5 +167,10 @@ int main(int argc, char** argv) {
   control.reset();
   orv::destroy_message_window();
   orv::close_settings();
+  try {
+    orv::flush_settings();  // the dialogs' state, kept for the next run
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
   return rc;
 }

@@ -92,6 +92,11 @@ int main(int argc, char** argv) {
     const int rc = app.exec();
     form.reset();  // stores the form
     orv::destroy_message_window();
+    try {
+      orv::flush_settings();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
     return rc;
   }
   settle(form.get());

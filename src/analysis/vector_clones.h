@@ -1,0 +1,14 @@
+#pragma once
+// ORV_VECTOR_CLONES marks a hot loop to be built twice, for AVX2 and for any x86-64, with the
+// processor's choice made when the program loads. The same operations either way (no fused
+// multiply-adds), so both give the same results. ThreadSanitizer cannot run the load-time
+// choice (it runs before the sanitizer starts), and clang cannot clone function templates:
+// those builds take the plain version.
+#if defined(__clang__)
+#define ORV_VECTOR_CLONES
+#elif defined(__SANITIZE_THREAD__)
+#define ORV_VECTOR_CLONES
+#endif
+#ifndef ORV_VECTOR_CLONES
+#define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
