@@ -231,9 +231,10 @@ TEST_F(MeasurementWindowsInProgram, CtrlRightClickInADiagramOpensTheDefaultsDial
   EXPECT_EQ(pia.navx_align(), TAlign::alTop);
   EXPECT_EQ(pia.navy_align(), TAlign::alLeft);
   {
-    TNwmeminifile f(ini);
+    TNwmeminifile& f = open_settings();
     EXPECT_EQ(f.ReadString("f_tck", "pia_navx-align", ""), "alTop");
     EXPECT_EQ(f.ReadString("f_tck", "pia_navy-align", ""), "alLeft");
+    close_settings();
   }
   finish();
   start();

@@ -91,6 +91,7 @@ TEST_F(DiagramDefaults, TopAndLeftMoveTheBarsAtOnceAndAreStored) {
   EXPECT_EQ(dia->navy_align(), TAlign::alLeft);
   EXPECT_EQ(dia->navx().geometry().top(), 0);
   EXPECT_EQ(dia->navy().geometry().left(), 0);
+  flush_settings();  // the store in memory goes to the file at exit
   TNwmeminifile file(ini.path());
   EXPECT_EQ(file.ReadString("f_tck", "pia_navx-align", ""), "alTop");
   EXPECT_EQ(file.ReadString("f_tck", "pia_navy-align", ""), "alLeft");
