@@ -86,6 +86,7 @@ void RunControl::reset_measurement() {
   section_feed_->reset(st_, params_);
   if (SectionFeed* section = host_.section()) section->reset();
   if (SpectrogramFeed* spectrogram = host_.spectrogram()) spectrogram->reset();
+  if (AudioFeed* audio = host_.audio()) audio->reset(st_);
 }
 
 bool RunControl::start_measurement() {
@@ -223,6 +224,7 @@ void RunControl::run_loop() {
     // the user stops it.
     host_.notifier().message_box(MsgIcon::error, e.what());
   }
+  if (AudioFeed* audio = host_.audio()) audio->halt();
   transport_.close_transfer_message();
   transport_.stop_streaming();
   refresh_values();
@@ -281,6 +283,7 @@ void RunControl::process_block(float pass_time_ms) {
   }
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
+  if (AudioFeed* audio = host_.audio()) audio->add_block(st_);
 }
 
 void RunControl::set_held(bool held, const std::string& status_text) {

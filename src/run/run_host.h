@@ -62,6 +62,16 @@ class PulseFeed {
   virtual void update() = 0;  // does nothing while the window is hidden
 };
 
+// Doppler audio: hears every analysed block and falls silent when the loop ends (pause, stop
+// or a failed read).
+class AudioFeed {
+ public:
+  virtual ~AudioFeed() = default;
+  virtual void reset(const MeasurementState& st) = 0;  // measurement start
+  virtual void add_block(const MeasurementState& st) = 0;
+  virtual void halt() = 0;
+};
+
 // Which part of the main view changed.
 enum class ViewPart { state, status, values };
 
@@ -97,6 +107,7 @@ class RunHost : public EventPump {
   virtual SpectrogramFeed* spectrogram() = 0;
   virtual SectionFeed* section() = 0;
   virtual PulseFeed* pulse() = 0;
+  virtual AudioFeed* audio() { return nullptr; }
 };
 
 // Texts in the current language that the run control shows.

@@ -1,5 +1,7 @@
 #include "windows/main_window.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +38,8 @@
 #include "shell/errors.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
+#include "windows/audio_control.h"
+#include "windows/audio_feed.h"
 #include "windows/dialog_support.h"
 #include "windows/jpeg_file.h"
 #include "windows/logo.h"
@@ -117,6 +121,10 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   QFont f = font();
   f.setPixelSize(12);
   setFont(f);
+
+  audio_feed_ = std::make_unique<DopplerAudioFeed>(make_pcm_sink());
+  if (!audio_feed_->available())
+    std::fprintf(stderr, "orvanta: Doppler audio off: %s\n", qPrintable(audio_feed_->why_not()));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(border_width, border_width, border_width, 0);
@@ -224,6 +232,11 @@ void Tfmain::build_menu() {
   m_port = m_Parameters->addAction(QStringLiteral("data transfer"));
   m_port->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   connect(m_port, &QAction::triggered, this, &Tfmain::m_portClick);
+  m_audio = m_Parameters->addAction(settings().spr == 1 ? QStringLiteral("Doppler-Ton")
+                                                        : QStringLiteral("Doppler audio"));
+  m_audio->setObjectName(QStringLiteral("m_audio"));
+  m_audio->setCheckable(true);
+  m_audio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
 
   m_about = MainMenu1->addAction(QStringLiteral("&about"));
   connect(m_about, &QAction::triggered, this, &Tfmain::m_aboutClick);
@@ -248,7 +261,8 @@ void Tfmain::build_menu() {
   m_tests->menuAction()->setVisible(false);
   // Shortcuts work while their menu is hidden (the expert menu) or closed: the window holds
   // the actions as well.
-  for (QAction* a : {m_Exit, m_port, m_paramdoppler, m_simulselect, m_samplerate, m_ASCII}) {
+  for (QAction* a :
+       {m_Exit, m_port, m_audio, m_paramdoppler, m_simulselect, m_samplerate, m_ASCII}) {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
@@ -310,6 +324,13 @@ void Tfmain::build_buttons() {
   ev_fmeanmanual->hide();
   connect(ev_fmeanmanual, &Tev::valuechanged, this, &Tfmain::ev_fmeanmanualvaluechanged);
   h->addWidget(ev_fmeanmanual);
+  p_audio = new AudioControl(p_buttons, *audio_feed_, settings().spr);
+  h->addWidget(p_audio);
+  // The menu item and the speaker button are one switch.
+  m_audio->setEnabled(audio_feed_->available());
+  m_audio->setChecked(p_audio->on());
+  connect(m_audio, &QAction::triggered, p_audio, &AudioControl::set_on);
+  connect(p_audio, &AudioControl::toggled, m_audio, &QAction::setChecked);
   h->addStretch(1);
 
   sv_datatransfer = new Tsv(p_buttons, QStringLiteral("sv_datatransfer"));
@@ -779,6 +800,10 @@ void Tfmain::apply_view(const MainView& view, ViewPart part) {
 
 PlotsFeed* Tfmain::plots() {
   return plots_.get();
+}
+
+AudioFeed* Tfmain::audio() {
+  return audio_feed_.get();
 }
 
 void Tfmain::apply_state(const StateView& v) {

@@ -32,6 +32,8 @@ namespace orv {
 
 struct AnalysisParams;
 struct MeasurementState;
+class AudioControl;
+class DopplerAudioFeed;
 class MainPlots;
 class OrvantaLogo;
 class Tb;
@@ -131,6 +133,7 @@ class Tfmain : public TFautoform, public RunHost {
   SpectrogramFeed* spectrogram() override;
   SectionFeed* section() override;
   PulseFeed* pulse() override;
+  AudioFeed* audio() override;
 
   // --- Commands ----------------------------------------------------------------------------------
   void b_startClick();
@@ -179,6 +182,7 @@ class Tfmain : public TFautoform, public RunHost {
   QAction* m_Exit;
   QMenu* m_Parameters;
   QAction* m_port;
+  QAction* m_audio;
   QAction* m_about;
   QMenu* m_tests;
   QAction* m_Koenner;
@@ -200,6 +204,7 @@ class Tfmain : public TFautoform, public RunHost {
   Tb* b_paramdoppler;
   Tev* ev_fmeanmanual;
   Tb* b_rawsave;
+  AudioControl* p_audio;
   Tb* b_exit;
   Tb* b_break;
   Tsv* sv_datatransfer;
@@ -262,6 +267,7 @@ class Tfmain : public TFautoform, public RunHost {
   RunEnvironment& env_;
   Notifier& notifier_;
   std::function<bool()> ready_;
+  std::unique_ptr<DopplerAudioFeed> audio_feed_;
   std::unique_ptr<MainPlots> plots_;
   RunControl run_;
   o_fchar ascii_file_;

@@ -8,6 +8,7 @@
 
 #include "analysis/analysis_params.h"
 #include "run/block_files.h"
+#include "run/doppler_audio.h"
 #include "run/gwb_image.h"
 #include "run/gwb_rules.h"
 #include "run/measurement_state.h"
@@ -55,6 +56,24 @@ TEST(RunLoopAllocation, APassAllocatesNothing) {
   control->b_startClick();
   ASSERT_EQ(st->runs, 40);
   EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
+}
+
+TEST(RunLoopAllocation, DopplerAudioAllocatesNothingPerBlock) {
+  DopplerAudio audio;
+  ASSERT_TRUE(audio.configure(25000, 48000, 2048, 2049));
+  SynthParams p;
+  p.duration_s = 2;
+  DopplerSynth synth(p);
+  TSpecArray block{};
+  std::vector<int16_t> out(2 * audio.max_frames_per_block());
+  synth.next_block(block);
+  audio.add_block(block.data(), out.data(), audio.max_frames_per_block());
+  test::start_counting_allocations();
+  for (int k = 0; k < 10; ++k) {
+    audio.add_block(block.data(), out.data(), audio.max_frames_per_block());
+    if (k == 5) audio.fade_out(out.data(), audio.max_frames_per_block());
+  }
+  EXPECT_EQ(test::stop_counting_allocations(), 0);
 }
 
 // The spectrogram feed as the window runs it, without the screen: the column from -F to +F,

@@ -68,6 +68,26 @@ bool check_outputs(const std::string& recording, const std::string& csv_path,
   return true;
 }
 
+bool check_extra_output(const char* what, const std::string& recording, const std::string& path,
+                        std::initializer_list<const std::string*> others, std::string& error) {
+  if (path.empty()) return true;
+  if (same_file(path, recording)) {
+    error = "will not overwrite the recording \"" + recording + "\" with output";
+    return false;
+  }
+  struct stat sb;
+  if (::stat(path.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode)) return true;
+  const std::string id = output_identity(path);
+  for (const std::string* other : others) {
+    if (other && output_identity(*other) == id) {
+      error = std::string(what) + " (\"" + path + "\") and " + display(*other) +
+              " would be written to the same file";
+      return false;
+    }
+  }
+  return true;
+}
+
 OutputFile::~OutputFile() {
   if (stream_ && stream_ != stdout) std::fclose(stream_);
 }

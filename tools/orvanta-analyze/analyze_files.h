@@ -4,6 +4,7 @@
 // half way, what was written is removed (or, on a stream, marked) so it cannot pass for a
 // complete result.
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace orv::analyze {
@@ -17,6 +18,12 @@ std::string output_identity(const std::string& path);
 // device such as /dev/null or a terminal: nothing is lost there.
 bool check_outputs(const std::string& recording, const std::string& csv_path,
                    const std::string& summary_path, std::string& error);
+
+// False with a reason when a further output (`what`, e.g. "the picture") at `path` would reach
+// the recording or one of the others (null entries are skipped; empty paths stand for
+// standard output). An empty path is no output; a character device may be shared.
+bool check_extra_output(const char* what, const std::string& recording, const std::string& path,
+                        std::initializer_list<const std::string*> others, std::string& error);
 
 class OutputFile {
  public:

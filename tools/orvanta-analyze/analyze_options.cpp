@@ -55,6 +55,8 @@ Options (defaults in brackets):
                            [block]
   --csv FILE               write the CSV there [standard output]
   --summary FILE           also write a JSON summary of the final values
+  --audio FILE             also write the Doppler audio as a 16-bit stereo WAV at 48000 Hz:
+                           flow towards the probe on the left, away from it on the right
   --png FILE               also draw the recording's spectrogram with the f-max and f-mean
                            tracks and the time axis as a PNG picture
   --palette P              colours of the picture: grey or rainbow [rainbow]
@@ -193,7 +195,8 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                                                   "--width",
                                                   "--out-dir",
                                                   "--table",
-                                                  "--jobs"};
+                                                  "--jobs",
+                                                  "--audio"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -229,7 +232,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         return false;
       }
     } else if (name == "--csv" || name == "--summary" || name == "--png" || name == "--table" ||
-               name == "--out-dir") {
+               name == "--out-dir" || name == "--audio") {
       if (value.empty()) {
         error =
             std::string(name) + (name == "--out-dir" ? " needs a folder" : " needs a file name");
@@ -239,6 +242,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                             : name == "--summary" ? opts.summary_path
                             : name == "--png"     ? opts.png_path
                             : name == "--table"   ? opts.table_path
+                            : name == "--audio"   ? opts.audio_path
                                                   : opts.out_dir;
       target = std::string(value);
     } else if (name == "--palette") {

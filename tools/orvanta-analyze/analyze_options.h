@@ -15,6 +15,7 @@ struct Options {
   std::string csv_path;             // empty: standard output
   std::string summary_path;         // empty: no summary
   std::string png_path;             // empty: no picture
+  std::string audio_path;           // empty: no audio
   PictureStyle picture;             // palette, level, width, inversion of the pictures
   // Batch analysis (several recordings or folders, or any of these options given).
   std::string out_dir;     // one CSV (and picture) per recording

@@ -216,9 +216,10 @@ int run_batch(const Options& opts) {
     std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     return code;
   };
-  if (!opts.csv_path.empty() || !opts.summary_path.empty() || !opts.png_path.empty())
+  if (!opts.csv_path.empty() || !opts.summary_path.empty() || !opts.png_path.empty() ||
+      !opts.audio_path.empty())
     return fail(
-        "--csv, --summary and --png are for a single recording; a batch writes into "
+        "--csv, --summary, --png and --audio are for a single recording; a batch writes into "
         "--out-dir and --table (see --help)",
         2);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "analyze_audio.h"
 #include "analyze_files.h"
 #include "analyze_options.h"
 #include "analyze_output.h"
@@ -81,7 +82,12 @@ int main(int argc, char** argv) {
   if (!analyze::check_outputs(opts.recording, opts.csv_path, opts.summary_path, error) ||
       !analyze::check_picture_output(
           opts.recording, opts.png_path,
-          {&opts.csv_path, opts.summary_path.empty() ? nullptr : &opts.summary_path}, error))
+          {&opts.csv_path, opts.summary_path.empty() ? nullptr : &opts.summary_path}, error) ||
+      !analyze::check_extra_output(
+          "the audio", opts.recording, opts.audio_path,
+          {&opts.csv_path, opts.summary_path.empty() ? nullptr : &opts.summary_path,
+           opts.png_path.empty() ? nullptr : &opts.png_path},
+          error))
     return fail(error, 2);
   if (reader.has_partial_record())
     std::fprintf(stderr,
@@ -93,10 +99,13 @@ int main(int argc, char** argv) {
   // Both outputs are opened before the work, so a bad one fails now; on any later failure
   // both are discarded, so nothing half-written looks like a result.
   analyze::OutputFile csv, summary, png;
+  analyze::AudioOutput audio;
+  const bool with_audio = !opts.audio_path.empty();
   auto give_up = [&](const std::string& message) {
     csv.discard(message);
     summary.discard(message);
     png.discard(message);
+    if (with_audio) audio.discard();
     return fail(message, 1);
   };
   if (!csv.open(opts.csv_path, error)) return fail(error, 1);
@@ -108,12 +117,19 @@ int main(int argc, char** argv) {
 
   OfflineAnalysis analysis(opts.setup);
   analysis.reset();
+  if (with_audio &&
+      !audio.open(opts.audio_path, opts.setup.samplerate, analysis.state().blocklen, error))
+    return give_up(error);
   std::unique_ptr<analyze::SpectrogramPicture> picture;
   if (!opts.png_path.empty())
     picture = analyze::picture_for(opts.picture, analysis, reader.record_count());
   Progress progress(reader.record_count(), analysis.state().blocktime_ms);
   for (int64_t i = 0; i < reader.record_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
+      progress.abort();
+      return give_up(error);
+    }
+    if (with_audio && !audio.add(analysis.block_buffer(), error)) {
       progress.abort();
       return give_up(error);
     }
@@ -128,6 +144,12 @@ int main(int argc, char** argv) {
   if (!csv.finish(error)) {
     progress.abort();
     return give_up(error);
+  }
+  if (with_audio && !audio.close(error)) {
+    audio.discard();
+    summary.discard(error);
+    png.discard(error);
+    return fail(error, 1);  // the CSV is complete and stays
   }
 
   if (!opts.summary_path.empty()) {

@@ -346,23 +346,7 @@ bool write_png(const std::string& path, const RgbImage& image, std::string& erro
 
 bool check_picture_output(const std::string& recording, const std::string& png_path,
                           std::initializer_list<const std::string*> others, std::string& error) {
-  if (png_path.empty()) return true;
-  if (same_file(png_path, recording)) {
-    error = "will not overwrite the recording \"" + recording + "\" with output";
-    return false;
-  }
-  struct stat sb;
-  if (::stat(png_path.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode)) return true;
-  const std::string id = output_identity(png_path);
-  for (const std::string* other : others) {
-    if (other && output_identity(*other) == id) {
-      error = "the picture (\"" + png_path + "\") and " +
-              (other->empty() ? std::string("standard output") : "\"" + *other + "\"") +
-              " would be written to the same file";
-      return false;
-    }
-  }
-  return true;
+  return check_extra_output("the picture", recording, png_path, others, error);
 }
 
 }  // namespace orv::analyze

@@ -1,0 +1,34 @@
+#pragma once
+// A 16-bit PCM WAV file written as it goes: the header's sizes are filled in at close.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace orv {
+
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // Creates (truncates) the file; false with `error()` set when it cannot.
+  bool open(const std::string& path, int32_t sample_rate_hz, int32_t channels);
+  // Interleaved frames; false on a write error.
+  bool write(const int16_t* frames, int32_t count);
+  // Fills in the sizes and closes; false on a write error.
+  bool close();
+  const std::string& error() const { return error_; }
+  int64_t frames_written() const { return frames_; }
+
+ private:
+  bool fail(const char* what);
+  std::FILE* f_ = nullptr;
+  int32_t channels_ = 0;
+  int32_t rate_ = 0;
+  int64_t frames_ = 0;
+  std::string path_, error_;
+};
+
+}  // namespace orv

@@ -1,0 +1,40 @@
+#pragma once
+// The speaker control of the button bar: a toggle for the Doppler audio and its volume slider.
+// It stores both with its form (Name_on, Name_volume); without an audio output it is disabled
+// and its tooltip says why.
+#include <QFrame>
+
+#include "components/stored_control.h"
+
+class QSlider;
+class QToolButton;
+
+namespace orv {
+
+class DopplerAudioFeed;
+
+class AudioControl : public QFrame, public AutoStored {
+  Q_OBJECT
+ public:
+  AudioControl(QWidget* parent, DopplerAudioFeed& feed, int32_t spr);
+
+  QToolButton* speaker() const { return speaker_; }
+  QSlider* volume() const { return volume_; }
+  bool on() const;
+  void set_on(bool on);  // the menu item and the shortcut
+
+  void load_store(TNwmeminifile& ini, bool store, const std::string& section) override;
+
+ signals:
+  void toggled(bool on);
+
+ private:
+  void apply();
+
+  DopplerAudioFeed& feed_;
+  QToolButton* speaker_;
+  QSlider* volume_;
+  int32_t spr_;
+};
+
+}  // namespace orv

@@ -1,0 +1,104 @@
+// Doppler audio in the running program: a measurement sounds on the (fake) sound card and a
+// pause silences it; the speaker button and Ctrl+M switch it; without an output the program
+// measures as before with the speaker disabled.
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSlider>
+#include <QToolButton>
+
+#include "program_fixture.h"
+#include "support/fake_pcm_sink.h"
+#include "windows/audio_control.h"
+#include "windows/pcm_sink.h"
+
+namespace orv::test {
+namespace {
+
+class AudioInProgram : public ProgramTest {
+ protected:
+  void use_fake_sink(bool available = true) {
+    set_pcm_sink_factory(
+        [this, available] { return std::make_unique<FakePcmSink>(rec, available); });
+  }
+  void TearDown() override {
+    ProgramTest::TearDown();
+    set_pcm_sink_factory(nullptr);
+  }
+  std::shared_ptr<PcmRecord> rec = std::make_shared<PcmRecord>();
+};
+
+TEST_F(AudioInProgram, MeasurementSoundsAndPauseSilencesIt) {
+  use_fake_sink();
+  start();
+  ASSERT_TRUE(main->p_audio->speaker()->isEnabled());
+  size_t at_pause = 0;
+  ASSERT_TRUE(run_measurement([&] {
+    play(*rec, st().blocktime_ms);
+    if (st().runs < 6) return false;
+    QTest::mouseClick(main->b_break, Qt::LeftButton);  // pause
+    return true;
+  }));
+  ASSERT_TRUE(st().paused);
+  EXPECT_GT(rec->written.size(), 2u * 48 * 300);  // some 500 ms of sound so far
+  EXPECT_LE(rec->max_queued, 48 * 4 * 250);
+  at_pause = rec->written.size();
+  EXPECT_LT(std::abs(rec->written.back()), 300);  // faded out
+  QTest::qWait(300);
+  EXPECT_EQ(rec->written.size(), at_pause) << "sound while paused";
+
+  // Muted with the speaker button: the measurement goes on without sound; Ctrl+M brings it back.
+  QTest::mouseClick(main->p_audio->speaker(), Qt::LeftButton);
+  EXPECT_FALSE(main->p_audio->on());
+  EXPECT_FALSE(main->m_audio->isChecked());
+  const int runs_at_pause = st().runs;
+  ASSERT_TRUE(run_measurement(
+      [&] {
+        if (st().runs < runs_at_pause + 3) return false;
+        QTest::mouseClick(main->b_break, Qt::LeftButton);
+        return true;
+      },
+      main->b_break));
+  EXPECT_EQ(rec->written.size(), at_pause) << "sound while muted";
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  QTest::keyClick(main, Qt::Key_M, Qt::ControlModifier);
+  EXPECT_TRUE(main->p_audio->on());
+  ASSERT_TRUE(run_measurement(
+      [&] {
+        play(*rec, st().blocktime_ms);
+        if (st().runs < runs_at_pause + 6) return false;
+        QTest::mouseClick(main->b_start, Qt::LeftButton);  // stop
+        return true;
+      },
+      main->b_break));
+  EXPECT_GT(rec->written.size(), at_pause);
+}
+
+TEST_F(AudioInProgram, SpeakerStateIsKeptForTheNextStart) {
+  use_fake_sink();
+  start();
+  QTest::mouseClick(main->p_audio->speaker(), Qt::LeftButton);
+  main->p_audio->volume()->setValue(35);
+  finish();
+  start();
+  EXPECT_FALSE(main->p_audio->on());
+  EXPECT_EQ(main->p_audio->volume()->value(), 35);
+}
+
+TEST_F(AudioInProgram, WithoutAnOutputTheProgramMeasuresAndTheSpeakerSaysWhy) {
+  if (!QMediaDevices::audioOutputs().isEmpty()) use_fake_sink(false);  // this machine has sound
+  start();
+  EXPECT_FALSE(main->p_audio->speaker()->isEnabled());
+  EXPECT_FALSE(main->m_audio->isEnabled());
+  EXPECT_TRUE(main->p_audio->speaker()->toolTip().startsWith("Doppler audio unavailable"));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 3) return false;
+    QTest::mouseClick(main->b_start, Qt::LeftButton);
+    return true;
+  }));
+  EXPECT_FALSE(main->sv_fmax->value_text().isEmpty());
+  EXPECT_EQ(notifier.boxes.size(), 1u);  // only the start-up's "switched to simulation"
+}
+
+}  // namespace
+}  // namespace orv::test

@@ -1,0 +1,33 @@
+#pragma once
+// The --audio output of orvanta-analyze: the recording's direction-separated Doppler audio,
+// block after block, as a 16-bit stereo WAV at the standard rate.
+#include <string>
+#include <vector>
+
+#include "analysis/spec_array.h"
+#include "run/doppler_audio.h"
+#include "run/wav_file.h"
+
+namespace orv::analyze {
+
+class AudioOutput {
+ public:
+  static constexpr int32_t rate_hz = 48000;
+
+  // False with a reason when the file cannot be made or the sample rate not resampled.
+  bool open(const std::string& path, int32_t samplerate, int32_t blocklen, std::string& error);
+  // One block as read from the recording.
+  bool add(const TSpecArray& samples_mv, std::string& error);
+  // Writes the faded end and the header's sizes.
+  bool close(std::string& error);
+  // After a failure: no half-written file is left that looks like a whole one.
+  void discard();
+
+ private:
+  DopplerAudio audio_;
+  WavWriter wav_;
+  std::vector<int16_t> frames_;
+  std::string path_;
+};
+
+}  // namespace orv::analyze
