@@ -1,7 +1,8 @@
 // The program's own costs with the main window at 1280 x 800: the whole per-block pass
-// (evaluation, both plots, status, values and the window system's events), the start-up to
-// the visible main window, and a real-time simulated run at 50000 Hz counting lost blocks.
-// Runs offscreen unless a platform is chosen (QT_QPA_PLATFORM=xcb under xvfb-run).
+// (evaluation, both plots, status, values and the window system's events), alone and with all
+// measurement windows open in "fixed" mode, the start-up to the visible main window, and a
+// real-time simulated run at 50000 Hz counting lost blocks. The passes also count their heap
+// allocations. Runs offscreen unless a platform is chosen (QT_QPA_PLATFORM=xcb under xvfb-run).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "run/block_files.h"
 #include "run/measurement_state.h"
 #include "shell/settings.h"
+#include "support/counting_new.h"
 #include "windows/app_startup.h"
 #include "windows/dialog_wiring.h"
 #include "windows/main_window.h"
@@ -57,7 +60,7 @@ struct Program {
   QuietMessages messages;
   std::unique_ptr<orv::Tdef> def;
 
-  explicit Program(const std::string& usb_backend = "libftdi") {
+  explicit Program(const std::string& usb_backend = "libftdi", bool all_windows = false) {
     orv::reset_settings();
     orv::StartupOptions o;
     o.settings_file = bench_folder() + "/bench.nwi";
@@ -75,6 +78,13 @@ struct Program {
     t.start();
     while (!(m->windowHandle() && m->windowHandle()->isExposed()) && t.elapsed() < 5000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!all_windows) return;
+    // As the user opens them: the check boxes, then the fixed layout.
+    for (orv::Tcb* cb : {m->cb_gwb, m->cb_tc, m->cb_pulse})
+      if (cb->isVisibleTo(m)) cb->setChecked(true);
+    m->cb_Click();
+    t.restart();
+    while (t.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   ~Program() {
     def->shutdown();
@@ -84,9 +94,10 @@ struct Program {
 };
 
 // One pass of the run loop without the block source: evaluation, plots, status panels, value
-// fields, then the window system's events (where the plots are painted).
-void BM_BlockPass(benchmark::State& state) {
-  Program p;
+// fields, the measurement windows, then the window system's events (where everything is
+// painted). Also counts the heap allocations per pass.
+void block_pass(benchmark::State& state, bool all_windows) {
+  Program p("libftdi", all_windows);
   orv::Tfmain& m = *p.def->fmain();
   orv::MeasurementState& st = p.def->state();
   orv::o_flosimul sim;
@@ -95,20 +106,79 @@ void BM_BlockPass(benchmark::State& state) {
   m.run().reset_measurement();
   st.simulation = true;
   st.running = true;  // the value refresh and the plots behave as during a measurement
-  for (auto _ : state) {
-    state.PauseTiming();
+  int windows = 0;
+  for (int k = 0; k < orv::measurement_window_count; ++k) {
+    QWidget* w = m.measurement_window(static_cast<orv::MeasurementWindow>(k));
+    windows += w && w->isVisible();
+  }
+  // A measurement's first seconds size the texts and the history; counting starts after them.
+  for (int i = 0; i < 150; ++i) {
     sim.read_block(st.samples_mv);
-    state.ResumeTiming();
     m.run().process_block(82.0f);
     m.run().write_status();
     m.run().refresh_values();
     m.process_pending_events();
   }
+  long allocations = 0, passes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sim.read_block(st.samples_mv);
+    state.ResumeTiming();
+    orv::test::start_counting_allocations();
+    m.run().process_block(82.0f);
+    m.run().write_status();
+    m.run().refresh_values();
+    m.process_pending_events();
+    allocations += orv::test::stop_counting_allocations();
+    ++passes;
+  }
   st.running = false;
   state.counters["fmax_hz"] = st.fmax_hz;
-  state.SetLabel("main window 1280x800");
+  state.counters["windows_open"] = windows;
+  state.counters["allocs_per_pass"] = passes ? static_cast<double>(allocations) / passes : 0;
+  state.SetLabel(all_windows ? "main window and measurement windows, 1280x800"
+                             : "main window 1280x800");
+}
+
+void BM_BlockPass(benchmark::State& state) {
+  block_pass(state, false);
 }
 BENCHMARK(BM_BlockPass)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BlockPassAllWindows(benchmark::State& state) {
+  block_pass(state, true);
+}
+BENCHMARK(BM_BlockPassAllWindows)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// What the run loop hands the measurement windows per block (pulse analysis, append, beat
+// analysis, indices, both plots drawn), with both windows visible; allocations per block.
+void BM_MeasurementWindowFeeds(benchmark::State& state) {
+  Program p("libftdi", true);
+  orv::Tfmain& m = *p.def->fmain();
+  orv::MeasurementState& st = p.def->state();
+  orv::SectionFeed* section = m.section();
+  orv::PulseFeed* pulse = m.pulse();
+  if (!section || !pulse) std::abort();
+  section->reset();
+  int64_t i = 0;
+  auto block = [&] {
+    const double t = static_cast<double>(i++) * st.blocktime_ms / 1000.0;
+    const double fmax = 1650 + 850 * std::sin(2 * 3.141592653589793 * 1.2 * t);
+    pulse->update();
+    section->add(fmax / 2, fmax);
+    section->block_done();
+  };
+  for (int k = 0; k < 300; ++k) block();
+  long allocations = 0, blocks = 0;
+  for (auto _ : state) {
+    orv::test::start_counting_allocations();
+    block();
+    allocations += orv::test::stop_counting_allocations();
+    ++blocks;
+  }
+  state.counters["allocs_per_block"] = blocks ? static_cast<double>(allocations) / blocks : 0;
+}
+BENCHMARK(BM_MeasurementWindowFeeds)->Unit(benchmark::kMicrosecond);
 
 // The same pass with the spectrogram window open beside it (at 1280 x 800 as well): one column
 // into the image, its view extended and shown on the window's diagram.

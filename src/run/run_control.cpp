@@ -293,7 +293,10 @@ void RunControl::process_block(float pass_time_ms) {
                               view_.values.sv_integral);
   if (PlotsFeed* plots = host_.plots()) plots->plot_block(st_);
   if (PulseFeed* pulse = host_.pulse()) pulse->update();
-  if (SectionFeed* section = host_.section()) section_feed_->feed(*section, st_, params_);
+  if (SectionFeed* section = host_.section()) {
+    section_feed_->feed(*section, st_, params_);
+    section->block_done();
+  }
   if (SpectrogramFeed* spectrogram = host_.spectrogram())
     spectrogram->add_column(st_, pass_time_ms);
   if (AudioFeed* audio = host_.audio()) audio->add_block(st_);

@@ -49,6 +49,8 @@ class SectionFeed {
   virtual ~SectionFeed() = default;
   virtual void reset() = 0;
   virtual void add(double fmean_hz, double fmax_hz) = 0;
+  // After the points of one block (one, or several with the fine trace): time to show them.
+  virtual void block_done() {}
   // Resistance index of the time course, shown in the main window.
   virtual double ri() const = 0;
 };

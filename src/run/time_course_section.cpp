@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/fine_trace.h"
+#include "run/format.h"
 #include "run/measurement_state.h"
 
 namespace orv {
@@ -40,10 +41,40 @@ PulseAnalysis::PulseAnalysis(const MeasurementState& st, const TimeCourseSection
       work_(std::make_unique<PulseWorkspace>()) {}
 
 void PulseAnalysis::update() {
-  if (!active) return;
+  if (active) analyse();
+}
+
+bool PulseAnalysis::analyse() {
   // The spectrum is written only with a valid result.
   const PulseResult r = pulse_freq(section_.time_course(), section_.step_ms(), *spectrum_, *work_);
   if (r.valid) result_ = r;
+  return r.valid;
+}
+
+namespace {
+
+void set_text(std::string& out, const char* prefix, double x, int p, int d, char sep,
+              const char* suffix) {
+  out.assign(prefix);
+  append_number(out, x, p, d, sep);
+  out.append(suffix);
+}
+
+}  // namespace
+
+void write_section_index_texts(const TTimeCourse& tc, char sep, SectionIndexTexts& out) {
+  set_text(out.systole, "f (systole) =  ", tc.f_sys, 5, 0, sep, " Hz");
+  set_text(out.diastole, "f (diastole) = ", tc.f_dia, 5, 0, sep, " Hz");
+  set_text(out.mean, "mean[fmax]) = ", tc.fmax_cycle_mean, 5, 0, sep, " Hz");
+  set_text(out.pi, "", tc.tc_pi, 5, 1, sep, "");
+  set_text(out.ri, "", tc.tc_ri, 5, 1, sep, "");
+}
+
+void write_pulse_text(const PulseResult& r, char sep, std::string& out) {
+  if (r.peak_bin != 0)
+    set_text(out, "pulse frequency = ", r.pulse_hz, 8, 1, sep, " [Hz]");
+  else
+    out.assign("pulse frequency               ");
 }
 
 }  // namespace orv

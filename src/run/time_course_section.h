@@ -4,6 +4,7 @@
 // The windows derive from these feeds and add their drawing; the offline analyser runs the same
 // time-course functions.
 #include <memory>
+#include <string>
 
 #include "analysis/spec_array.h"
 #include "analysis/time_course.h"
@@ -53,6 +54,8 @@ class PulseAnalysis : public PulseFeed {
   // Nothing while inactive (the window is hidden). A result that is not valid leaves the last
   // one in place.
   void update() override;
+  // One analysis regardless of `active`; false when the result was not valid (nothing changed).
+  bool analyse();
 
   bool active = true;
   const PulseResult& result() const { return result_; }
@@ -65,5 +68,17 @@ class PulseAnalysis : public PulseFeed {
   std::unique_ptr<TSpecArray> spectrum_;
   std::unique_ptr<PulseWorkspace> work_;
 };
+
+// The index display of the section window: "f (systole) =  2000 Hz", "f (diastole) = 500 Hz",
+// "mean[fmax]) = 1250 Hz" (5 significant digits, no decimals), PI and RI with 1 decimal. The
+// strings keep their buffers from one block to the next.
+struct SectionIndexTexts {
+  std::string systole, diastole, mean, pi, ri;
+};
+void write_section_index_texts(const TTimeCourse& tc, char decimal_sep, SectionIndexTexts& out);
+
+// The pulse window's text: "pulse frequency = 1.2 [Hz]" (8 significant digits, 1 decimal) when
+// a pulse frequency was found, else "pulse frequency" followed by 15 blanks.
+void write_pulse_text(const PulseResult& r, char decimal_sep, std::string& out);
 
 }  // namespace orv

@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 #include "analysis/analysis_params.h"
@@ -51,6 +52,7 @@
 #include "windows/spectrum_calipers.h"
 #include "windows/time_course_export.h"
 #include "windows/velocity_scale.h"
+#include "windows/window_placement.h"
 
 namespace orv {
 
@@ -310,7 +312,7 @@ void Tfmain::build_buttons() {
   for (Tcb* cb : {cb_gwb, cb_tc, cb_pulse}) {
     gh->addWidget(cb);
     connect(cb, &QCheckBox::clicked, this, &Tfmain::cb_Click);
-    cb->hide();  // the measurement windows are not part of this program yet
+    cb->hide();  // shown with its window (add_measurement_window)
   }
   gb_windows->hide();
   h->addWidget(gb_windows);
@@ -475,7 +477,14 @@ void Tfmain::showEvent(QShowEvent* event) {
 void Tfmain::FormShow() {
   if (in_form_show_) return;
   in_form_show_ = true;
-  window_layout();
+  if (ready() && !windows_restored_) {
+    // The first show of the ready program brings back the measurement windows of the stored
+    // check boxes (the layout would otherwise tick them after the still hidden windows).
+    windows_restored_ = true;
+    cb_Click();
+  } else {
+    window_layout();
+  }
   raise();
   apply_language();
   run_.show_state();
@@ -496,22 +505,37 @@ void Tfmain::changeEvent(QEvent* event) {
     auto* e = static_cast<QWindowStateChangeEvent*>(event);
     const bool now_min = windowState() & Qt::WindowMinimized;
     const bool was_min = e->oldState() & Qt::WindowMinimized;
-    if (now_min && !was_min) {
-      state_before_minimise_ = e->oldState();
-      minimised_with_me_.clear();
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
-            w->windowType() == Qt::ToolTip)
-          continue;
-        minimised_with_me_.push_back(w);
-        w->showMinimized();
-      }
-    } else if (was_min && !now_min) {
-      for (const QPointer<QWidget>& w : minimised_with_me_)
-        if (w) w->showNormal();
-      minimised_with_me_.clear();
-    }
+    if (now_min != was_min) minimise_with_me(now_min, e->oldState());
   }
+}
+
+void Tfmain::minimise_with_me(bool minimised, Qt::WindowStates old_state) {
+  if (minimised) {
+    // The measurement windows hide (their check boxes stay as they are), the other windows of
+    // the program minimise.
+    state_before_minimise_ = old_state;
+    minimised_with_me_.clear();
+    hidden_with_me_.clear();
+    for (const QPointer<QWidget>& w : windows_) {
+      if (!w || !w->isVisible()) continue;
+      hidden_with_me_.push_back(w);
+      w->hide();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
+          w->windowType() == Qt::ToolTip)
+        continue;
+      minimised_with_me_.push_back(w);
+      w->showMinimized();
+    }
+    return;
+  }
+  for (const QPointer<QWidget>& w : minimised_with_me_)
+    if (w) w->showNormal();
+  minimised_with_me_.clear();
+  for (const QPointer<QWidget>& w : hidden_with_me_)
+    if (w) w->show();
+  hidden_with_me_.clear();
 }
 
 void Tfmain::closeEvent(QCloseEvent* event) {
@@ -557,6 +581,11 @@ bool Tfmain::event(QEvent* event) {
 }
 
 bool Tfmain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close &&
+      std::find(windows_.begin(), windows_.end(), watched) != windows_.end()) {
+    // FormClose of a measurement window: the check boxes follow once it is hidden.
+    QTimer::singleShot(0, this, [this] { window_layout(); });
+  }
   if (event->type() == QEvent::Resize) {
     if (watched == p_channel) FormResize();
     if (watched == p_unten) p_untenResize();
@@ -625,30 +654,81 @@ void Tfmain::p_cvaluesResize() {
 }
 
 void Tfmain::window_layout() {
-  if (!ready()) return;
-  // No measurement window exists yet: nothing is visible, nothing to arrange.
-  cb_tc->setChecked(false);
-  cb_pulse->setChecked(false);
-  cb_gwb->setChecked(gwb_window_ && gwb_window_->isVisible());
-  const ScreenInfo screen = current_screen();
-  const WindowLayout l =
-      orv::window_layout(cb_wposition->isChecked(), 0, height(), screen.width, screen.height);
-  if (l.shrink_main) {
-    setWindowState(Qt::WindowNoState);
-    resize(width(), l.main_height);
+  // Minimised, the measurement windows are hidden with the main window; their boxes stay.
+  if (!ready() || (windowState() & Qt::WindowMinimized)) return;
+  // Restored (its activation may come before the state change): the windows come back first.
+  if (!hidden_with_me_.empty()) minimise_with_me(false, windowState());
+  // The check boxes follow the windows (a window that does not exist leaves its box alone).
+  ArrangementInput in;
+  for (int32_t k = 0; k < measurement_window_count; ++k) {
+    const QWidget* w = windows_[static_cast<size_t>(k)];
+    if (!w) continue;
+    const bool shown = w->isVisible();
+    window_checkbox(static_cast<MeasurementWindow>(k))->setChecked(shown);
+    in.visible[static_cast<size_t>(k)] = shown;
   }
+  in.area = available_area();
+  in.fixed = cb_wposition->isChecked();
+  in.can_place = window_system_places_windows();
+  in.main_height = frame_height(this);
+  in.main_min_height = minimum_frame_height(this);
+  in.main_maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  const Arrangement a = arrange_windows(in);
+  if (a.main_to_normal) setWindowState(Qt::WindowNoState);
+  apply_window_target(this, a.main);
+  for (int32_t k = 0; k < measurement_window_count; ++k)
+    apply_window_target(windows_[static_cast<size_t>(k)], a.windows[static_cast<size_t>(k)]);
   // Painted at once: before a measurement this leaves its first pass only its own drawing.
   if (isVisible()) repaint();
 }
 
-void Tfmain::dock_main_window() {
-  if (current_screen().width <= 0) return;
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-  // Across the top of the available area, title bar and frame included.
-  const int client_height = height();
-  place([client_height](const FrameMargins& m) {
-    return dock_top(client_height, m, current_screen().available());
-  });
+void Tfmain::add_measurement_window(MeasurementWindow kind, QWidget* window,
+                                    MeasurementWindowFeeds feeds) {
+  windows_[static_cast<size_t>(kind)] = window;
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      feeds_.spectrogram = feeds.spectrogram;
+      break;
+    case MeasurementWindow::section:
+      feeds_.section = feeds.section;
+      break;
+    case MeasurementWindow::pulse:
+      feeds_.pulse = feeds.pulse;
+      break;
+  }
+  if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
+  window->installEventFilter(this);
+  window_checkbox(kind)->show();
+  gb_windows->show();
+}
+
+QWidget* Tfmain::measurement_window(MeasurementWindow kind) const {
+  return windows_[static_cast<size_t>(kind)];
+}
+
+Tcb* Tfmain::window_checkbox(MeasurementWindow kind) const {
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      return cb_gwb;
+    case MeasurementWindow::section:
+      return cb_tc;
+    case MeasurementWindow::pulse:
+      return cb_pulse;
+  }
+  return cb_tc;
+}
+
+SpectrogramFeed* Tfmain::spectrogram() {
+  return windows_[static_cast<size_t>(MeasurementWindow::spectrogram)] ? feeds_.spectrogram
+                                                                       : nullptr;
+}
+
+SectionFeed* Tfmain::section() {
+  return windows_[static_cast<size_t>(MeasurementWindow::section)] ? feeds_.section : nullptr;
+}
+
+PulseFeed* Tfmain::pulse() {
+  return windows_[static_cast<size_t>(MeasurementWindow::pulse)] ? feeds_.pulse : nullptr;
 }
 
 void Tfmain::apply_language() {
@@ -950,25 +1030,30 @@ void Tfmain::rawsave_switched_off() {
 }
 
 void Tfmain::cb_Click() {
-  if (ready() && gwb_window_ && gwb_window_->isVisible() != cb_gwb->isChecked()) {
-    gwb_window_->setVisible(cb_gwb->isChecked());
-    if (gwb_window_->isVisible()) gwb_window_->raise();
+  if (ready()) {
+    for (int32_t k = 0; k < measurement_window_count; ++k) {
+      QWidget* w = windows_[static_cast<size_t>(k)];
+      if (!w) continue;
+      const bool want = window_checkbox(static_cast<MeasurementWindow>(k))->isChecked();
+      if (want == w->isVisible()) continue;
+      if (want) {
+        w->show();
+        w->raise();
+      } else {
+        w->hide();
+      }
+    }
   }
   window_layout();
 }
 
 void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
-  gwb_window_ = window;
-  gwb_feed_ = feed;
+  add_measurement_window(MeasurementWindow::spectrogram, window, {.spectrogram = feed});
   plots_->spectrogram_dia = diagram;
-  if (window) {
-    gb_windows->show();
-    cb_gwb->show();
-  }
 }
 
 void Tfmain::cb_wpositionClick() {
-  if (cb_wposition->isChecked() && isVisible()) dock_main_window();
+  // "fixed" docks the windows (window_layout); unticked they stay where they are, free.
   window_layout();
 }
 

@@ -6,6 +6,7 @@
 // control's view records.
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "run/ascii_export.h"
 #include "run/run_control.h"
 #include "run/run_host.h"
+#include "windows/window_arrangement.h"
 
 class QAction;
 class QFrame;
@@ -79,6 +81,13 @@ struct FileRequest {
 };
 using FileChooser = std::function<QString(const FileRequest&)>;  // empty: cancelled
 
+// What the run loop feeds of a measurement window (the ones it does not have stay null).
+struct MeasurementWindowFeeds {
+  SpectrogramFeed* spectrogram = nullptr;
+  SectionFeed* section = nullptr;
+  PulseFeed* pulse = nullptr;
+};
+
 struct MainWindowContext {
   MeasurementState& st;
   AnalysisParams& params;
@@ -110,8 +119,15 @@ class Tfmain : public TFautoform, public RunHost {
   // The spectrogram window, its feed and its diagram (whose frequency axis follows the
   // spectrum's zoom); set by the start-up once the window exists, nullptr before it goes.
   void set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram);
-  QWidget* spectrogram_window() const { return gwb_window_; }
+  QWidget* spectrogram_window() const { return measurement_window(MeasurementWindow::spectrogram); }
   MainPlots& plots_feed() { return *plots_; }
+
+  // A measurement window the main window arranges and shows with its check box (which appears
+  // with it); the run loop feeds it through `feeds`. The window stays owned by the caller.
+  void add_measurement_window(MeasurementWindow kind, QWidget* window,
+                              MeasurementWindowFeeds feeds);
+  QWidget* measurement_window(MeasurementWindow kind) const;
+  Tcb* window_checkbox(MeasurementWindow kind) const;
 
   // --- RunHost ---------------------------------------------------------------------------------
   void process_pending_events() override;
@@ -127,9 +143,9 @@ class Tfmain : public TFautoform, public RunHost {
   void apply_view(const MainView& view, ViewPart part) override;
   void rawsave_switched_off() override;
   PlotsFeed* plots() override;
-  SpectrogramFeed* spectrogram() override { return gwb_feed_; }
-  SectionFeed* section() override { return nullptr; }
-  PulseFeed* pulse() override { return nullptr; }
+  SpectrogramFeed* spectrogram() override;
+  SectionFeed* section() override;
+  PulseFeed* pulse() override;
   AudioFeed* audio() override;
 
   // --- Commands ----------------------------------------------------------------------------------
@@ -261,7 +277,7 @@ class Tfmain : public TFautoform, public RunHost {
   void apply_language();
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
-  void dock_main_window();
+  void minimise_with_me(bool minimised, Qt::WindowStates old_state);
   void refuse_close();
   void update_minimum_size();
 
@@ -276,10 +292,11 @@ class Tfmain : public TFautoform, public RunHost {
   o_fchar ascii_file_;
   QString clock_prefix_;
   Qt::WindowStates state_before_minimise_ = Qt::WindowNoState;
-  std::vector<QPointer<QWidget>> minimised_with_me_;
+  std::vector<QPointer<QWidget>> minimised_with_me_, hidden_with_me_;
   bool in_form_show_ = false;
-  QPointer<QWidget> gwb_window_;
-  SpectrogramFeed* gwb_feed_ = nullptr;
+  std::array<QPointer<QWidget>, measurement_window_count> windows_;
+  MeasurementWindowFeeds feeds_;
+  bool windows_restored_ = false;            // the stored check boxes were applied once
   QShortcut* exit_while_running_ = nullptr;  // Ctrl+X while the exit item is disabled
   QString refused_close_text_;
 };

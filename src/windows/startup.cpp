@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <exception>
 
 #include "device/lpt_backend.h"
@@ -13,9 +14,12 @@
 #include "components/diaxn.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
+#include "windows/diagram_defaults_dialog.h"
 #include "windows/main_window.h"
 #include "windows/message_window.h"
+#include "windows/pulse_window.h"
 #include "windows/qt_notifier.h"
+#include "windows/section_window.h"
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
 #include "windows/transient_notice.h"
@@ -130,17 +134,33 @@ Tdef::Tdef(const StartupOptions& options)
   fmain_->show();
   fmain_->load_store(false);
   fmain_->hide();
-  // Step 8: the measurement windows, invisible.
+  // Step 8: the measurement windows, created hidden (each restores its geometry and values).
+  f_tck_ = std::make_unique<Tf_tck>(*st_, &params_);
+  f_tck_->hide();
+  fmain_->add_measurement_window(MeasurementWindow::section, f_tck_.get(),
+                                 {.section = f_tck_.get()});
   progress(40);
   create_spectrogram_window();
   progress(60);
+  f_puls_ = std::make_unique<Tf_puls>(*st_, *f_tck_);
+  f_puls_->hide();
+  fmain_->add_measurement_window(MeasurementWindow::pulse, f_puls_.get(),
+                                 {.pulse = &f_puls_->feed()});
+  // Ctrl + right click in any navigator diagram opens the diagram defaults dialog.
+  QPointer<Tfmain> main = fmain_.get();
+  MeasurementState* st = st_.get();
+  Tdiaxn_n0::set_defaults_dialog(
+      diagram_defaults_dialog([st] { return st->koenner; }, [main] { return main.data(); }));
   created_ = true;
 }
 
 Tdef::~Tdef() {
   shutdown();
   // Without a shutdown (a failed start) the windows still go before what they refer to.
+  Tdiaxn_n0::set_defaults_dialog(nullptr);
+  f_tck_.reset();
   free_spectrogram_window();
+  f_puls_.reset();
   fmain_.reset();
   f_ports.reset();
   f_paradopp.reset();
@@ -267,8 +287,11 @@ void Tdef::shutdown() {
   }
   flodat_.close_files();
   flodat_.delete_empty_files();
-  // Measurement windows first, then the main window, then the dialogs.
+  // The measurement windows first, then the main window, then the dialogs.
+  Tdiaxn_n0::set_defaults_dialog(nullptr);
+  f_tck_.reset();
   free_spectrogram_window();
+  f_puls_.reset();
   fmain_.reset();
   f_ports.reset();
   if (transfer_) transfer_->form_destroy();  // releases the device connections

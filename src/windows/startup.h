@@ -22,6 +22,8 @@ class PortKit;
 class Tdef;
 class Tf_gwbs;
 class Tfmain;
+class Tf_puls;
+class Tf_tck;
 class TransferControl;
 class QtNotifier;
 class QtTransientNotice;
@@ -76,6 +78,8 @@ class Tdef : public QWidget {
   EventPump& event_pump();
   Notifier& notifier() { return *notifier_; }
   Tfmain* fmain() { return fmain_.get(); }
+  Tf_tck* f_tck() { return f_tck_.get(); }
+  Tf_puls* f_puls() { return f_puls_.get(); }
   // The spectrogram window ("time course"), from step 8 to the shutdown.
   Tf_gwbs* gwbs() { return gwbs_.get(); }
   o_flodat& flodat() { return flodat_; }
@@ -109,7 +113,10 @@ class Tdef : public QWidget {
   std::unique_ptr<Transport> transport_;
   TransferControl* transfer_ = nullptr;
   std::unique_ptr<Tfmain> fmain_;
+  // The measurement windows, freed before the main window.
+  std::unique_ptr<Tf_tck> f_tck_;
   std::unique_ptr<Tf_gwbs> gwbs_;
+  std::unique_ptr<Tf_puls> f_puls_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;
   bool shut_down_ = false;

@@ -113,6 +113,12 @@ class SpectrogramInProgram : public ProgramTest {
     EXPECT_NE(win, nullptr);
     EXPECT_FALSE(win->isVisible());
     EXPECT_TRUE(main->cb_gwb->isVisible());
+    // The test gives the window its own place and size: free positions ("fixed" would dock it
+    // below the main window).
+    if (main->cb_wposition->isChecked())
+      QTest::mouseClick(main->cb_wposition, Qt::LeftButton, {},
+                        QPoint(8, main->cb_wposition->height() / 2));
+    EXPECT_FALSE(main->cb_wposition->isChecked());
     QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
     EXPECT_TRUE(wait_for([&] { return win->isVisible(); }, 5000));
     win->move(270, 250);  // beside the main window's plots (under a window manager)

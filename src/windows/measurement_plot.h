@@ -1,0 +1,18 @@
+#pragma once
+// What the diagrams of the measurement windows share: the look they are placed with and the
+// measurement state's colours as diagram colours.
+#include "components/daten.h"
+#include "run/measurement_state.h"
+
+namespace orv {
+
+class TDiaxn;
+
+// White, small axis fonts, a frame round the data box, no redraw limit, all series hidden.
+void setup_measurement_plot(TDiaxn& d);
+
+constexpr TColor to_tcolor(const Rgb& c) {
+  return (static_cast<TColor>(c.r) << 16) | (static_cast<TColor>(c.g) << 8) | c.b;
+}
+
+}  // namespace orv

@@ -1,0 +1,67 @@
+#pragma once
+// Tf_tck: the 10-second section window ("10 sec section"). It owns the time course of f-mean and
+// f-max that the run loop appends every block to (also while the window is hidden), shows the
+// two curves over the last seconds with olive lines at the systolic and diastolic frequency and
+// the mean over whole cycles, and the heart-cycle indices below them. The main window shows its
+// RI; the pulse window analyses its f-max history. The x navigator sets how many seconds the
+// history holds.
+#include <QString>
+
+#include "components/autoform.h"
+#include "run/time_course_section.h"
+
+namespace orv {
+
+struct AnalysisParams;
+struct MeasurementState;
+class TDiaxn;
+class TNavi_n0;
+class Tcp;
+class Tsv;
+
+class Tf_tck : public TFautoform, public TimeCourseSection {
+  Q_OBJECT
+ public:
+  // With params, the fine-trace setting decides the history's time step (see TimeCourseSection).
+  explicit Tf_tck(const MeasurementState& st, const AnalysisParams* params = nullptr,
+                  QWidget* parent = nullptr);
+  ~Tf_tck() override;
+
+  // SectionFeed: tck_reset (history cleared and fitted to the axis, relayout, repaint) and
+  // tck_add (append, beat analysis, the plot's data); after the block's points (one, or several
+  // with the fine trace) the index display and the drawing, once.
+  void reset() override;
+  void add(double fmean_hz, double fmax_hz) override;
+  void block_done() override;
+
+  // After a navigation of the x axis: the history's capacity follows the axis' maximum.
+  void piaNavXClick(TNavi_n0* sender, int32_t button, bool& change);
+  // The olive lines at f_sys, f_dia and the cycle mean.
+  void piaAfterDraw();
+
+  // "         Δt [sec]": the x-axis label at run time.
+  static QString time_axis_label();
+
+  TDiaxn* pia;
+  Tcp* cp_indices;
+  Tsv* sv_freqs;
+  Tsv* sv_pi;
+  Tsv* sv_ri;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void write_x_values();
+  void plot_data();
+  void plot_update();
+  void show_indices();
+  void fit_index_fonts();
+
+  const MeasurementState& st_;
+  SectionIndexTexts texts_, shown_;
+  bool added_ = false;  // points added since the last block_done
+};
+
+}  // namespace orv

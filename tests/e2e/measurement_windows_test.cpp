@@ -1,0 +1,313 @@
+// The measurement windows in the running program: the window check boxes, the "fixed" layout on
+// the 1280 x 800 screen, the bundled recording replayed with all windows open (RI in the main
+// and the section window against the recording's truth, the pulse frequency), the section's
+// time axis, the diagram defaults dialog from a diagram's data box, minimising, and the state
+// kept for the next start.
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "components/valuewins.h"
+#include "program_fixture.h"
+#include "run/format.h"
+#include "shell/clock.h"
+#include "shell/inifile.h"
+#include "windows/diagram_defaults_dialog.h"
+#include "windows/pulse_window.h"
+#include "windows/section_window.h"
+#include "windows/spectrogram_window.h"
+
+namespace orv::test {
+namespace {
+
+constexpr int32_t zoom_out_button = 5;
+
+// A click on a check box or radio button's indicator, as a user ticks it.
+void tick(QAbstractButton* b) {
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
+// RI of the recording from its truth file: (highest f-max - lowest f-max) / highest.
+double true_ri() {
+  std::ifstream in(ORVANTA_SIMUL_TRUTH);
+  std::string line;
+  std::getline(in, line);  // block,t_start_s,t_centre_s,fmax_hz,fmean_hz,fmax_min_hz,fmax_max_hz
+  double lo = 1e300, hi = 0;
+  while (std::getline(in, line)) {
+    std::stringstream ss(line);
+    std::string cell;
+    double v[7] = {};
+    for (double& x : v) {
+      std::getline(ss, cell, ',');
+      x = std::stod(cell);
+    }
+    lo = std::min(lo, v[5]);
+    hi = std::max(hi, v[6]);
+  }
+  return hi > 0 ? (hi - lo) / hi : -1;
+}
+
+class MeasurementWindowsInProgram : public ProgramTest {
+ protected:
+  Tf_tck& tck() { return *def->f_tck(); }
+  Tf_puls& puls() { return *def->f_puls(); }
+  QString ri_text(double ri, int p, int d) {
+    return QString::fromStdString(format_number(ri, p, d, main->decimal_separator()));
+  }
+};
+
+TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThem) {
+  start();
+  EXPECT_TRUE(main->gb_windows->isVisible());
+  EXPECT_TRUE(main->cb_tc->isVisible());
+  EXPECT_TRUE(main->cb_pulse->isVisible());
+  EXPECT_TRUE(main->cb_gwb->isVisible());
+  EXPECT_FALSE(tck().isVisible());
+  EXPECT_FALSE(puls().isVisible());
+  EXPECT_TRUE(main->cb_wposition->isChecked());
+  main->resize(1000, 700);  // higher than two thirds of the 800 pixels
+
+  tick(main->cb_tc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  EXPECT_EQ(tck().windowTitle(), "10 sec section");
+  // The main window across the top, half the screen high; the one window below, full width.
+  const QRect area = main->screen()->availableGeometry();
+  ASSERT_EQ(area, QRect(0, 0, 1280, 800));
+  // (A main window that cannot become that low ends lower; the windows start below it.)
+  const int main_h =
+      std::max(400, main->minimumHeight() + main->frameGeometry().height() - main->height());
+  EXPECT_EQ(main->frameGeometry(), QRect(0, 0, 1280, main_h));
+  const int below = 800 - main_h;
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
+
+  tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 640, below));
+  EXPECT_EQ(puls().frameGeometry(), QRect(640, main_h, 640, below));
+
+  // Unticking hides; closing a window unticks its box; the other one takes the room.
+  tick(main->cb_pulse);
+  EXPECT_FALSE(puls().isVisible());
+  EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
+  tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  tck().close();
+  ASSERT_TRUE(wait_for([&] { return !main->cb_tc->isChecked(); }, 5000));
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
+  EXPECT_TRUE(main->cb_pulse->isChecked());
+
+  // All three: a third of the width each, the spectrogram at the left, the pulse window at the
+  // right, the section window in between (with the pixels the division leaves).
+  tick(main->cb_tc);
+  tick(main->cb_gwb);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  EXPECT_TRUE(main->cb_gwb->isChecked());
+  EXPECT_EQ(def->gwbs()->frameGeometry(), QRect(0, main_h, 426, below));
+  EXPECT_EQ(tck().frameGeometry(), QRect(426, main_h, 428, below));
+  EXPECT_EQ(puls().frameGeometry(), QRect(854, main_h, 426, below));
+  tick(main->cb_gwb);
+  tick(main->cb_tc);
+  EXPECT_FALSE(def->gwbs()->isVisible());
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
+
+  // Free positions: nothing moves any more.
+  tick(main->cb_wposition);
+  EXPECT_FALSE(main->cb_wposition->isChecked());
+  tick(main->cb_tc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
+}
+
+TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
+  start();
+  tick(main->cb_gwb);
+  tick(main->cb_tc);
+  tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  EXPECT_EQ(tck().frameGeometry().width(), 428);  // "fixed": a third of the screen each
+  EXPECT_EQ(puls().frameGeometry().width(), 426);
+  // The recording's 20 s in fake time: the replay is paced on the test's clock.
+  FakeClock clock;
+  ScopedClock use_clock(clock);
+  const int blocks_20s = static_cast<int>(20000 / st().blocktime_ms);
+  const double truth = true_ri();
+  ASSERT_NEAR(truth, 0.68, 0.01);  // f-max 2500 Hz systolic, 800 Hz diastolic
+  bool checked = false;
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < blocks_20s) return false;
+    const double ri = tck().ri();
+    // The main window's RI is the section window's.
+    EXPECT_EQ(main->sv_ri->value_text(), ri_text(ri, 8, 2));
+    EXPECT_EQ(tck().sv_ri->l1_text(), ri_text(ri, 5, 1));
+    EXPECT_NEAR(ri, truth, 0.1);
+    EXPECT_EQ(tck().time_course().count, tck().time_course().capacity + 1);
+    const TTimeCourse& tc = tck().time_course();
+    EXPECT_NEAR(tc.f_sys, 2500, 250);
+    EXPECT_NEAR(tc.f_dia, 800, 100);
+    const PulseResult& pr = puls().analysis().result();
+    EXPECT_NEAR(pr.pulse_hz, 1.2, 0.05);
+    EXPECT_EQ(puls().sv_puls->l0_text(), "pulse frequency = 1.2 [Hz]");
+    checked = true;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_TRUE(checked);
+  EXPECT_GT(puls().analyses(), blocks_20s - 5);
+  // The picture export takes every open window, named after its caption.
+  std::filesystem::create_directories(dir.file("export"));
+  chosen_file = QString::fromStdString(dir.file("export/run1.jpg"));
+  main->b_jpgClick();
+  for (const char* name :
+       {"run1_Orvanta.jpg", "run1_10 sec section.jpg", "run1_pulse.jpg", "run1_time course.jpg"})
+    EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("export/") + name))) << name;
+  // Only the start-up warning: no error during the run.
+  EXPECT_EQ(notifier.boxes.size(), 1u);
+}
+
+TEST_F(MeasurementWindowsInProgram, SectionTimeAxisSetsTheHistoryWhileMeasuring) {
+  start();
+  tick(main->cb_tc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  FakeClock clock;
+  ScopedClock use_clock(clock);
+  const int32_t capacity_10s = tck().time_course().capacity;
+  int zoomed_at = -1;
+  ASSERT_TRUE(run_measurement([&] {
+    const TTimeCourse& tc = tck().time_course();
+    if (zoomed_at < 0) {
+      if (tc.count < capacity_10s + 1) return false;
+      // Zoom the time axis out to 20 s with the x navigator's zoom-out button.
+      QWidget* zoom_out = tck().pia->navx().button(zoom_out_button);
+      for (int i = 0; i < 5; ++i) QTest::mouseClick(zoom_out, Qt::LeftButton);
+      EXPECT_EQ(tck().pia->x_Achse().Maximum(), 20);
+      EXPECT_EQ(tc.capacity, 2 * capacity_10s);
+      zoomed_at = st().runs;
+      return false;
+    }
+    // The history grows by a block per block up to the new capacity.
+    EXPECT_EQ(tc.count, std::min(capacity_10s + 1 + st().runs - zoomed_at, tc.capacity + 1));
+    if (tc.count < tc.capacity + 1) return false;
+    main->b_start->click();
+    return true;
+  }));
+  // A new measurement starts with an empty history on the 20 s axis.
+  ASSERT_TRUE(run_measurement([&] {
+    EXPECT_EQ(tck().time_course().count, 1);
+    EXPECT_EQ(tck().time_course().capacity, 2 * capacity_10s);
+    main->b_start->click();
+    return true;
+  }));
+}
+
+TEST_F(MeasurementWindowsInProgram, CtrlRightClickInADiagramOpensTheDefaultsDialog) {
+  start();
+  tick(main->cb_tc);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  TDiaxn& pia = *tck().pia;
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<Tf_diadef*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    opened = true;
+    EXPECT_FALSE(dlg->rg_linestyle->isVisible());
+    EXPECT_EQ(dlg->rg_navxalign->itemindex(), 0);
+    tick(dlg->rg_navxalign->button(1));  // top
+    tick(dlg->rg_navyalign->button(0));  // left
+    QTest::mouseClick(dlg->b_close, Qt::LeftButton);
+  });
+  const DRect& db = pia.placement().databox;
+  QTest::mouseClick(pia.drawing_area(), Qt::RightButton, Qt::ControlModifier,
+                    QPoint(db.left + 40, db.top + 40));
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(pia.navx_align(), TAlign::alTop);
+  EXPECT_EQ(pia.navy_align(), TAlign::alLeft);
+  {
+    TNwmeminifile& f = open_settings();
+    EXPECT_EQ(f.ReadString("f_tck", "pia_navx-align", ""), "alTop");
+    EXPECT_EQ(f.ReadString("f_tck", "pia_navy-align", ""), "alLeft");
+    close_settings();
+  }
+  finish();
+  start();
+  EXPECT_EQ(tck().pia->navx_align(), TAlign::alTop);
+  EXPECT_EQ(tck().pia->navy_align(), TAlign::alLeft);
+}
+
+TEST_F(MeasurementWindowsInProgram, MinimisingTheMainWindowHidesTheWindows) {
+  start();
+  tick(main->cb_tc);
+  tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  main->showMinimized();
+  ASSERT_TRUE(wait_for([&] { return !tck().isVisible() && !puls().isVisible(); }, 5000));
+  EXPECT_TRUE(main->cb_tc->isChecked());
+  EXPECT_TRUE(main->cb_pulse->isChecked());
+  main->showNormal();
+  ASSERT_TRUE(wait_for([&] { return tck().isVisible() && puls().isVisible(); }, 5000));
+  EXPECT_TRUE(main->cb_tc->isChecked());
+  EXPECT_TRUE(main->cb_pulse->isChecked());
+}
+
+TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) {
+  start();
+  tick(main->cb_tc);
+  tick(main->cb_pulse);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  const QRect main_fixed = main->frameGeometry();
+  const QRect tck_fixed = tck().frameGeometry();
+  const QRect puls_fixed = puls().frameGeometry();
+  finish();
+  {
+    TNwmeminifile f(ini);
+    EXPECT_TRUE(f.ReadBool("fmain", "cb_tc_checked", false));
+    EXPECT_TRUE(f.ReadBool("fmain", "cb_pulse_checked", false));
+  }
+
+  // "Fixed": the same places again.
+  start();
+  EXPECT_TRUE(main->cb_tc->isChecked());
+  EXPECT_TRUE(main->cb_pulse->isChecked());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  EXPECT_EQ(main->frameGeometry(), main_fixed);
+  EXPECT_EQ(tck().frameGeometry(), tck_fixed);
+  EXPECT_EQ(puls().frameGeometry(), puls_fixed);
+
+  // Free positions: the windows come back where the user left them.
+  tick(main->cb_wposition);
+  tck().move(120, 330);
+  tck().resize(500, 300);
+  puls().move(600, 350);
+  ASSERT_TRUE(wait_for([&] { return tck().pos() == QPoint(120, 330); }, 5000));
+  const QRect tck_free = tck().geometry();
+  const QRect puls_free = puls().geometry();
+  finish();
+  start();
+  EXPECT_FALSE(main->cb_wposition->isChecked());
+  EXPECT_TRUE(main->cb_tc->isChecked());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
+  EXPECT_EQ(tck().geometry(), tck_free);
+  EXPECT_EQ(puls().geometry(), puls_free);
+
+  // A window closed before the exit stays closed.
+  puls().close();
+  ASSERT_TRUE(wait_for([&] { return !main->cb_pulse->isChecked(); }, 5000));
+  finish();
+  start();
+  EXPECT_TRUE(tck().isVisible());
+  EXPECT_FALSE(puls().isVisible());
+  EXPECT_FALSE(main->cb_pulse->isChecked());
+}
+
+}  // namespace
+}  // namespace orv::test
