@@ -147,6 +147,7 @@ void ReviewController::show_block(int32_t i) {
   st_.fmax_hz = e.row.fmax_hz;
   st_.fmean_hz = e.row.fmean_hz;
   redraw();
+  send_cursor(r.entry(r.size() - 1).time_s - e.time_s);
   ReviewRing::texts_to_view(e.texts, values_);
   main_.apply_view(main_.run().view(), ViewPart::values);
   {
@@ -167,6 +168,7 @@ void ReviewController::leave() {
   active_ = false;
   index_ = -1;
   redraw();
+  send_cursor(-1);
   main_.apply_view(main_.run().view(), ViewPart::values);
 }
 
@@ -176,6 +178,10 @@ void ReviewController::redraw() {
   org_.draw_now();
   plots_.raw_zero_line();
   fft_.draw_now();
+}
+
+void ReviewController::send_cursor(double back_s) {
+  for (const CursorSink& sink : cursor_sinks_) sink(back_s);
 }
 
 void ReviewController::update_time_label() {

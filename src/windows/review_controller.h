@@ -6,7 +6,9 @@
 // measurement state for the plots; the live block is saved on the first step and put back
 // before the measurement continues or starts again.
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "analysis/spec_array.h"
 #include "run/status_view.h"
@@ -47,6 +49,11 @@ class ReviewController : public QObject {
   const ValuesView& values() const { return values_; }
   void apply_language();
 
+  // Windows that mark the shown block's time get it as seconds before the newest kept block;
+  // a negative value removes the mark (review left).
+  using CursorSink = std::function<void(double back_s)>;
+  void add_cursor_sink(CursorSink sink) { cursor_sinks_.push_back(std::move(sink)); }
+
   QFrame* p_review;
   QToolButton* b_reviewfirst;
   QToolButton* b_reviewback;
@@ -60,6 +67,7 @@ class ReviewController : public QObject {
   const ReviewRing& ring() const;
   void update_time_label();
   void redraw();
+  void send_cursor(double back_s);
 
   Tfmain& main_;
   MeasurementState& st_;
@@ -73,6 +81,7 @@ class ReviewController : public QObject {
   std::unique_ptr<TSpecArray> live_samples_, live_raw_, live_smooth_;
   double live_fmax_ = 0, live_fmean_ = 0;
   QString caption_ = QStringLiteral("review");
+  std::vector<CursorSink> cursor_sinks_;
 };
 
 }  // namespace orv

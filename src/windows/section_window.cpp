@@ -204,6 +204,29 @@ void Tf_tck::piaAfterDraw() {
   const double x1 = pia->x_Achse().Maximum();
   const TColor olive = to_tcolor(st_.col_ri);
   for (double f : {tc.f_sys, tc.f_dia, tc.fmax_cycle_mean}) pia->draw_line(olive, x0, f, x1, f);
+  double xc = review_cursor_x();
+  if (xc >= 0) {
+    // The newest point lies on the axis' end, one pixel beyond the data box: drawn on its last.
+    if (pia->x_to_pixel(xc) >= pia->datenboxwidth()) {
+      double y_unused = 0;
+      pia->pixel_to_value(pia->datenboxwidth() - 1, 0, xc, y_unused);
+    }
+    const TAchse& y = pia->y_Achse();
+    pia->draw_line(clFuchsia, xc, y.Minimum(), xc, y.Maximum());
+  }
+}
+
+void Tf_tck::set_review_cursor(double back_s) {
+  if (back_s == review_back_s_) return;
+  review_back_s_ = back_s;
+  if (isVisible()) pia->redraw();
+}
+
+double Tf_tck::review_cursor_x() const {
+  const TTimeCourse& tc = time_course();
+  if (review_back_s_ < 0 || tc.count < 1) return -1;
+  const double x = tc_time_s(tc, std::min(tc.count, series_max_points) - 1) - review_back_s_;
+  return x >= 0 ? x : -1;
 }
 
 void Tf_tck::showEvent(QShowEvent* event) {

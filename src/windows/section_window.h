@@ -39,6 +39,11 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   // The olive lines at f_sys, f_dia and the cycle mean.
   void piaAfterDraw();
 
+  // The review cursor: a vertical line back_s seconds before the newest point; negative: none.
+  // Its x value on the time axis, or -1 when there is none or it lies before the history.
+  void set_review_cursor(double back_s);
+  double review_cursor_x() const;
+
   // "         Δt [sec]": the x-axis label at run time.
   static QString time_axis_label();
 
@@ -62,6 +67,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   const MeasurementState& st_;
   SectionIndexTexts texts_, shown_;
   bool added_ = false;  // points added since the last block_done
+  double review_back_s_ = -1;
 };
 
 }  // namespace orv

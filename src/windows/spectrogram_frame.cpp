@@ -376,6 +376,10 @@ void Tfr_gwb::show_view_on_canvas() {
   const QImage& img = view_image_.wrap(gi_->view());
   if (img.isNull()) return;
   blit_indexed(img, Dia->canvas(), 0, 0);
+  if (on_paint_marks) {
+    QPainter p(&Dia->canvas());
+    on_paint_marks(p);
+  }
   Dia->show_canvas();
 }
 

@@ -3,6 +3,7 @@
 // level/width as edits and as the zoom bar, inversion, pixel time), the colour bar, the
 // resolution panel (Ctrl + right click on "inverted"), the expert info panel and the diagram on
 // which the engine's view is shown with the cursor read-out and the click cross-hair.
+#include <functional>
 #include <memory>
 
 #include "components/autoform.h"
@@ -49,7 +50,11 @@ class Tfr_gwb : public Tframe {
   void DiaAfterDraw();
   void DiaDatenMouseMove(int x, int y);
 
+  // Marks the owner draws over the picture each time it is shown on the data box.
+  std::function<void(QPainter&)> on_paint_marks;
+
   TGwbImage& engine() { return *gi_; }
+  const TGwbImage& engine() const { return *gi_; }
   const GwbViewImage& view_image() const { return view_image_; }
   double last_dt_ms() const { return last_dt_ms_; }
   // Level and width as the controls hold them.

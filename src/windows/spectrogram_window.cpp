@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/analysis_params.h"
 #include "components/diaxn.h"
@@ -62,6 +63,12 @@ Tf_gwbs::Tf_gwbs(MeasurementState& st, const AnalysisParams& params, QWidget* pa
   fr_gwb->Dia->OnDatenMouseDown = [this](DiaxArea, Qt::MouseButton button, Qt::MouseButtons,
                                          Qt::KeyboardModifiers, int px, int py) {
     if (button == Qt::LeftButton) fr_gwbDiaDatenMouseDown(px, py);
+  };
+  fr_gwb->on_paint_marks = [this](QPainter& p) {
+    const int px = review_cursor_px();
+    if (px < 0) return;
+    p.setPen(QPen(QColor(255, 0, 255), 1));
+    p.drawLine(px, 0, px, fr_gwb->Dia->datenboxheight());
   };
   gwbs_setup(true);
 }
@@ -134,6 +141,23 @@ void Tf_gwbs::fr_gwbDiaDatenMouseDown(int px, int py) {
   p.drawLine(0, py, dia.datenboxwidth(), py);
   p.end();
   dia.show_canvas();
+}
+
+void Tf_gwbs::set_review_cursor(double back_s) {
+  if (back_s == review_back_s_) return;
+  review_back_s_ = back_s;
+  if (isVisible()) fr_gwb->frame_redraw(true);
+}
+
+int Tf_gwbs::review_cursor_px() const {
+  if (review_back_s_ < 0) return -1;
+  const TGwbImage& gi = fr_gwb->engine();
+  const double ms_per_px = gi.ms_per_view_px();
+  if (!gi.ready() || !(ms_per_px > 0)) return -1;
+  // The newest column is the last one written into the view.
+  const double x = gi.view_x() - 1 - review_back_s_ * 1000.0 / ms_per_px;
+  if (x < 0 || x >= fr_gwb->Dia->datenboxwidth()) return -1;
+  return static_cast<int>(std::floor(x));
 }
 
 void Tf_gwbs::showEvent(QShowEvent* event) {

@@ -42,6 +42,11 @@ class Tf_gwbs : public TFautoform, public SpectrogramFeed {
 
   const GwbBins& bins() const { return bins_; }
 
+  // The review cursor: a vertical line back_s seconds before the newest column; negative:
+  // none. Its data-box column, or -1 when there is none or it lies outside the picture.
+  void set_review_cursor(double back_s);
+  int review_cursor_px() const;
+
   Tfr_gwb* fr_gwb;
   Tcb* cb_smoothed;
 
@@ -56,6 +61,7 @@ class Tf_gwbs : public TFautoform, public SpectrogramFeed {
   const AnalysisParams& params_;
   GwbBins bins_;
   float f_lower_ = 0, f_upper_ = 0;
+  double review_back_s_ = -1;
 };
 
 }  // namespace orv

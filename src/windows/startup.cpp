@@ -19,6 +19,7 @@
 #include "windows/message_window.h"
 #include "windows/pulse_window.h"
 #include "windows/qt_notifier.h"
+#include "windows/review_controller.h"
 #include "windows/section_window.h"
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
@@ -139,6 +140,12 @@ Tdef::Tdef(const StartupOptions& options)
   f_tck_->hide();
   fmain_->add_measurement_window(MeasurementWindow::section, f_tck_.get(),
                                  {.section = f_tck_.get()});
+  {
+    QPointer<Tf_tck> tck = f_tck_.get();
+    fmain_->review->add_cursor_sink([tck](double back_s) {
+      if (tck) tck->set_review_cursor(back_s);
+    });
+  }
   progress(40);
   create_spectrogram_window();
   progress(60);
@@ -175,6 +182,10 @@ void Tdef::create_spectrogram_window() {
   Tfmain* m = fmain_.get();
   gwbs_->on_close = [m] { m->window_layout(); };
   fmain_->set_spectrogram_window(w, w, w->fr_gwb->Dia);
+  QPointer<Tf_gwbs> gw = w;
+  fmain_->review->add_cursor_sink([gw](double back_s) {
+    if (gw) gw->set_review_cursor(back_s);
+  });
 }
 
 void Tdef::free_spectrogram_window() {

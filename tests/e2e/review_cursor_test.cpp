@@ -1,0 +1,120 @@
+// The review cursor in the running program: with the spectrogram and the section window open,
+// stepping through the kept blocks with the keys puts a vertical line into both windows at the
+// reviewed block's time (checked on the windows' pictures), and continuing removes it.
+#include <QCheckBox>
+#include <QImage>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+
+#include "components/diaxn.h"
+#include "components/valuewins.h"
+#include "program_fixture.h"
+#include "run/review_ring.h"
+#include "windows/review_controller.h"
+#include "windows/section_window.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
+
+namespace orv::test {
+namespace {
+
+constexpr QRgb cursor_colour = 0xFF00FF;
+
+void tick(QAbstractButton* b) {
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
+// Pixels of the cursor colour in data-box column px of a diagram (window picture).
+int cursor_pixels(QWidget& win, Tdiax_n0& dia, int px) {
+  win.repaint();
+  const QImage shot = win.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const DRect& db = dia.placement().databox;
+  const QPoint o = dia.drawing_area()->mapTo(&win, QPoint(db.left, db.top));
+  int n = 0;
+  for (int y = 0; y < db.height(); ++y)
+    if ((shot.pixel(o.x() + px, o.y() + y) & 0xFFFFFF) == cursor_colour) ++n;
+  return n;
+}
+
+class ReviewCursor : public ProgramTest {
+ protected:
+  void key(int k, int times = 1) {
+    for (int i = 0; i < times; ++i) QTest::keyClick(main, static_cast<Qt::Key>(k));
+  }
+  void save(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("ORVANTA_SHOTS"))
+      w.grab().save(QString::fromStdString(std::string(dir) + "/" + name), "PNG");
+  }
+};
+
+TEST_F(ReviewCursor, KeysMoveTheCursorInSpectrogramAndSectionToTheBlockTime) {
+  start();
+  tick(main->cb_tc);
+  tick(main->cb_gwb);
+  Tf_gwbs& gw = *def->gwbs();
+  Tf_tck& tck = *def->f_tck();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gw));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 200) return false;
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_EQ(gw.review_cursor_px(), -1);
+  EXPECT_EQ(tck.review_cursor_x(), -1);
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+
+  const ReviewRing& ring = main->run().review_ring();
+  const int n = ring.size();
+  const double block_s = st().blocktime_ms / 1000;
+  const TGwbImage& gi = gw.fr_gwb->engine();
+  const TTimeCourse& tc = tck.time_course();
+  const double newest_x = tc_time_s(tc, tc.count - 1);
+  for (int back : {0, 40, 120}) {
+    key(Qt::Key_End);
+    key(Qt::Key_Left, back);
+    ASSERT_EQ(main->review->index(), n - 1 - back);
+    const double back_s = ring.entry(n - 1).time_s - ring.entry(n - 1 - back).time_s;
+    EXPECT_NEAR(back_s, back * block_s, 1e-9);
+
+    // The spectrogram: the newest column is the last one of the view, back_s earlier lies
+    // back_s / (time per view pixel) columns to its left.
+    const int px = gw.review_cursor_px();
+    EXPECT_NEAR(px, gi.view_x() - 1 - back_s * 1000 / gi.ms_per_view_px(), 1.0) << back;
+    ASSERT_GE(px, 0);
+    EXPECT_GT(cursor_pixels(gw, *gw.fr_gwb->Dia, px), gw.fr_gwb->Dia->datenboxheight() / 2) << back;
+
+    // The section: the newest point at the right end of the history, the cursor back_s before.
+    const double x = tck.review_cursor_x();
+    if (newest_x - back_s < 0) {
+      EXPECT_EQ(x, -1) << "before the section's history";
+      continue;
+    }
+    EXPECT_NEAR(x, newest_x - back * block_s, 1e-6) << back;
+    // (The newest point lies on the axis' end, drawn on the last column.)
+    const int sx = std::min(tck.pia->x_to_pixel(x), tck.pia->datenboxwidth() - 1);
+    EXPECT_GT(cursor_pixels(tck, *tck.pia, sx), tck.pia->datenboxheight() / 2) << back;
+  }
+  save(gw, "review_cursor_spectrogram.png");
+  save(tck, "review_cursor_section.png");
+
+  // Home: the oldest kept block lies left of the spectrogram's picture: no cursor there.
+  key(Qt::Key_Home);
+  EXPECT_EQ(main->review->index(), 0);
+  ASSERT_LT(gi.view_x() - 1 - (n - 1) * st().blocktime_ms / gi.ms_per_view_px(), 0);
+  EXPECT_EQ(gw.review_cursor_px(), -1);
+
+  // Starting again leaves review: no cursor.
+  ASSERT_TRUE(run_measurement([&] {
+    EXPECT_FALSE(main->review->active());
+    main->b_start->click();
+    return true;
+  }));
+  EXPECT_EQ(gw.review_cursor_px(), -1);
+  EXPECT_EQ(tck.review_cursor_x(), -1);
+}
+
+}  // namespace
+}  // namespace orv::test
