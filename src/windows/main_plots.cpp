@@ -328,8 +328,9 @@ void MainPlots::follow_spectrogram_axis() {
   if (!spectrogram_dia) return;
   TAchse& gy = spectrogram_dia->y_Achse();
   const TAchse& x = fft_.x_Achse();
-  // The spectrogram stays in Hz: the same frequencies as the spectrum's axis.
-  const double lo = x.Minimum() / xscale_, hi = x.Maximum() / xscale_;
+  // The same frequencies as the spectrum's axis, in the spectrogram's unit.
+  const double k = spectrogram_y_scale;
+  const double lo = x.Minimum() / xscale_ * k, hi = x.Maximum() / xscale_ * k;
   if (gy.Minimum() == lo && gy.Maximum() == hi) return;
   gy.set_Minimum(lo);
   gy.set_Maximum(hi);

@@ -52,6 +52,7 @@ class MainPlots : public PlotsFeed {
 
   // The spectrogram's diagram (nullptr: none); its frequency axis follows the spectrum's x range.
   Tdiax_n0* spectrogram_dia = nullptr;
+  double spectrogram_y_scale = 1.0;  // its frequency axis' units per Hz
 
   // The frequency axis in cm/s: cm_s_per_hz > 0 is the speed of 1 Hz (the Doppler relation of
   // the speed value); 0 or an unusable factor: Hz. The visible range keeps its place.

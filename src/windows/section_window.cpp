@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "components/collapse_panel.h"
 #include "components/diaxn.h"
@@ -156,8 +157,12 @@ void Tf_tck::plot_update() {
 void Tf_tck::plot_data() {
   const TTimeCourse& tc = time_course();
   const auto count = static_cast<size_t>(std::min(tc.count, series_max_points));
-  std::copy(tc.tc_fmean.begin(), tc.tc_fmean.begin() + count, pia->Daten(1).y_values.begin());
-  std::copy(tc.tc_fmax.begin(), tc.tc_fmax.begin() + count, pia->Daten(2).y_values.begin());
+  const double k = y_per_hz_;
+  const auto scaled = [k](double f) { return f * k; };
+  std::transform(tc.tc_fmean.begin(), tc.tc_fmean.begin() + count, pia->Daten(1).y_values.begin(),
+                 scaled);
+  std::transform(tc.tc_fmax.begin(), tc.tc_fmax.begin() + count, pia->Daten(2).y_values.begin(),
+                 scaled);
   for (int s = 1; s <= 3; ++s) pia->Daten(s).set_Punktanzahl(static_cast<int32_t>(count));
 }
 
@@ -203,7 +208,8 @@ void Tf_tck::piaAfterDraw() {
   const double x0 = pia->x_Achse().Minimum();
   const double x1 = pia->x_Achse().Maximum();
   const TColor olive = to_tcolor(st_.col_ri);
-  for (double f : {tc.f_sys, tc.f_dia, tc.fmax_cycle_mean}) pia->draw_line(olive, x0, f, x1, f);
+  for (double f : {tc.f_sys, tc.f_dia, tc.fmax_cycle_mean})
+    pia->draw_line(olive, x0, f * y_per_hz_, x1, f * y_per_hz_);
   double xc = review_cursor_x();
   if (xc >= 0) {
     // The newest point lies on the axis' end, one pixel beyond the data box: drawn on its last.
@@ -214,6 +220,21 @@ void Tf_tck::piaAfterDraw() {
     const TAchse& y = pia->y_Achse();
     pia->draw_line(clFuchsia, xc, y.Minimum(), xc, y.Maximum());
   }
+}
+
+void Tf_tck::set_y_scale(double per_hz, const std::string& label) {
+  if (!(per_hz > 0) || !std::isfinite(per_hz)) return;
+  TAchse& y = pia->y_Achse();
+  const std::string text = per_hz == 1.0 ? std::string("frequency [Hz]") : label;
+  if (per_hz == y_per_hz_ && y.achslabel() == text) return;
+  const double ratio = per_hz / y_per_hz_;
+  y_per_hz_ = per_hz;
+  y.set_achslabel(text);
+  // The same frequencies stay in view (the autoscale only widens the range).
+  y.scale_to(y.Minimum() * ratio, y.Maximum() * ratio);
+  plot_data();
+  pia->set_layout_changed();
+  if (isVisible()) pia->redraw();
 }
 
 void Tf_tck::set_review_cursor(double back_s) {

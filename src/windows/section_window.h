@@ -6,6 +6,7 @@
 // RI; the pulse window analyses its f-max history. The x navigator sets how many seconds the
 // history holds.
 #include <QString>
+#include <string>
 
 #include "components/autoform.h"
 #include "run/time_course_section.h"
@@ -44,6 +45,11 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   void set_review_cursor(double back_s);
   double review_cursor_x() const;
 
+  // The frequency axis in per_hz axis units per Hz (1: Hz, "frequency [Hz]") with the label;
+  // the history and the indices stay in Hz.
+  void set_y_scale(double per_hz, const std::string& label);
+  double y_scale() const { return y_per_hz_; }
+
   // "         Δt [sec]": the x-axis label at run time.
   static QString time_axis_label();
 
@@ -68,6 +74,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   SectionIndexTexts texts_, shown_;
   bool added_ = false;  // points added since the last block_done
   double review_back_s_ = -1;
+  double y_per_hz_ = 1.0;
 };
 
 }  // namespace orv

@@ -362,8 +362,22 @@ void Tfr_gwb::frame_set_scale(int32_t rows, float step, float offset, float ref,
                               float hi) {
   gi_->gi_set_scale(rows, step, offset, ref, lo, hi);
   TAchse& y = Dia->y_Achse();
-  y.set_Minimum(static_cast<double>(round_even(offset)));
-  y.set_Maximum(static_cast<double>(round_even(rows * static_cast<double>(step) + offset)));
+  y.set_Minimum(static_cast<double>(round_even(offset)) * y_per_hz_);
+  y.set_Maximum(static_cast<double>(round_even(rows * static_cast<double>(step) + offset)) *
+                y_per_hz_);
+}
+
+void Tfr_gwb::set_y_scale(double per_hz, const std::string& label) {
+  if (!(per_hz > 0) || !std::isfinite(per_hz)) return;
+  TAchse& y = Dia->y_Achse();
+  if (per_hz == y_per_hz_ && y.achslabel() == label) return;
+  if (y_per_hz_ == 1.0) hz_label_ = y.achslabel();
+  const double ratio = per_hz / y_per_hz_;
+  y_per_hz_ = per_hz;
+  y.set_achslabel(per_hz == 1.0 ? hz_label_ : label);
+  y.set_Minimum(y.Minimum() * ratio);
+  y.set_Maximum(y.Maximum() * ratio);
+  Dia->redraw();
 }
 
 void Tfr_gwb::frame_add(const double* column, int32_t count, double dt_ms) {
@@ -388,8 +402,8 @@ void Tfr_gwb::frame_redraw(bool rebuild) {
   if (!gi_->ready() || gi_->total_ms() <= 0) return;
   const TAchse& x = Dia->x_Achse();
   const TAchse& y = Dia->y_Achse();
-  if (gi_->gi_view(rebuild, Dia->datenboxwidth(), Dia->datenboxheight(), y.Maximum(), y.Minimum(),
-                   x.Maximum() * 1000.0, x.Minimum() * 1000.0)) {
+  if (gi_->gi_view(rebuild, Dia->datenboxwidth(), Dia->datenboxheight(), y.Maximum() / y_per_hz_,
+                   y.Minimum() / y_per_hz_, x.Maximum() * 1000.0, x.Minimum() * 1000.0)) {
     view_image_.set_colour_table(gi_->scales.argb_table());
     show_view_on_canvas();
   }

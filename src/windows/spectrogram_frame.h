@@ -5,6 +5,7 @@
 // which the engine's view is shown with the cursor read-out and the click cross-hair.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "components/autoform.h"
 #include "components/gwb_bitmap.h"
@@ -53,6 +54,11 @@ class Tfr_gwb : public Tframe {
   // Marks the owner draws over the picture each time it is shown on the data box.
   std::function<void(QPainter&)> on_paint_marks;
 
+  // The frequency axis in per_hz axis units per Hz (1: Hz) with its label; the engine keeps
+  // working in Hz. The same frequencies stay in view.
+  void set_y_scale(double per_hz, const std::string& label);
+  double y_scale() const { return y_per_hz_; }
+
   TGwbImage& engine() { return *gi_; }
   const TGwbImage& engine() const { return *gi_; }
   const GwbViewImage& view_image() const { return view_image_; }
@@ -100,6 +106,8 @@ class Tfr_gwb : public Tframe {
   std::unique_ptr<TGwbImage> gi_;
   GwbViewImage view_image_;
   double last_dt_ms_ = 0;
+  double y_per_hz_ = 1.0;
+  std::string hz_label_;
   bool syncing_zoom_ = false;
   bool in_after_draw_ = false;
 };

@@ -122,10 +122,11 @@ void Tf_gwbs::fr_gwbDiaNavXClick(TNavi_n0*, int32_t, bool&) {
 
 void Tf_gwbs::fr_gwbDiaNavYClick(TNavi_n0*, int32_t button, bool&) {
   TAchse& y = fr_gwb->Dia->y_Achse();
-  double lo = y.Minimum(), hi = y.Maximum();
+  const double k = fr_gwb->y_scale();
+  double lo = y.Minimum() / k, hi = y.Maximum() / k;
   gwb_nav_y(lo, hi, params_.f_upper, button == nbEdit);
-  y.set_Minimum(lo);
-  y.set_Maximum(hi);
+  y.set_Minimum(lo * k);
+  y.set_Maximum(hi * k);
   y.set_autoscale(false);
   fr_gwb->Dia->redraw();
 }

@@ -24,6 +24,7 @@
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
 #include "windows/transient_notice.h"
+#include "windows/velocity_scale.h"
 
 namespace orv {
 
@@ -145,6 +146,9 @@ Tdef::Tdef(const StartupOptions& options)
     fmain_->review->add_cursor_sink([tck](double back_s) {
       if (tck) tck->set_review_cursor(back_s);
     });
+    fmain_->velocity_scale->add_axis([tck](double per_hz, const std::string& label) {
+      if (tck) tck->set_y_scale(per_hz, label);
+    });
   }
   progress(40);
   create_spectrogram_window();
@@ -185,6 +189,9 @@ void Tdef::create_spectrogram_window() {
   QPointer<Tf_gwbs> gw = w;
   fmain_->review->add_cursor_sink([gw](double back_s) {
     if (gw) gw->set_review_cursor(back_s);
+  });
+  fmain_->velocity_scale->add_axis([gw](double per_hz, const std::string& label) {
+    if (gw) gw->fr_gwb->set_y_scale(per_hz, label);
   });
 }
 

@@ -47,10 +47,28 @@ void VelocityScale::parameters_changed() {
   if (velocity_per_hz(st_, params_) != plots_.x_scale()) apply();
 }
 
-void VelocityScale::apply() {
+namespace {
+
+std::string velocity_label() {
   std::string label = lang_text(LangRow::velocity_axis);
-  if (label.empty()) label = "speed [cm/s]";
-  plots_.set_velocity_scale(m_velocity->isChecked() ? velocity_per_hz(st_, params_) : 0.0, label);
+  return label.empty() ? "speed [cm/s]" : label;
+}
+
+}  // namespace
+
+void VelocityScale::add_axis(AxisSink sink) {
+  axes_.push_back(std::move(sink));
+  const double k = m_velocity->isChecked() ? velocity_per_hz(st_, params_) : 0.0;
+  axes_.back()(k > 0 ? k : 1.0, velocity_label());
+}
+
+void VelocityScale::apply() {
+  const std::string label = velocity_label();
+  const double k = m_velocity->isChecked() ? velocity_per_hz(st_, params_) : 0.0;
+  // The other axes first: the spectrum's axis change moves the spectrogram's range.
+  for (const AxisSink& axis : axes_) axis(k > 0 ? k : 1.0, label);
+  plots_.spectrogram_y_scale = k > 0 ? k : 1.0;
+  plots_.set_velocity_scale(k, label);
 }
 
 }  // namespace orv

@@ -3,6 +3,9 @@
 // Doppler relation of the speed value (Doppler angle, sound speed of the liquid, transmitter
 // frequency). Stored in the settings; a change of those parameters rescales at once.
 #include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -27,6 +30,11 @@ class VelocityScale : public QObject {
   void parameters_changed();
   void apply_language();
 
+  // Further frequency axes (the spectrogram's, the section's): told the axis units per Hz (1
+  // for Hz) and the velocity label, at once when added and after every change.
+  using AxisSink = std::function<void(double per_hz, const std::string& velocity_label)>;
+  void add_axis(AxisSink sink);
+
   QAction* m_velocity;
 
  private:
@@ -35,6 +43,7 @@ class VelocityScale : public QObject {
   const MeasurementState& st_;
   const AnalysisParams& params_;
   MainPlots& plots_;
+  std::vector<AxisSink> axes_;
 };
 
 }  // namespace orv
