@@ -12,6 +12,7 @@
 #include "components/valuewins_display.h"
 #include "run/measurement_state.h"
 #include "windows/measurement_plot.h"
+#include "windows/time_calipers.h"
 
 namespace orv {
 
@@ -103,6 +104,9 @@ Tf_tck::Tf_tck(const MeasurementState& st, const AnalysisParams* params, QWidget
     piaNavXClick(bar, button, change);
   };
   pia->OnAfterDraw = [this](Tdiax_n0*) { piaAfterDraw(); };
+  calipers = new TimeCalipers(
+      *pia, [this] { return y_per_hz_; }, [this] { return y_per_hz_ != 1.0; },
+      [this](Qt::MouseButton, int, int) { pia->draw_now(); });
   finish_construction();
 
   // FormCreate: the run-time axis label, then tck_reset.
@@ -115,6 +119,7 @@ Tf_tck::~Tf_tck() {
   // The diagram redraws while the base stores the form: this window is gone by then.
   pia->OnAfterDraw = nullptr;
   pia->OnNavXClick = nullptr;
+  pia->OnDatenMouseUp = nullptr;
 }
 
 void Tf_tck::reset() {
@@ -210,6 +215,10 @@ void Tf_tck::piaAfterDraw() {
   const TColor olive = to_tcolor(st_.col_ri);
   for (double f : {tc.f_sys, tc.f_dia, tc.fmax_cycle_mean})
     pia->draw_line(olive, x0, f * y_per_hz_, x1, f * y_per_hz_);
+  calipers->lines([this](TColor c, double x1, double y1, double x2, double y2) {
+    pia->draw_line(c, x1, y1, x2, y2);
+  });
+  calipers->update_text();
   double xc = review_cursor_x();
   if (xc >= 0) {
     // The newest point lies on the axis' end, one pixel beyond the data box: drawn on its last.

@@ -19,6 +19,7 @@ class TDiaxn;
 class TNavi_n0;
 class Tcp;
 class Tsv;
+class TimeCalipers;
 
 class Tf_tck : public TFautoform, public TimeCourseSection {
   Q_OBJECT
@@ -58,6 +59,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   Tsv* sv_freqs;
   Tsv* sv_pi;
   Tsv* sv_ri;
+  TimeCalipers* calipers;
 
  protected:
   void showEvent(QShowEvent* event) override;

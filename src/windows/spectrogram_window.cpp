@@ -12,6 +12,7 @@
 #include "components/valuewins.h"
 #include "run/measurement_state.h"
 #include "windows/spectrogram_frame.h"
+#include "windows/time_calipers.h"
 
 namespace orv {
 
@@ -64,17 +65,36 @@ Tf_gwbs::Tf_gwbs(MeasurementState& st, const AnalysisParams& params, QWidget* pa
                                          Qt::KeyboardModifiers, int px, int py) {
     if (button == Qt::LeftButton) fr_gwbDiaDatenMouseDown(px, py);
   };
+  calipers = new TimeCalipers(
+      *fr_gwb->Dia, [this] { return fr_gwb->y_scale(); },
+      [this] { return fr_gwb->y_scale() != 1.0; },
+      [this](Qt::MouseButton button, int px, int py) {
+        // A left click keeps its cross-hair over the new cursor.
+        if (button == Qt::LeftButton)
+          fr_gwbDiaDatenMouseDown(px, py);
+        else
+          fr_gwb->Dia->draw_now();
+      });
   fr_gwb->on_paint_marks = [this](QPainter& p) {
+    const Tdiaxn_n0& dia = *fr_gwb->Dia;
+    calipers->lines([&](TColor c, double x1, double y1, double x2, double y2) {
+      p.setPen(QPen(QColor::fromRgb(c), 1, Qt::DashLine));
+      p.drawLine(dia.x_to_pixel(x1), dia.y_to_pixel(y1), dia.x_to_pixel(x2), dia.y_to_pixel(y2));
+    });
+    calipers->update_text();
     const int px = review_cursor_px();
     if (px < 0) return;
     p.setPen(QPen(QColor(255, 0, 255), 1));
-    p.drawLine(px, 0, px, fr_gwb->Dia->datenboxheight());
+    p.drawLine(px, 0, px, dia.datenboxheight());
   };
   gwbs_setup(true);
 }
 
 Tf_gwbs::~Tf_gwbs() {
   // FormDestroy: the stored values are written by the base; the engine goes with the frame.
+  // The frame may draw while the base stores the form: this window's marks are gone by then.
+  fr_gwb->on_paint_marks = nullptr;
+  fr_gwb->Dia->OnDatenMouseUp = nullptr;
   fr_gwb->frame_free();
 }
 

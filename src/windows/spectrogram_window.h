@@ -16,6 +16,7 @@ struct MeasurementState;
 class Tcb;
 class Tfr_gwb;
 class TNavi_n0;
+class TimeCalipers;
 
 class Tf_gwbs : public TFautoform, public SpectrogramFeed {
   Q_OBJECT
@@ -49,6 +50,7 @@ class Tf_gwbs : public TFautoform, public SpectrogramFeed {
 
   Tfr_gwb* fr_gwb;
   Tcb* cb_smoothed;
+  TimeCalipers* calipers;
 
  protected:
   void showEvent(QShowEvent* event) override;

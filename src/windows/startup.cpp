@@ -23,6 +23,7 @@
 #include "windows/section_window.h"
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
+#include "windows/time_calipers.h"
 #include "windows/transient_notice.h"
 #include "windows/velocity_scale.h"
 
@@ -147,7 +148,9 @@ Tdef::Tdef(const StartupOptions& options)
       if (tck) tck->set_review_cursor(back_s);
     });
     fmain_->velocity_scale->add_axis([tck](double per_hz, const std::string& label) {
-      if (tck) tck->set_y_scale(per_hz, label);
+      if (!tck) return;
+      tck->set_y_scale(per_hz, label);
+      tck->calipers->update_text();
     });
   }
   progress(40);
@@ -191,7 +194,9 @@ void Tdef::create_spectrogram_window() {
     if (gw) gw->set_review_cursor(back_s);
   });
   fmain_->velocity_scale->add_axis([gw](double per_hz, const std::string& label) {
-    if (gw) gw->fr_gwb->set_y_scale(per_hz, label);
+    if (!gw) return;
+    gw->fr_gwb->set_y_scale(per_hz, label);
+    gw->calipers->update_text();
   });
 }
 

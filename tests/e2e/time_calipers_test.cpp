@@ -1,0 +1,128 @@
+// The calipers of the spectrogram and the section window in the real program, placed with the
+// mouse: crosses at the clicked time and frequency, the read-out with both cursors and the
+// differences (Δf, Δt) in the axes' units, in cm/s with the velocity scale; a right click
+// removes them.
+#include <QLabel>
+#include <QTest>
+#include <cstdlib>
+
+#include "analysis/analysis_params.h"
+#include "components/diaxn.h"
+#include "components/valuewins.h"
+#include "program_fixture.h"
+#include "windows/section_window.h"
+#include "windows/spectrogram_frame.h"
+#include "windows/spectrogram_window.h"
+#include "windows/time_calipers.h"
+#include "windows/velocity_scale.h"
+
+namespace orv::test {
+namespace {
+
+void tick(QAbstractButton* b) {
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
+class TimeCalipersInProgram : public ProgramTest {
+ protected:
+  // Clicks at an axis point (time, axis value) of the diagram; the exact axis values of the
+  // clicked pixel are returned.
+  void click(Tdiax_n0& dia, double x, double y, Qt::MouseButton b, double& vx, double& vy) {
+    const DRect& db = dia.placement().databox;
+    const int px = dia.x_to_pixel(x), py = dia.y_to_pixel(y);
+    dia.pixel_to_value(px, py, vx, vy);
+    QTest::mouseClick(dia.drawing_area(), b, {}, QPoint(db.left + px, db.top + py));
+  }
+  void save_screen(const char* name) {
+    if (const char* dir = std::getenv("ORVANTA_SHOTS"))
+      main->screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name),
+                                         "PNG");
+  }
+};
+
+TEST_F(TimeCalipersInProgram, TwoClicksInEachWindowGiveValuesAndDifferences) {
+  start();
+  tick(main->cb_tc);
+  tick(main->cb_gwb);
+  Tf_gwbs& gw = *def->gwbs();
+  Tf_tck& tck = *def->f_tck();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gw));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 100) return false;
+    main->b_start->click();
+    return true;
+  }));
+  const char sep = main->decimal_separator();
+  struct Window {
+    QWidget* win;
+    Tdiax_n0* dia;
+    TimeCalipers* calipers;
+    double y_a, y_b;  // axis values to click at
+  } windows[] = {
+      {&gw, gw.fr_gwb->Dia, gw.calipers, 1000, 2000},
+      {&tck, tck.pia, tck.calipers, 800, 2200},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.win->windowTitle().toStdString());
+    QLabel* readout = w.calipers->l_calipers;
+    EXPECT_FALSE(readout->isVisible());
+    double ta = 0, fa = 0, tb = 0, fb = 0;
+    click(*w.dia, 2, w.y_a, Qt::LeftButton, ta, fa);
+    click(*w.dia, 6.5, w.y_b, Qt::LeftButton, tb, fb);
+    const TimeCaliperState& c = w.calipers->state();
+    ASSERT_TRUE(c.f.a_set && c.f.b_set);
+    EXPECT_DOUBLE_EQ(c.a_s, ta);
+    EXPECT_DOUBLE_EQ(c.b_s, tb);
+    EXPECT_DOUBLE_EQ(c.f.a_hz, fa);
+    EXPECT_DOUBLE_EQ(c.f.b_hz, fb);
+    EXPECT_NEAR(c.b_s - c.a_s, 4.5, 0.1);
+    ASSERT_TRUE(readout->isVisible());
+    EXPECT_EQ(readout->text().toStdString(), time_caliper_text(c, 1, false, sep));
+    EXPECT_TRUE(readout->text().contains(QString::fromUtf8("\u0394f: ")));
+    EXPECT_TRUE(readout->text().contains(QString::fromUtf8("\u0394t: ")));
+  }
+  gw.repaint();
+  tck.repaint();
+  QTest::qWait(100);
+  save_screen("time_calipers_hz.png");
+
+  // The velocity scale: the same cursors read in cm/s, the crosses on the same frequencies.
+  main->velocity_scale->m_velocity->trigger();
+  const double k = velocity_per_hz(st(), def->params());
+  ASSERT_GT(k, 0);
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.win->windowTitle().toStdString());
+    const TimeCaliperState& c = w.calipers->state();
+    EXPECT_EQ(w.calipers->l_calipers->text().toStdString(), time_caliper_text(c, k, true, sep));
+    EXPECT_TRUE(w.calipers->l_calipers->text().contains(QString::fromUtf8("\u0394v: ")));
+  }
+  gw.fr_gwb->Dia->draw_now();
+  tck.pia->draw_now();
+  QTest::qWait(100);
+  save_screen("time_calipers_velocity.png");
+  // Cursor A's cross in the section's picture lies at its speed.
+  {
+    const QImage shot = tck.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const DRect& db = tck.pia->placement().databox;
+    const QPoint o = tck.pia->drawing_area()->mapTo(&tck, QPoint(db.left, db.top));
+    const TimeCaliperState& c = tck.calipers->state();
+    const int py = tck.pia->y_to_pixel(c.f.a_hz * k);
+    int fuchsia = 0;
+    for (int x = 0; x < db.width(); ++x)
+      if ((shot.pixel(o.x() + x, o.y() + py) & 0xFFFFFF) == clFuchsia) ++fuchsia;
+    EXPECT_GT(fuchsia, db.width() / 2);
+  }
+  main->velocity_scale->m_velocity->trigger();
+
+  // A right click removes them.
+  for (const Window& w : windows) {
+    double vx = 0, vy = 0;
+    click(*w.dia, 5, w.y_a, Qt::RightButton, vx, vy);
+    EXPECT_FALSE(w.calipers->state().f.a_set);
+    EXPECT_FALSE(w.calipers->l_calipers->isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace orv::test
