@@ -182,6 +182,8 @@ LabReport LabReportExporter::collect() const {
                           main_.pia_fft->grab().toImage());
   if (QWidget* g = main_.spectrogram_window(); g && g->isVisible())
     r.pictures.emplace_back(g->windowTitle(), g->grab().toImage());
+  if (QWidget* s = main_.measurement_window(MeasurementWindow::section); s && s->isVisible())
+    r.pictures.emplace_back(s->windowTitle(), s->grab().toImage());
   r.comments = comment_lines();
   return r;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // File -> "Export report (PDF)...": one or two A4 pages a student can hand in: date and time,
 // the recording or device, the parameters, the measured and calculated values as the main
-// window shows them, the spectrum (and the spectrogram when its window is open) as pictures,
+// window shows them, the spectrum (and the spectrogram and the 10-second section when their
+// windows are open) as pictures,
 // and the comment lines of the settings.
 #include <QImage>
 #include <QObject>

@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 
+#include "components/valuewins.h"
 #include "program_fixture.h"
 #include "windows/lab_report.h"
+#include "windows/section_window.h"
 
 namespace orv::test {
 namespace {
@@ -67,6 +69,39 @@ TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
   }
   if (const char* keep = std::getenv("ORVANTA_REPORT_COPY"))
     std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAreOpen) {
+  if (std::system("command -v pdftoppm >/dev/null && command -v pdftotext >/dev/null") != 0)
+    GTEST_SKIP() << "poppler-utils not installed";
+  start();
+  for (QAbstractButton* b :
+       {static_cast<QAbstractButton*>(main->cb_tc), static_cast<QAbstractButton*>(main->cb_gwb)})
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->f_tck()));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 60) return false;
+    main->b_start->click();
+    return true;
+  }));
+  const LabReport r = main->lab_report->collect();
+  ASSERT_EQ(r.pictures.size(), 3u);
+  EXPECT_EQ(r.pictures[1].first, "time course");
+  EXPECT_EQ(r.pictures[2].first, "10 sec section");
+  EXPECT_EQ(r.pictures[2].second.size(), def->f_tck()->size());
+  EXPECT_FALSE(r.pictures[2].second.isNull());
+
+  const std::string pdf = dir.file("report.pdf");
+  ASSERT_TRUE(main->lab_report->export_report(QString::fromStdString(pdf)));
+  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(text.find("time course"), std::string::npos) << text;
+  EXPECT_NE(text.find("10 sec section"), std::string::npos) << text;
+  // Still one or two pages.
+  const std::string info = run("pdfinfo '" + pdf + "' | grep '^Pages:'");
+  EXPECT_TRUE(info.find(" 1\n") != std::string::npos || info.find(" 2\n") != std::string::npos)
+      << info;
+  if (const char* dir_out = std::getenv("ORVANTA_SHOTS"))
+    run("pdftoppm -r 50 -png '" + pdf + "' '" + std::string(dir_out) + "/report_page'");
 }
 
 }  // namespace
