@@ -3,6 +3,7 @@
 // reviewed block's time (checked on the windows' pictures), and continuing removes it.
 #include <QCheckBox>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -43,8 +44,14 @@ class ReviewCursor : public ProgramTest {
     for (int i = 0; i < times; ++i) QTest::keyClick(main, static_cast<Qt::Key>(k));
   }
   void save(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("ORVANTA_SHOTS"))
+    if (const char* dir = std::getenv("ORVANTA_SHOTS")) {
       w.grab().save(QString::fromStdString(std::string(dir) + "/" + name), "PNG");
+      // The whole screen, as the window manager shows it.
+      w.repaint();
+      QTest::qWait(100);
+      w.screen()->grabWindow(0).save(
+          QString::fromStdString(std::string(dir) + "/screen_" + name), "PNG");
+    }
   }
 };
 
