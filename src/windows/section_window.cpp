@@ -234,7 +234,8 @@ void Tf_tck::piaAfterDraw() {
 void Tf_tck::set_y_scale(double per_hz, const std::string& label) {
   if (!(per_hz > 0) || !std::isfinite(per_hz)) return;
   TAchse& y = pia->y_Achse();
-  const std::string text = per_hz == 1.0 ? std::string("frequency [Hz]") : label;
+  if (y_per_hz_ == 1.0) hz_label_ = y.achslabel();
+  const std::string text = per_hz == 1.0 ? hz_label_ : label;
   if (per_hz == y_per_hz_ && y.achslabel() == text) return;
   const double ratio = per_hz / y_per_hz_;
   y_per_hz_ = per_hz;

@@ -46,7 +46,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   void set_review_cursor(double back_s);
   double review_cursor_x() const;
 
-  // The frequency axis in per_hz axis units per Hz (1: Hz, "frequency [Hz]") with the label;
+  // The frequency axis in per_hz axis units per Hz (1: Hz, its own label) with the label;
   // the history and the indices stay in Hz.
   void set_y_scale(double per_hz, const std::string& label);
   double y_scale() const { return y_per_hz_; }
@@ -77,6 +77,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   bool added_ = false;  // points added since the last block_done
   double review_back_s_ = -1;
   double y_per_hz_ = 1.0;
+  std::string hz_label_;  // the frequency axis' own label
 };
 
 }  // namespace orv
