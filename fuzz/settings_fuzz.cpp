@@ -1,8 +1,8 @@
 // The settings store and the settings layer on any file: the input is the settings file.
 // It is read through the store's readers and the settings layer (the record, the hardware
 // and comment sections, window alignments) and written back (unless the store refuses: a file
-// that does not read as a settings file is never overwritten). With ORVANTA_FUZZ_ROUNDTRIP=1
-// in the environment the written file must also read back as the same text.
+// that does not read as a settings file is never overwritten), and the written file must read
+// back as the same text (ORVANTA_FUZZ_ROUNDTRIP=0 in the environment skips that check).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static const bool check_roundtrip = [] {
       const char* v = std::getenv("ORVANTA_FUZZ_ROUNDTRIP");
-      return v && std::string(v) == "1";
+      return !(v && std::string(v) == "0");
     }();
     if (written && check_roundtrip && TNwmeminifile(file.path()).Text() != ini.Text()) std::abort();
   }

@@ -134,6 +134,10 @@ void tc_cycles(TTimeCourse& tc) {
   double cycle_mean = mean;
   if (systoles > 0) range_mean_sdev(start, last_systole, x, cycle_mean, sdev);
 
+  store_cycle_values(tc, f_sys, f_dia, cycle_mean);
+}
+
+void store_cycle_values(TTimeCourse& tc, double f_sys, double f_dia, double cycle_mean) {
   // A series with undefined or overflowing values gives nothing that could be shown.
   if (!std::isfinite(f_sys) || !std::isfinite(f_dia) || !std::isfinite(cycle_mean)) return;
   tc.f_sys = f_sys;

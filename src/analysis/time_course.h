@@ -72,6 +72,10 @@ void tc_cycles(TTimeCourse& tc);
 // start of the last systole; the values it sets are those of tc_cycles.
 void tc_cycles_banded(TTimeCourse& tc);
 
+// The last step of both: f_sys, f_dia and the cycle mean when all are finite, then PI and RI
+// where they can be computed (otherwise each keeps its previous value).
+void store_cycle_values(TTimeCourse& tc, double f_sys, double f_dia, double cycle_mean);
+
 // Result of the pulse analysis. When valid is false (no points, or a floating-point fault in
 // the analysis) nothing was written and the display stays as it was.
 struct PulseResult {

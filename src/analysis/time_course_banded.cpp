@@ -77,18 +77,7 @@ void tc_cycles_banded(TTimeCourse& tc) {
     for (int32_t i = first_rise; i < last_rise; ++i) s += x[i];
     cycle_mean = s / (last_rise - first_rise);
   }
-  if (!std::isfinite(f_sys) || !std::isfinite(f_dia) || !std::isfinite(cycle_mean)) return;
-  tc.f_sys = f_sys;
-  tc.f_dia = f_dia;
-  tc.fmax_cycle_mean = cycle_mean;
-  if (cycle_mean != 0) {
-    const double pi = std::fabs((f_sys - f_dia) / cycle_mean);
-    if (std::isfinite(pi)) tc.tc_pi = pi;
-  }
-  if (f_sys != 0) {
-    const double ri = std::fabs((f_sys - f_dia) / f_sys);
-    if (std::isfinite(ri)) tc.tc_ri = ri;
-  }
+  store_cycle_values(tc, f_sys, f_dia, cycle_mean);
 }
 
 }  // namespace orv
