@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "components/valuewins.h"
-#include "program_fixture.h"
+#include "measurement_windows_fixture.h"
 #include "run/format.h"
 #include "shell/clock.h"
 #include "shell/inifile.h"
@@ -29,10 +29,6 @@ namespace {
 constexpr int32_t zoom_out_button = 5;
 
 // A click on a check box or radio button's indicator, as a user ticks it.
-void tick(QAbstractButton* b) {
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
 // RI of the recording from its truth file: (highest f-max - lowest f-max) / highest.
 double true_ri() {
   std::ifstream in(ORVANTA_SIMUL_TRUTH);

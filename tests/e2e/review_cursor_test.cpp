@@ -10,7 +10,7 @@
 
 #include "components/diaxn.h"
 #include "components/valuewins.h"
-#include "program_fixture.h"
+#include "measurement_windows_fixture.h"
 #include "run/review_ring.h"
 #include "windows/review_controller.h"
 #include "windows/section_window.h"
@@ -21,10 +21,6 @@ namespace orv::test {
 namespace {
 
 constexpr QRgb cursor_colour = 0xFF00FF;
-
-void tick(QAbstractButton* b) {
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
 
 // Pixels of the cursor colour in data-box column px of a diagram (window picture).
 int cursor_pixels(QWidget& win, Tdiax_n0& dia, int px) {
@@ -38,7 +34,7 @@ int cursor_pixels(QWidget& win, Tdiax_n0& dia, int px) {
   return n;
 }
 
-class ReviewCursor : public ProgramTest {
+class ReviewCursor : public MeasurementWindowsTest {
  protected:
   void key(int k, int times = 1) {
     for (int i = 0; i < times; ++i) QTest::keyClick(main, static_cast<Qt::Key>(k));
@@ -49,25 +45,17 @@ class ReviewCursor : public ProgramTest {
       // The whole screen, as the window manager shows it.
       w.repaint();
       QTest::qWait(100);
-      w.screen()->grabWindow(0).save(
-          QString::fromStdString(std::string(dir) + "/screen_" + name), "PNG");
+      w.screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/screen_" + name),
+                                     "PNG");
     }
   }
 };
 
 TEST_F(ReviewCursor, KeysMoveTheCursorInSpectrogramAndSectionToTheBlockTime) {
   start();
-  tick(main->cb_tc);
-  tick(main->cb_gwb);
+  ASSERT_NO_FATAL_FAILURE(measure_with_section_and_spectrogram(200));
   Tf_gwbs& gw = *def->gwbs();
   Tf_tck& tck = *def->f_tck();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gw));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck));
-  ASSERT_TRUE(run_measurement([&] {
-    if (st().runs < 200) return false;
-    main->b_start->click();
-    return true;
-  }));
   EXPECT_EQ(gw.review_cursor_px(), -1);
   EXPECT_EQ(tck.review_cursor_x(), -1);
   main->activateWindow();

@@ -9,7 +9,7 @@
 #include "analysis/analysis_params.h"
 #include "components/diaxn.h"
 #include "components/valuewins.h"
-#include "program_fixture.h"
+#include "measurement_windows_fixture.h"
 #include "windows/section_window.h"
 #include "windows/spectrogram_frame.h"
 #include "windows/spectrogram_window.h"
@@ -19,11 +19,7 @@
 namespace orv::test {
 namespace {
 
-void tick(QAbstractButton* b) {
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
-class TimeCalipersInProgram : public ProgramTest {
+class TimeCalipersInProgram : public MeasurementWindowsTest {
  protected:
   // Clicks at an axis point (time, axis value) of the diagram; the exact axis values of the
   // clicked pixel are returned.
@@ -42,17 +38,9 @@ class TimeCalipersInProgram : public ProgramTest {
 
 TEST_F(TimeCalipersInProgram, TwoClicksInEachWindowGiveValuesAndDifferences) {
   start();
-  tick(main->cb_tc);
-  tick(main->cb_gwb);
+  ASSERT_NO_FATAL_FAILURE(measure_with_section_and_spectrogram(100));
   Tf_gwbs& gw = *def->gwbs();
   Tf_tck& tck = *def->f_tck();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gw));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck));
-  ASSERT_TRUE(run_measurement([&] {
-    if (st().runs < 100) return false;
-    main->b_start->click();
-    return true;
-  }));
   const char sep = main->decimal_separator();
   struct Window {
     QWidget* win;

@@ -14,7 +14,7 @@
 #include "analysis/flow.h"
 #include "components/diaxn.h"
 #include "components/valuewins.h"
-#include "program_fixture.h"
+#include "measurement_windows_fixture.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialog_wiring.h"
 #include "windows/measurement_params.h"
@@ -26,11 +26,7 @@
 namespace orv::test {
 namespace {
 
-void tick(QAbstractButton* b) {
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-}
-
-class VelocityAxesInProgram : public ProgramTest {
+class VelocityAxesInProgram : public MeasurementWindowsTest {
  protected:
   void click_velocity_item() {
     main->activateWindow();
@@ -60,17 +56,9 @@ TEST_F(VelocityAxesInProgram, SpectrogramAndSectionAxisValuesAreTheProgramsSpeed
   start(o);
   auto* p3 = static_cast<Tf_param3*>(def->f_param3.get());
   ASSERT_NE(p3, nullptr);
-  tick(main->cb_tc);
-  tick(main->cb_gwb);
+  ASSERT_NO_FATAL_FAILURE(measure_with_section_and_spectrogram(100));
   Tf_gwbs& gw = *def->gwbs();
   Tf_tck& tck = *def->f_tck();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gw));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck));
-  ASSERT_TRUE(run_measurement([&] {
-    if (st().runs < 100) return false;
-    main->b_start->click();
-    return true;
-  }));
   TAchse& gy = gw.fr_gwb->Dia->y_Achse();
   const TAchse& ty = tck.pia->y_Achse();
   const std::string gwb_hz_label = gy.achslabel();
