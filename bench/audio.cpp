@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "recording/synth.h"
 #include "run/doppler_audio.h"
-#include "run/synth.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "run/block_files.h"
-#include "run/synth.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "shell/ui.h"
 
 namespace {

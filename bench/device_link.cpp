@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "device/decode.h"
-#include "device/emulated_device.h"
-#include "device/usbflo.h"
+#include "device/emulator/emulated_device.h"
+#include "device/usb/usbflo.h"
 #include "shell/clock.h"
 #include "shell/ui.h"
 

@@ -14,12 +14,12 @@
 #include "analysis/fft.h"
 #include "analysis/mathlib.h"
 #include "analysis/spectral_eval.h"
+#include "recording/block_files.h"
+#include "recording/block_reader.h"
+#include "recording/synth.h"
 #include "run/block_evaluation.h"
-#include "run/block_files.h"
-#include "run/block_reader.h"
 #include "run/offline_analysis.h"
 #include "run/section_trace_feed.h"
-#include "run/synth.h"
 #include "run/time_course_section.h"
 
 namespace {
@@ -102,7 +102,7 @@ void BM_smoothing(benchmark::State& state) {
   reset_measurement_state(*st);
   st->samples_mv = blocks()[10];
   evaluate_block(*st, params);
-  const int32_t lo = freq_to_bin(*st, -8000), hi = freq_to_bin(*st, 8000);
+  const int32_t lo = freq_to_bin(bin_scale(*st), -8000), hi = freq_to_bin(bin_scale(*st), 8000);
   const int32_t h = static_cast<int32_t>(state.range(0));
   for (auto _ : state) {
     st->spec_smooth = st->spec_raw;

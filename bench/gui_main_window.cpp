@@ -17,7 +17,7 @@
 #include <string>
 
 #include "components/valuewins.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "run/measurement_state.h"
 #include "shell/settings.h"
 #include "support/counting_new.h"

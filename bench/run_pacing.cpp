@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "run/measurement_state.h"
 #include "run/run_control.h"
-#include "run/synth.h"
 #include "run/transport.h"
 #include "shell/clock.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "device/transfer_control.h"
 #include "fuzz_input.h"
-#include "run/block_reader.h"
+#include "recording/block_reader.h"
 #include "run/offline_analysis.h"
+#include "run/transfer_control.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "device/emulated_device.h"
-#include "device/usbflo.h"
+#include "device/emulator/emulated_device.h"
+#include "device/usb/usbflo.h"
 #include "fuzz_input.h"
 #include "shell/clock.h"
 #include "shell/ui.h"

@@ -44,15 +44,26 @@ inline int32_t clip_hi(int32_t i) {
 
 }  // namespace
 
-double bin_width(MeasurementState& st) {
-  st.zero_bin = st.blocklen / 2;
-  st.fres_hz = static_cast<float>(static_cast<double>(st.samplerate) / st.blocklen);
-  return st.fres_hz;
+BinScale bin_scale(int32_t samplerate, int32_t blocklen) {
+  BinScale s;
+  s.zero_bin = blocklen / 2;
+  s.fres_hz = static_cast<float>(static_cast<double>(samplerate) / blocklen);
+  return s;
 }
 
-int32_t freq_to_bin(MeasurementState& st, double f_hz) {
-  bin_width(st);
-  const double q = f_hz / static_cast<double>(st.fres_hz);
+double bin_width(int32_t samplerate, int32_t blocklen) {
+  return bin_scale(samplerate, blocklen).fres_hz;
+}
+
+double store_bin_scale(BlockAnalysis& a) {
+  const BinScale s = bin_scale(a);
+  a.zero_bin = s.zero_bin;
+  a.fres_hz = s.fres_hz;
+  return a.fres_hz;
+}
+
+int32_t freq_to_bin(const BinScale& scale, double f_hz) {
+  const double q = f_hz / static_cast<double>(scale.fres_hz);
   if (std::isnan(q)) return 0;
   // Saturate instead of overflowing; such bins lie far outside every array anyway.
   constexpr double lim = 2147483647.0 - 16384.0;
@@ -63,15 +74,14 @@ int32_t freq_to_bin(MeasurementState& st, double f_hz) {
     b = -static_cast<int64_t>(lim);
   else
     b = round_even(q);
-  b += st.zero_bin;
+  b += scale.zero_bin;
   if (b < 0) b = 0;
   if (b > std::numeric_limits<int32_t>::max()) b = std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(b);
 }
 
-double bin_to_freq(MeasurementState& st, double bin) {
-  bin_width(st);
-  return static_cast<double>(st.fres_hz) * (bin - st.zero_bin);
+double bin_to_freq(const BinScale& scale, double bin) {
+  return static_cast<double>(scale.fres_hz) * (bin - scale.zero_bin);
 }
 
 namespace {
@@ -108,7 +118,7 @@ void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n
 }
 
 // The spectrum stage on a cleared spec_raw and spec_cum.
-SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params);
+SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params);
 
 }  // namespace
 
@@ -129,31 +139,33 @@ double block_intensity(const TSpecArray& samples, int32_t n, double blocktime_ms
   return p / 1e6 / n / (blocktime_ms / 1000) * 1000;
 }
 
-SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params) {
+SpectrumBins spectrum_stage(BlockAnalysis& st, const AnalysisParams& params) {
   st.spec_raw.fill(0);
   st.spec_cum.fill(0);
   return stage_on_cleared(st, params);
 }
 
-SpectrumBins spectrum_stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
+SpectrumBins spectrum_stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
   return stage_on_cleared(st, params);
 }
 
 namespace {
 
-SpectrumBins stage_on_cleared(MeasurementState& st, const AnalysisParams& params) {
+SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
   const int32_t n = st.blocklen;
   SpectrumBins b;
+  store_bin_scale(st);
+  const BinScale scale = bin_scale(st);
   spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft, st.spectrum_work);
 
   // The band around 0 Hz is cut out (a negative minimal frequency cuts nothing).
   const double fmin = params.ev_minifreq;
-  b.band_lo = freq_to_bin(st, -fmin);
-  b.band_hi = freq_to_bin(st, fmin);
+  b.band_lo = freq_to_bin(scale, -fmin);
+  b.band_hi = freq_to_bin(scale, fmin);
   for (int32_t i = clip_lo(b.band_lo); i <= clip_hi(b.band_hi); ++i) st.spec_raw[i] = 0;
 
-  b.i_neg = freq_to_bin(st, static_cast<double>(params.f_lower));
-  b.i_pos = freq_to_bin(st, static_cast<double>(params.f_upper));
+  b.i_neg = freq_to_bin(scale, static_cast<double>(params.f_lower));
+  b.i_pos = freq_to_bin(scale, static_cast<double>(params.f_upper));
 
   const int32_t z = st.zero_bin;
   double s_neg = 0, s_pos = 0;

@@ -6,21 +6,36 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/analysis_workspace.h"
+#include "analysis/block_analysis.h"
 #include "analysis/spec_array.h"
-#include "run/measurement_state.h"
 
 namespace orv {
 
-// Sets zero_bin = blocklen div 2 and fres_hz = samplerate / blocklen (single precision) and
-// returns fres_hz. Every conversion calls it first, so a new sample rate counts at once.
-double bin_width(MeasurementState& st);
+// Where 0 Hz sits and how wide a bin is for a block geometry.
+struct BinScale {
+  int32_t zero_bin = 1024;          // blocklen div 2
+  float fres_hz = 25000.0f / 2048;  // samplerate / blocklen, in single precision
+};
+
+BinScale bin_scale(int32_t samplerate, int32_t blocklen);
+inline BinScale bin_scale(const BlockAnalysis& a) {
+  return bin_scale(a.samplerate, a.blocklen);
+}
+
+// fres_hz of bin_scale(samplerate, blocklen).
+double bin_width(int32_t samplerate, int32_t blocklen);
+
+// Stores bin_scale(a) in a.zero_bin and a.fres_hz, which the evaluation's later steps and the
+// displays read, and returns fres_hz. The spectrum stage and the measurement reset call it, so a
+// new sample rate counts at once.
+double store_bin_scale(BlockAnalysis& a);
 
 // round(f / fres_hz) + zero_bin, halves to even; negative results become 0 (no upper clamp).
 // Results beyond the 32-bit range saturate; NaN gives 0.
-int32_t freq_to_bin(MeasurementState& st, double f_hz);
+int32_t freq_to_bin(const BinScale& scale, double f_hz);
 
 // fres_hz * (i - zero_bin).
-double bin_to_freq(MeasurementState& st, double bin);
+double bin_to_freq(const BinScale& scale, double bin);
 
 // Amplitude spectrum of the n complex samples in samples (I in 0..n-1, Q in n..2n-1) into out:
 // Gaussian window (0.1 at the ends), FFT, magnitude / (n - 1), reordered so that 0 Hz sits at
@@ -47,9 +62,9 @@ struct SpectrumBins {
 // The spectrum stage: spec_raw from samples_mv, the band around 0 Hz cleared, the flow side
 // and fend_bin, noise_mean/noise_sdev from the opposite side, spec_cum integrated outward from
 // zero_bin to fend_bin (spec_cum is cleared first). Never touches memory outside the arrays.
-SpectrumBins spectrum_stage(MeasurementState& st, const AnalysisParams& params);
+SpectrumBins spectrum_stage(BlockAnalysis& st, const AnalysisParams& params);
 // The same when the block evaluation has just cleared spec_raw and spec_cum (saves two passes
 // over 16385 values per block).
-SpectrumBins spectrum_stage_on_cleared(MeasurementState& st, const AnalysisParams& params);
+SpectrumBins spectrum_stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params);
 
 }  // namespace orv

@@ -38,7 +38,7 @@ double trace_step_ms(int32_t samplerate) {
   return samplerate > 0 ? trace_hop(samplerate) * 1000.0 / samplerate : 0.0;
 }
 
-double time_course_step_ms(const MeasurementState& st, bool fine_trace) {
+double time_course_step_ms(const BlockAnalysis& st, bool fine_trace) {
   return fine_trace ? trace_step_ms(st.samplerate) : st.blocktime_ms;
 }
 
@@ -58,7 +58,7 @@ void FineTrace::reset(int32_t samplerate) {
       tapers_[k][n] = norm * std::sin(std::numbers::pi * (k + 1) * (n + 1) / (len_ + 1));
 }
 
-void FineTrace::add_block(const MeasurementState& st, const AnalysisParams& params, bool signal) {
+void FineTrace::add_block(const BlockAnalysis& st, const AnalysisParams& params, bool signal) {
   count_ = 0;
   if (len_ == 0 || st.samplerate != samplerate_) reset(st.samplerate);
   const int32_t n = std::clamp(st.blocklen, 0, trace_max_block);

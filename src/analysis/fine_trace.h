@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
+#include "analysis/block_analysis.h"
 #include "analysis/fft.h"
 #include "analysis/fmax_edge.h"
-#include "run/measurement_state.h"
 
 namespace orv {
 
@@ -45,7 +45,7 @@ inline int32_t trace_hop(int32_t samplerate) {
 double trace_step_ms(int32_t samplerate);
 
 // The time step of the time course: the trace's when the fine trace is on, else the block time.
-double time_course_step_ms(const MeasurementState& st, bool fine_trace);
+double time_course_step_ms(const BlockAnalysis& st, bool fine_trace);
 
 class FineTrace {
  public:
@@ -54,7 +54,7 @@ class FineTrace {
   // Runs the windows that the block in st.samples_mv completes (st.blocklen complex samples,
   // I then Q). With signal false (a block below the intensity limit, or one whose f-max failed)
   // its points are 0, as the block's own values are. Allocates nothing.
-  void add_block(const MeasurementState& st, const AnalysisParams& params, bool signal);
+  void add_block(const BlockAnalysis& st, const AnalysisParams& params, bool signal);
 
   int32_t count() const { return count_; }  // points completed by the last block
   double fmax_hz(int32_t i) const { return fmax_[i]; }

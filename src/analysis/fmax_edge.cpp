@@ -133,12 +133,12 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   return res;
 }
 
-double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
+double fmax_edge_block(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   EdgeScratch& scratch = st.spectrum_work.edge;
   std::array<double, fmax_edge_max_bins>& power = st.spectrum_work.edge_power;
   ok = false;
   const int32_t n = std::min(st.blocklen, fmax_edge_max_bins);
-  const double fres = bin_width(st);
+  const double fres = store_bin_scale(st);
   const int32_t z = st.zero_bin;
   double total = 0;
   for (int32_t i = 0; i < n; ++i) {

@@ -25,8 +25,8 @@
 #include <array>
 #include <cstdint>
 
+#include "analysis/block_analysis.h"
 #include "analysis/spectral_eval.h"
-#include "run/measurement_state.h"
 
 namespace orv {
 
@@ -60,6 +60,6 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch);
 
 // The estimator on the block's spec_raw (power = amplitude squared) with the block's bins.
 // ok is false when the flow side holds no power at all (as with the two-line method).
-double fmax_edge_block(MeasurementState& st, const SpectrumBins& bins, bool& ok);
+double fmax_edge_block(BlockAnalysis& st, const SpectrumBins& bins, bool& ok);
 
 }  // namespace orv

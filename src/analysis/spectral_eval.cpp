@@ -62,10 +62,10 @@ int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin
   return static_cast<int32_t>(round_even(c));
 }
 
-double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
+double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   ok = false;
   const int32_t n = st.blocklen;
-  const double fres = bin_width(st);
+  const double fres = store_bin_scale(st);
   const int32_t z = st.zero_bin;
   const int64_t dir = bins.dir;
   auto f = [fres, z](int64_t i) { return fres * static_cast<double>(i - z); };
@@ -117,7 +117,7 @@ double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
   if (!std::isfinite(f1)) return 0;
 
   // 6./7. Signal line over the rising part, 0 Hz up to that crossing.
-  const int64_t d1 = std::abs(static_cast<int64_t>(freq_to_bin(st, f1)) - z);
+  const int64_t d1 = std::abs(static_cast<int64_t>(freq_to_bin(bin_scale(st), f1)) - z);
   {
     const int64_t e = z + dir * d1;
     const int64_t lo = std::min<int64_t>(e, z), hi = std::max<int64_t>(e, z);
@@ -144,7 +144,7 @@ double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok) {
   return fmax;
 }
 
-void eval_block(MeasurementState& st, AnalysisParams& params) {
+void eval_block(BlockAnalysis& st, AnalysisParams& params) {
   const int32_t n = st.blocklen;
   st.spec_raw.fill(0);
   st.spec_smooth.fill(0);
@@ -157,7 +157,7 @@ void eval_block(MeasurementState& st, AnalysisParams& params) {
   evaluate_spectrum(st, params, b);
 }
 
-void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const SpectrumBins& b) {
+void evaluate_spectrum(BlockAnalysis& st, AnalysisParams& params, const SpectrumBins& b) {
   const int32_t n = st.blocklen;
   EvalReadout& out = st.eval_readout;
   out.integral_noise = false;
@@ -207,7 +207,7 @@ void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const Spect
       }
     }
     st.fmax_hz = fmax_candidate;
-    const int32_t bmax = freq_to_bin(st, st.fmax_hz);
+    const int32_t bmax = freq_to_bin(bin_scale(st), st.fmax_hz);
     switch (params.rg_fdopp) {
       case 0:
         fmean_bin = centroid_bin(i_neg, i_pos, st.spec_raw, z);
@@ -224,7 +224,7 @@ void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const Spect
     }
   }
 
-  st.fmean_hz = finite_or_zero(bin_to_freq(st, fmean_bin));
+  st.fmean_hz = finite_or_zero(bin_to_freq(bin_scale(st), fmean_bin));
   mw_push(st.win_fmean, st.fmean_hz);
   mw_push(st.win_fmax, st.fmax_hz);
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "analysis/analysis_params.h"
+#include "analysis/block_analysis.h"
 #include "analysis/doppler_spectrum.h"
 #include "analysis/spec_array.h"
-#include "run/measurement_state.h"
 
 namespace orv {
 
@@ -17,11 +17,11 @@ namespace orv {
 // With cb_fftautorausch, params.ev_fftrausch follows the measured noise. A block whose f-max
 // cannot be computed (no power on the flow side, or a numeric fault) counts as a block without
 // signal; no NaN or infinity ever reaches a window. Allocates nothing.
-void eval_block(MeasurementState& st, AnalysisParams& params);
+void eval_block(BlockAnalysis& st, AnalysisParams& params);
 
 // The evaluation after the spectrum stage (f-max, noise value, smoothing, mirror removal,
 // f-mean, the f-mean and f-max pushes) on the spectra in st; eval_block's second half.
-void evaluate_spectrum(MeasurementState& st, AnalysisParams& params, const SpectrumBins& bins);
+void evaluate_spectrum(BlockAnalysis& st, AnalysisParams& params, const SpectrumBins& bins);
 
 // Power-weighted mean bin of s over min(a,b)..max(a,b), rounded halves to even; zero_bin when
 // the range holds no power or the sums overflow. Bins outside the array weigh nothing.
@@ -31,6 +31,6 @@ int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin
 // to its rising part (normalises spec_cum[0..N] to its maximum first). Writes noise_slope,
 // noise_icpt, sig_slope, sig_icpt and sigline_bin. Bins outside 0..16384 read as 0. ok is false
 // when f-max cannot be computed: spec_cum holds no power, or an intermediate is not finite.
-double calc_fmax_mgm(MeasurementState& st, const SpectrumBins& bins, bool& ok);
+double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok);
 
 }  // namespace orv

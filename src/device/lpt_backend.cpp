@@ -1,6 +1,6 @@
 #include "device/lpt_backend.h"
 
-#include "device/ppdev_port_kit.h"
+#include "device/lpt/ppdev_port_kit.h"
 #include "device/usb_backend.h"
 
 namespace orv {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "device/emulated_signal.h"
-#include "device/epp_emulator.h"
-#include "device/port_kit.h"
+#include "device/emulator/emulated_signal.h"
+#include "device/emulator/epp_emulator.h"
+#include "device/lpt/port_kit.h"
 #include "shell/fault_selection.h"
 
 namespace orv {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "device/ftdi_backend.h"
+#include "device/usb/ftdi_backend.h"
 
 namespace orv {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "device/d2xx_backend.h"
-#include "device/emulated_device.h"
+#include "device/emulator/emulated_device.h"
+#include "device/usb/d2xx_backend.h"
 #include "shell/fault_selection.h"
 
 namespace orv {

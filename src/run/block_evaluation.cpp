@@ -15,7 +15,7 @@ int32_t median_window_length(int32_t refresh_ms) {
 void reset_measurement_state(MeasurementState& st) {
   const int32_t k = median_window_length(st.refresh_ms);
   st.blocktime_ms = block_time_ms(st.blocklen, st.samplerate);
-  bin_width(st);
+  store_bin_scale(st);
   mw_init(st.win_intensity, k);
   mw_init(st.win_fmean, k);
   mw_init(st.win_fmax, k);

@@ -11,8 +11,8 @@ namespace orv {
 
 GwbBins gwb_bins(MeasurementState& st, float f_hz) {
   GwbBins b;
-  b.i_neg = freq_to_bin(st, -static_cast<double>(f_hz));
-  b.i_pos = freq_to_bin(st, static_cast<double>(f_hz));
+  b.i_neg = freq_to_bin(bin_scale(st), -static_cast<double>(f_hz));
+  b.i_pos = freq_to_bin(bin_scale(st), static_cast<double>(f_hz));
   // A column never reaches outside the spectrum arrays.
   b.i_neg = std::clamp(b.i_neg, 0, spec_array_size - 1);
   b.i_pos = std::clamp(b.i_pos, 0, spec_array_size - 1);

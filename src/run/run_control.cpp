@@ -5,8 +5,8 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/rounding.h"
+#include "recording/block_files.h"
 #include "run/block_evaluation.h"
-#include "run/block_files.h"
 #include "run/block_row.h"
 #include "run/measurement_state.h"
 #include "run/review_ring.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "run/measurement_state.h"
+#include "shell/rgb.h"
 
 namespace orv {
 

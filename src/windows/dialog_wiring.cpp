@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "components/valuewins.h"
-#include "device/transfer_control.h"
+#include "run/transfer_control.h"
 #include "windows/about_box.h"
 #include "windows/about_branding.h"
 #include "windows/doppler_params.h"

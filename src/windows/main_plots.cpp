@@ -1,4 +1,5 @@
 #include "windows/main_plots.h"
+#include "windows/display_colours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,8 +284,8 @@ void MainPlots::pia_fftAfterDraw() {
   auto rgb = [](const Rgb& c) { return (TColor(c.r) << 16) | (TColor(c.g) << 8) | TColor(c.b); };
   fft_.draw_line(clBlack, 0, y0, 0, y1);
   const double xmean = st_.fmean_hz * xscale_, xmax = st_.fmax_hz * xscale_;
-  fft_.draw_line(rgb(st_.col_values), xmean, y0, xmean, y1);
-  fft_.draw_line(rgb(st_.col_fmax), xmax, y0, xmax, y1);
+  fft_.draw_line(rgb(display_colours::values), xmean, y0, xmean, y1);
+  fft_.draw_line(rgb(display_colours::fmax), xmax, y0, xmax, y1);
   follow_spectrogram_axis();
   if (!st_.koenner) return;
   const TDaten& d1 = fft_.Daten(1);

@@ -1,4 +1,5 @@
 #include "windows/main_window.h"
+#include "windows/display_colours.h"
 
 #include <cstdio>
 
@@ -205,10 +206,10 @@ Tfmain::Tfmain(const MainWindowContext& ctx, QWidget* parent)
   finish_construction();
   params_.ev_fftglattpkte = ev_fftglattpkte->value();
   // Step 5: value colours.
-  sv_fmax->set_value_color(qcolor(st_.col_fmax));
+  sv_fmax->set_value_color(qcolor(display_colours::fmax));
   for (Tsv* sv : {sv_fmean, sv_speed, sv_flow, sv_stdev})
-    sv->set_value_color(qcolor(st_.col_values));
-  sv_ri->set_value_color(qcolor(st_.col_ri));
+    sv->set_value_color(qcolor(display_colours::values));
+  sv_ri->set_value_color(qcolor(display_colours::ri));
   // The fields without a colour of their own show their value on the window colour.
   for (Tsv* sv : {sv_angle, sv_diameter, sv_maxmean})
     sv->set_value_color(palette().color(QPalette::Button));

@@ -3,6 +3,7 @@
 // measurement state's colours as diagram colours.
 #include "components/daten.h"
 #include "run/measurement_state.h"
+#include "shell/rgb.h"
 
 namespace orv {
 

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "recording/recording_check.h"
 #include "run/measurement_state.h"
-#include "run/recording_check.h"
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "windows/main_window.h"

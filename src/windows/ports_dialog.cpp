@@ -8,9 +8,9 @@
 
 #include "components/collapse_panel.h"
 #include "components/valuewins.h"
-#include "device/parport_frame.h"
-#include "device/transfer_control.h"
+#include "device/lpt/parport_frame.h"
 #include "run/measurement_state.h"
+#include "run/transfer_control.h"
 #include "windows/dialog_support.h"
 
 namespace orv {

@@ -1,4 +1,5 @@
 #include "windows/section_window.h"
+#include "windows/display_colours.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -66,10 +67,10 @@ Tf_tck::Tf_tck(const MeasurementState& st, const AnalysisParams* params, QWidget
   y.set_Maximum(5);
   y.set_achslabel("frequency [Hz]");
   y.set_autoscale(true);
-  pia->Daten(1).set_Color(to_tcolor(st_.col_values));  // f-mean, aqua
+  pia->Daten(1).set_Color(to_tcolor(display_colours::values));  // f-mean, aqua
   pia->Daten(1).set_Breite(2);
   pia->Daten(1).set_visible(true);
-  pia->Daten(2).set_Color(to_tcolor(st_.col_fmax));  // f-max, lime
+  pia->Daten(2).set_Color(to_tcolor(display_colours::fmax));  // f-max, lime
   pia->Daten(2).set_Breite(2);
   pia->Daten(2).set_visible(true);
   pia->Daten(3).set_Style(TPenStyle::psDot);  // carries no data
@@ -93,7 +94,7 @@ Tf_tck::Tf_tck(const MeasurementState& st, const AnalysisParams* params, QWidget
   sv_pi = index_field(cp_indices->content(), "sv_pi", "Pulsation Index PI (Gosling)");
   sv_pi->set_l1_color(face);
   sv_ri = index_field(cp_indices->content(), "sv_ri", "Resistance Index RI (Pourcelot)");
-  sv_ri->set_l1_color(to_qcolor(to_tcolor(st_.col_ri)));
+  sv_ri->set_l1_color(to_qcolor(to_tcolor(display_colours::ri)));
   il->addWidget(sv_freqs);
   il->addWidget(sv_pi);
   il->addWidget(sv_ri);
@@ -212,7 +213,7 @@ void Tf_tck::piaAfterDraw() {
   const TTimeCourse& tc = time_course();
   const double x0 = pia->x_Achse().Minimum();
   const double x1 = pia->x_Achse().Maximum();
-  const TColor olive = to_tcolor(st_.col_ri);
+  const TColor olive = to_tcolor(display_colours::ri);
   for (double f : {tc.f_sys, tc.f_dia, tc.fmax_cycle_mean})
     pia->draw_line(olive, x0, f * y_per_hz_, x1, f * y_per_hz_);
   calipers->lines([this](TColor c, double x1, double y1, double x2, double y2) {

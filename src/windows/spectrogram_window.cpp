@@ -1,4 +1,5 @@
 #include "windows/spectrogram_window.h"
+#include "windows/display_colours.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -100,8 +101,8 @@ Tf_gwbs::~Tf_gwbs() {
 
 void Tf_gwbs::set_track_colours() {
   TColorScales& cs = fr_gwb->engine().scales;
-  cs.cs_set_entry(0, cs.track_index(1), rgb_of(st_.col_values));
-  cs.cs_set_entry(0, cs.track_index(2), rgb_of(st_.col_fmax));
+  cs.cs_set_entry(0, cs.track_index(1), rgb_of(display_colours::values));
+  cs.cs_set_entry(0, cs.track_index(2), rgb_of(display_colours::fmax));
   cs.cs_set_entry(1, cs.track_index(1), 0x000000);
   cs.cs_set_entry(1, cs.track_index(2), 0xFFFFFF);
   fr_gwb->ev_gwchange();

@@ -7,9 +7,9 @@
 #include <exception>
 
 #include "device/lpt_backend.h"
-#include "device/transfer_control.h"
+#include "device/usb/usbflo.h"
 #include "device/usb_backend.h"
-#include "device/usbflo.h"
+#include "run/transfer_control.h"
 
 #include "components/diaxn.h"
 #include "shell/languages.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "run/measurement_state.h"
 #include "run/run_environment.h"
 #include "run/transport.h"

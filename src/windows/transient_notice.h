@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "device/usb.h"
+#include "device/usb/usb.h"
 
 class QLabel;
 

@@ -18,7 +18,7 @@ using test::add_noise;
 using test::add_tone;
 
 struct DopplerSpectrum : ::testing::Test {
-  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  std::unique_ptr<BlockAnalysis> st = std::make_unique<BlockAnalysis>();
   AnalysisParams params;
   int32_t n = 2048;
 
@@ -29,30 +29,30 @@ struct DopplerSpectrum : ::testing::Test {
 };
 
 TEST_F(DopplerSpectrum, FrequencyAxisAt25kHz) {
-  EXPECT_DOUBLE_EQ(bin_width(*st), 12.20703125);
+  EXPECT_DOUBLE_EQ(store_bin_scale(*st), 12.20703125);
   EXPECT_EQ(st->zero_bin, 1024);
-  EXPECT_EQ(freq_to_bin(*st, 8000), 1679);
-  EXPECT_EQ(freq_to_bin(*st, -8000), 369);
-  EXPECT_EQ(freq_to_bin(*st, 20), 1026);
-  EXPECT_EQ(freq_to_bin(*st, -20), 1022);
-  EXPECT_EQ(freq_to_bin(*st, -13000), 0);  // below -fs/2: never a negative index
-  EXPECT_EQ(freq_to_bin(*st, -1e300), 0);
-  EXPECT_EQ(freq_to_bin(*st, 20000), 1024 + 1638);  // no upper clamp
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 8000), 1679);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), -8000), 369);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 20), 1026);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), -20), 1022);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), -13000), 0);  // below -fs/2: never a negative index
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), -1e300), 0);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 20000), 1024 + 1638);  // no upper clamp
   // Halves go to the even neighbour: 0.5 and 2.5 bins round down, 1.5 up.
-  EXPECT_EQ(freq_to_bin(*st, 0.5 * 12.20703125), 1024);
-  EXPECT_EQ(freq_to_bin(*st, 1.5 * 12.20703125), 1026);
-  EXPECT_EQ(freq_to_bin(*st, 2.5 * 12.20703125), 1026);
-  EXPECT_EQ(freq_to_bin(*st, -2.5 * 12.20703125), 1022);
-  EXPECT_DOUBLE_EQ(bin_to_freq(*st, 1106), 82 * 12.20703125);
-  EXPECT_DOUBLE_EQ(bin_to_freq(*st, 942), -82 * 12.20703125);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 0.5 * 12.20703125), 1024);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 1.5 * 12.20703125), 1026);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 2.5 * 12.20703125), 1026);
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), -2.5 * 12.20703125), 1022);
+  EXPECT_DOUBLE_EQ(bin_to_freq(bin_scale(*st), 1106), 82 * 12.20703125);
+  EXPECT_DOUBLE_EQ(bin_to_freq(bin_scale(*st), 942), -82 * 12.20703125);
 }
 
 TEST_F(DopplerSpectrum, BinWidthFollowsTheSampleRateInSinglePrecision) {
   st->samplerate = 24999;
-  EXPECT_EQ(bin_width(*st), 24999.0 / 2048.0);
+  EXPECT_EQ(store_bin_scale(*st), 24999.0 / 2048.0);
   EXPECT_EQ(st->fres_hz, 24999.0f / 2048.0f);
   st->samplerate = 6250;
-  EXPECT_EQ(freq_to_bin(*st, 8000), 1024 + 2621);  // F above fs/2 passes bin N
+  EXPECT_EQ(freq_to_bin(bin_scale(*st), 8000), 1024 + 2621);  // F above fs/2 passes bin N
 }
 
 TEST_F(DopplerSpectrum, ToneLandsOnItsSideAndSwappingIAndQMirrorsIt) {

@@ -49,10 +49,10 @@ struct SpectralEval : ::testing::Test {
     st->spec_cum.fill(0);
     SpectrumBins b;
     b.dir = dir;
-    b.i_neg = freq_to_bin(*st, -8000);
-    b.i_pos = freq_to_bin(*st, 8000);
-    b.band_lo = freq_to_bin(*st, -20);
-    b.band_hi = freq_to_bin(*st, 20);
+    b.i_neg = freq_to_bin(bin_scale(*st), -8000);
+    b.i_pos = freq_to_bin(bin_scale(*st), 8000);
+    b.band_lo = freq_to_bin(bin_scale(*st), -20);
+    b.band_hi = freq_to_bin(bin_scale(*st), 20);
     const int32_t z = st->zero_bin;
     for (int32_t k = 1; k < n / 2; ++k) {
       st->spec_raw[z + dir * k] = shape(k * fres);
@@ -295,7 +295,7 @@ TEST_F(SpectralEval, FarCrossingFitsTheWholeSignalLineRange) {
       if (std::fabs(s) > std::fabs(s_star)) s_star = s;
     }
     const double f1 = -st->noise_icpt / (st->noise_slope - s_star);
-    const int64_t d1 = std::abs(int64_t{freq_to_bin(*st, f1)} - z);
+    const int64_t d1 = std::abs(int64_t{freq_to_bin(bin_scale(*st), f1)} - z);
     EXPECT_NEAR(d1, 3e7 / fres, 0.01 * 3e7 / fres) << dir;
     const int64_t lo = std::min<int64_t>(z, z + dir * d1), hi = std::max<int64_t>(z, z + dir * d1);
     EXPECT_EQ(st->sigline_bin, hi) << dir;

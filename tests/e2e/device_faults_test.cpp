@@ -13,8 +13,8 @@
 
 #include <fstream>
 
-#include "device/transfer_control.h"
 #include "program_fixture.h"
+#include "run/transfer_control.h"
 #include "shell/program_options.h"
 #include "windows/dialog_wiring.h"
 #include "windows/ports_dialog.h"

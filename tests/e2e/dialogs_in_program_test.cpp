@@ -10,8 +10,8 @@
 
 #include "analysis/analysis_params.h"
 #include "components/valuewins.h"
-#include "device/transfer_control.h"
 #include "program_fixture.h"
+#include "run/transfer_control.h"
 #include "windows/about_box.h"
 #include "windows/about_branding.h"
 #include "windows/dialog_test_support.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "program_fixture.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "windows/open_recording.h"
 #include "windows/time_course_export.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "program_fixture.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "support/file_size_limit.h"
 
 namespace orv::test {

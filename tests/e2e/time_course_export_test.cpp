@@ -8,7 +8,7 @@
 
 #include "analysis/analysis_params.h"
 #include "program_fixture.h"
-#include "run/block_reader.h"
+#include "recording/block_reader.h"
 #include "run/offline_analysis.h"
 #include "run/review_ring.h"
 #include "run/time_course_csv.h"

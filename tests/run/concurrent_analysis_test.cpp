@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "recording/synth.h"
 #include "run/offline_analysis.h"
-#include "run/synth.h"
 
 namespace orv {
 namespace {

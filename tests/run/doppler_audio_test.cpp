@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "run/synth.h"
+#include "recording/synth.h"
 #include "support/audio_probe.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "run/measurement_state.h"
 #include "run_fakes.h"
 #include "support/file_size_limit.h"

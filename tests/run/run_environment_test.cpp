@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
 #include "run/measurement_state.h"
 #include "run/run_control.h"
 #include "run_fakes.h"

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "run/format.h"
 #include "run/measurement_state.h"
 #include "run/run_control.h"
-#include "run/synth.h"
 #include "run/time_course_section.h"
 #include "run_fakes.h"
 #include "support/synth_recording.h"

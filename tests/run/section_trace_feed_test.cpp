@@ -6,10 +6,10 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/fine_trace.h"
+#include "recording/synth.h"
 #include "run/block_evaluation.h"
 #include "run/measurement_state.h"
 #include "run/section_trace_feed.h"
-#include "run/synth.h"
 #include "run/time_course_section.h"
 
 namespace orv {

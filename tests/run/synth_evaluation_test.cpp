@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "recording/synth.h"
 #include "run/block_evaluation.h"
-#include "run/synth.h"
 
 namespace orv {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/flow.h"
-#include "run/block_files.h"
-#include "run/block_reader.h"
+#include "recording/block_files.h"
+#include "recording/block_reader.h"
 #include "run/measurement_state.h"
 #include "run/offline_analysis.h"
 #include "run/review_ring.h"

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "analysis/analysis_params.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "run/doppler_audio.h"
 #include "run/gwb_image.h"
 #include "run/gwb_rules.h"
 #include "run/measurement_state.h"
 #include "run/review_ring.h"
 #include "run/run_control.h"
-#include "run/synth.h"
 #include "run/time_course_section.h"
 #include "run_fakes.h"
 #include "support/counting_new.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "run/block_files.h"
-#include "run/synth.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 
 namespace orv::test {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "run/block_files.h"
-#include "run/synth.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "support/audio_probe.h"
 #include "support/synth_recording.h"
 #include "support/temp_dir.h"

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "batch.h"
-#include "run/block_files.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 #include "run/offline_analysis.h"
-#include "run/synth.h"
 #include "spectrogram_picture.h"
 #include "support/temp_dir.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "run/block_reader.h"
+#include "recording/block_reader.h"
 #include "run/offline_analysis.h"
 #include "support/temp_dir.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "run/block_files.h"
-#include "run/block_reader.h"
-#include "run/synth.h"
+#include "recording/block_files.h"
+#include "recording/block_reader.h"
+#include "recording/synth.h"
 #include "support/power_spectrum.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "run/block_files.h"
+#include "recording/block_files.h"
 
 namespace orv::analyze {
 

@@ -1,6 +1,6 @@
 #include "analyze_options.h"
 
-#include "device/transfer_control.h"
+#include "run/transfer_control.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "analysis/rounding.h"
-#include "device/transfer_control.h"
+#include "run/transfer_control.h"
 
 namespace orv::analyze {
 

@@ -14,8 +14,8 @@
 #include "analyze_output.h"
 #include "batch.h"
 #include "orvanta_version.h"
-#include "run/block_files.h"
-#include "run/block_reader.h"
+#include "recording/block_files.h"
+#include "recording/block_reader.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "analysis/spec_array.h"
-#include "run/block_files.h"
-#include "run/synth.h"
+#include "recording/block_files.h"
+#include "recording/synth.h"
 
 namespace {
 

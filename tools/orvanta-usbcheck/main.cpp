@@ -8,11 +8,11 @@
 #include <string>
 
 #include "analysis/rounding.h"
-#include "device/d2xx.h"
 #include "device/decode.h"
-#include "device/transfer_control.h"
+#include "device/usb/d2xx.h"
+#include "device/usb/usbflo.h"
 #include "device/usb_backend.h"
-#include "device/usbflo.h"
+#include "run/transfer_control.h"
 #include "shell/ui.h"
 
 namespace {

@@ -1,0 +1,60 @@
+#pragma once
+// The data of one block's analysis: the block's geometry and samples, its spectra and the
+// evaluation's intermediates, the per-block results, the three median windows over them and
+// the evaluation's scratch. The measurement state is built on it; the offline analyser and the
+// tests evaluate into it the same way. It is large (about 1.2 MB): allocate it on the heap.
+#include <cstdint>
+
+#include "analysis/analysis_workspace.h"
+#include "analysis/eval_readout.h"
+#include "analysis/spec_array.h"
+#include "analysis/stats.h"
+
+namespace orv {
+
+struct BlockAnalysis {
+  // Block geometry: complex samples per block and the sample rate.
+  int32_t blocklen = 2048;
+  int32_t samplerate = 25000;
+
+  // Derived from the geometry (see block_time_ms and bin_scale).
+  double blocktime_ms = (2048 + 1) / 25000.0 * 1000.0;
+  int32_t zero_bin = 1024;
+  float fres_hz = 25000.0f / 2048.0f;
+
+  // Sample buffer: I in 0..blocklen-1, Q in blocklen..2*blocklen-1, in millivolts.
+  TSpecArray samples_mv{};
+
+  // Per-block results.
+  double fmean_hz = 0;
+  double fmax_hz = 0;
+  double intensity = 0;
+  double noise_level = 0;
+
+  // Spectra of the current block and the evaluation's intermediates.
+  TSpecArray spec_raw{};
+  TSpecArray spec_smooth{};
+  TSpecArray spec_cum{};
+  int32_t fend_bin = 0;
+  int32_t sigline_bin = 0;
+  double noise_slope = 0, noise_icpt = 0;
+  double sig_slope = 0, sig_icpt = 0;
+  double noise_mean = 0, noise_sdev = 0;
+  EvalReadout eval_readout;  // values the evaluation leaves for the noise displays
+
+  // Sliding windows over the per-block results.
+  TMedianWindow win_intensity;
+  TMedianWindow win_fmean;
+  TMedianWindow win_fmax;
+
+  // Scratch of the block evaluation (FFT buffer, window table, windowed block): each record
+  // evaluates in its own, so two records can be evaluated on two threads at once.
+  SpectrumWorkspace spectrum_work;
+};
+
+// (blocklen + 1) / samplerate * 1000: 81.96 ms at 25000 Hz.
+inline double block_time_ms(int32_t blocklen, int32_t samplerate) {
+  return (blocklen + 1) / static_cast<double>(samplerate) * 1000.0;
+}
+
+}  // namespace orv

@@ -1,0 +1,179 @@
+#include "device/lpt/parport.h"
+
+namespace orv {
+
+void TParPort::set_ctl_bit(uint8_t bit, bool on) {
+  const uint8_t c = read_ctl();
+  write_ctl(on ? (c | bit) : (c & ~bit));
+}
+
+void TParPort::set_epp_mode() {
+  write_ecr(read_ecr() | 0x80);
+  write_ecr(read_ecr() & ~0x60);
+}
+
+void TParPort::set_input_direction() {
+  write_ctl(read_ctl() & ~0x10);
+  write_ctl(read_ctl() | 0x20);
+}
+
+void TParPort::free_device(HwDevice d) {
+  kit_.HwReleaseParPort(d);
+  kit_.HwDisconnectDevice(d);
+  if (void* ext = kit_.HwGetExtension(d)) kit_.HwFreeExtension(ext);
+  kit_.HwDeleteDevice(d);
+}
+
+bool TParPort::check_port(int32_t n) {
+  setPortNumber(n);
+  close_port();
+  kit_.clear_configuration_hint();
+  port_status_ = 0;
+  if (n == 0) {
+    port_status_ = -1;
+    n = 1;
+  }
+  uint32_t flags = 0;
+  kit_.HwCopyDriver();
+  kit_.HwConfigureDriver();
+  kit_.HwConfigureParPort(n - 1, 1, flags);
+
+  // A driver that is not in effect yet gets a second, checked installation.
+  if (kit_.HwIsDriverConfigured() == 0) {
+    port_status_ = 1;
+    if (kit_.HwCopyDriver() == 0) port_status_ = 2;
+    if (kit_.HwConfigureDriver() == 0) port_status_ = 3;
+    kit_.HwConfigureParPort(n - 1, 1, flags);
+    if (kit_.HwIsDriverConfigured() != 0) port_status_ = 0;
+  }
+
+  if (port_status_ == 0) {
+    const HwDevice d = kit_.HwNewDevice();
+    kit_.HwReleaseParPort(d);
+    kit_.HwDisconnectDevice(d);
+    if (kit_.HwConnectParPort(d, n - 1) == 0) {
+      if (kit_.HwConfigureParPort(n - 1, 1, flags) == 0) {
+        port_status_ = 13;
+      } else if ((flags & 1) == 0) {
+        port_status_ = 10;
+      } else {
+        port_status_ = kit_.HwConnectParPort(d, n - 1) != 0 ? 0 : 11;
+      }
+    }
+    if (port_status_ == 0 && kit_.HwAcquireParPort(d) == 0) port_status_ = 20;
+    free_device(d);
+  }
+  return port_status_ == 0;
+}
+
+bool TParPort::open_port(int32_t n) {
+  close_port();
+  bool ok = check_port(n);
+  if (ok) {
+    device_ = kit_.HwNewDevice();
+    if (kit_.HwConnectParPort(device_, n - 1) == 0) {
+      port_status_ = 111;
+      ok = false;
+    } else if (kit_.HwAcquireParPort(device_) == 0) {
+      port_status_ = 120;
+      ok = false;
+    }
+  }
+  connected_ = ok;
+  if (ok) setPortNumber(n);
+  return connected_;
+}
+
+void TParPort::close_port() {
+  connected_ = false;
+  delete_queue();
+  if (device_ != 0) {
+    free_device(device_);
+    device_ = 0;
+  }
+}
+
+const uint8_t* TParPort::read_queue_epp(int32_t bytes) {
+  set_input_direction();
+  delete_queue();
+  op_queue_ = kit_.HwAllocateOpQueue(0, 2, bytes);
+  kit_.HwQueueBufInp(op_queue_, lpt_reg_epp_data);
+  kit_.HwQueueLoopBack(op_queue_);
+  kit_.HwExecute(device_, op_queue_);
+  return kit_.HwGetQueueBuffer(op_queue_);
+}
+
+const uint8_t* TParPort::read_queue_spp(int32_t bytes) {
+  set_input_direction();
+  const uint8_t c = read_ctl();
+  delete_queue();
+  op_queue_ = kit_.HwAllocateOpQueue(0, 4, bytes);
+  kit_.HwQueueOutp(op_queue_, lpt_reg_control, c | 0x02);
+  kit_.HwQueueBufInp(op_queue_, lpt_reg_data);
+  kit_.HwQueueOutp(op_queue_, lpt_reg_control, c & ~0x02);
+  kit_.HwQueueLoopBack(op_queue_);
+  kit_.HwExecute(device_, op_queue_);
+  return kit_.HwGetQueueBuffer(op_queue_);
+}
+
+void TParPort::delete_queue() {
+  if (op_queue_ != 0) kit_.HwDeleteOpQueue(op_queue_);
+  op_queue_ = 0;
+}
+
+std::string TParPort::port_text(int32_t code) const {
+  std::string text;
+  switch (code) {
+    case 0:
+      text = "OK, data connection checked";
+      break;
+    case 1:
+      text = "parallel port driver has been configured.\rplease reboot your system.";
+      break;
+    case 2:
+    case 3:
+      text = "unable to configure parallel port driver\r(administration privileges required)";
+      break;
+    case 10:
+      text = "parallel port driver has been changed.\rplease reboot your system.";
+      break;
+    case 11:
+      text = "LPT configured but not connected";
+      break;
+    case 12:
+      text = "LPT connected,but not acquired\rtry with reboot your system.";
+      break;
+    case 13:
+      text = "unable to connect to LPT\r(not configured or enabled)";
+      break;
+    case 20:
+    case 120:
+      text = "port connected, but cannot aquire";
+      break;
+    case 99:
+      text = "port aquired, but no connection to device";
+      break;
+    case 111:
+      text =
+          "LPT configured but not connected\rtry with reboot your system.\r(driverx.sys AND "
+          "driverx.vxd in /system32/drivers?)";
+      break;
+    case -100:
+      text = " switch to simulation";
+      break;
+    case -1:
+      text = "no port selected";
+      break;
+    default:
+      break;
+  }
+  if (code > 0) {
+    text = std::to_string(code) + ": " + text;
+    // On this platform the kit can say what the user should do about a configuration failure.
+    const std::string hint = kit_.configuration_hint();
+    if (!hint.empty()) text += "\r(" + hint + ")";
+  }
+  return text;
+}
+
+}  // namespace orv

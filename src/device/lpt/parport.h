@@ -1,0 +1,64 @@
+#pragma once
+// TParPort: the parallel-port object. Configures the kit's driver, connects to and acquires a
+// port, gives register access and queued block reads, and turns its codes into messages.
+#include <cstdint>
+#include <string>
+
+#include "device/lpt/port_kit.h"
+
+namespace orv {
+
+class TParPort {
+ public:
+  explicit TParPort(PortKit& kit) : kit_(kit) {}
+  ~TParPort() { close_port(); }
+  TParPort(const TParPort&) = delete;
+  TParPort& operator=(const TParPort&) = delete;
+
+  // Port number 1..15; other values are ignored.
+  uint8_t portNumber() const { return port_number_; }
+  void setPortNumber(int32_t n) {
+    if (n >= 1 && n <= 15) port_number_ = static_cast<uint8_t>(n);
+  }
+
+  bool check_port(int32_t n);
+  bool open_port(int32_t n);
+  void close_port();
+  std::string port_text(int32_t code) const;
+
+  // Queued block input of `bytes` bytes from the EPP data register / the data register.
+  const uint8_t* read_queue_epp(int32_t bytes);
+  const uint8_t* read_queue_spp(int32_t bytes);
+  void delete_queue();
+
+  // Registers.
+  uint8_t read_ctl() { return kit_.HwInp(device_, lpt_reg_control); }
+  void write_ctl(uint8_t v) { kit_.HwOutp(device_, lpt_reg_control, v); }
+  uint8_t read_ecr() { return kit_.HwInpByte(device_, lpt_ecr_range, lpt_reg_ecr); }
+  void write_ecr(uint8_t v) { kit_.HwOutpByte(device_, lpt_ecr_range, lpt_reg_ecr, v); }
+  void set_strobe(bool on) { set_ctl_bit(0x01, on); }    // run line to the device
+  void set_autofeed(bool on) { set_ctl_bit(0x02, on); }  // read strobe
+  bool halffull_active() { return (read_status() & 0x10) == 0; }
+  bool fifoz_active() { return (read_status() & 0x20) == 0; }
+  uint8_t read_status() { return kit_.HwInp(device_, lpt_reg_status); }
+  void set_epp_mode();
+  void ecr_service_on() { write_ecr(read_ecr() | 0x04); }
+  void set_input_direction();
+
+  bool connected() const { return connected_; }
+  int32_t port_status() const { return port_status_; }
+  PortKit& kit() { return kit_; }
+
+ private:
+  void set_ctl_bit(uint8_t bit, bool on);
+  void free_device(HwDevice d);
+
+  PortKit& kit_;
+  uint8_t port_number_ = 1;
+  HwDevice device_ = 0;
+  bool connected_ = false;
+  int32_t port_status_ = 0;
+  HwQueue op_queue_ = 0;
+};
+
+}  // namespace orv

@@ -1,0 +1,259 @@
+#include "recording/block_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "analysis/rounding.h"
+#include "shell/errors.h"
+#include "shell/languages.h"
+#include "shell/ui.h"
+
+namespace orv {
+
+namespace {
+
+// Minimum number of records that must remain ahead of the position; otherwise replay restarts.
+constexpr int64_t replay_margin = 10;
+
+std::string folder_part(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+int open_fd(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool write_all(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Reads exactly size bytes at offset; false on an error or a short read (errno 0 then).
+bool read_all_at(int fd, uint8_t* data, size_t size, off_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pread(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = 0;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+std::string errno_text(int err) {
+  return err ? std::strerror(err) : "unexpected end of file";
+}
+
+bool exists(const std::string& path) {
+  struct stat sb;
+  return ::stat(path.c_str(), &sb) == 0;
+}
+
+}  // namespace
+
+// ---- record ----------------------------------------------------------------------------------
+
+void encode_block_record(const TSpecArray& samples_mv, BlockRecordBytes& out) {
+  for (int32_t k = 0; k < block_record_ints; ++k) {
+    uint32_t v =
+        k < block_record_samples ? static_cast<uint32_t>(round_even_i32(samples_mv[k])) : 0;
+    uint8_t* p = out.data() + 4 * k;
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+  }
+}
+
+void decode_block_record(const BlockRecordBytes& in, TSpecArray& samples_mv) {
+  samples_mv.fill(0.0);
+  for (int32_t k = 0; k < block_record_samples; ++k) {
+    const uint8_t* p = in.data() + 4 * k;
+    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    samples_mv[k] = static_cast<double>(static_cast<int32_t>(v));
+  }
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// ---- o_flodat --------------------------------------------------------------------------------
+
+o_flodat::~o_flodat() {
+  close_files();
+}
+
+bool o_flodat::is_open() const {
+  return fd_[raw] >= 0;
+}
+
+bool o_flodat::create_files(const std::string& base, Notifier& notifier,
+                            const std::string& replayed) {
+  close_files();
+  if (!base.empty() && base != base_) {
+    base_ = base;
+    folder_ = folder_part(base);
+    if (!folder_.empty()) {
+      std::error_code ec;  // a folder that cannot be made shows up as a file that cannot be
+      std::filesystem::create_directories(folder_, ec);
+    }
+  }
+
+  bool ok = !base_.empty();
+  // Truncating the recording being played would destroy it.
+  raw_aside_ = ok && !replayed.empty() && same_file(replayed, raw_path());
+  if (ok) {
+    for (Slot s : {tc, raw, gwd}) {
+      const std::string path = s == raw ? written_raw_path() : base_ + flodat_suffixes[s];
+      fd_[s] = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
+      ok = ok && fd_[s] >= 0;
+    }
+    // The text file only has to be there: an existing one that cannot be written is accepted.
+    fd_[txt] = open_fd(base_ + flodat_suffixes[txt], O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd_[txt] < 0) fd_[txt] = open_fd(base_ + flodat_suffixes[txt], O_RDONLY);
+    ok = ok && fd_[txt] >= 0;
+  }
+  if (ok) return true;
+
+  if (!base.empty()) {
+    base_ = base;
+    folder_ = folder_part(base);
+  }
+  std::string body;
+  for (Slot s : {tc, raw, gwd}) {
+    std::string path = base_ + flodat_suffixes[s];
+    if (!exists(path)) body = path + "\r";
+  }
+  if (!body.empty())
+    notifier.message_box(MsgIcon::error, lang_text(LangRow::creation_error) + "\r" + body);
+  return false;
+}
+
+void o_flodat::close_files() {
+  const bool had_raw = fd_[raw] >= 0;
+  for (Slot s : {tc, gwd, raw, txt}) close_fd(fd_[s]);
+  if (!raw_aside_) return;
+  raw_aside_ = false;
+  if (!had_raw) return;
+  // The new measurement's blocks replace the recording now that it no longer plays; without
+  // blocks the recording stays.
+  const std::string aside = raw_path() + ".new";
+  struct stat sb;
+  if (::stat(aside.c_str(), &sb) == 0 && sb.st_size > 0)
+    ::rename(aside.c_str(), raw_path().c_str());
+  else
+    ::unlink(aside.c_str());
+}
+
+void o_flodat::append_raw(const TSpecArray& samples_mv) {
+  if (fd_[raw] < 0)
+    throw IoError("Error writing raw file \"" + written_raw_path() + "\": file not open");
+  encode_block_record(samples_mv, record_);
+  if (!write_all(fd_[raw], record_.data(), record_.size())) {
+    int err = errno;
+    // A record cut short by a full disk would be read as part of a record that never was:
+    // cut the file back to its last whole record.
+    struct stat sb;
+    if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
+      (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
+    }
+    const std::string what =
+        "Error writing raw file \"" + written_raw_path() + "\": " + errno_text(err);
+    if (err == ENOSPC || err == EFBIG || err == EDQUOT) throw RawFileFull(what);
+    throw IoError(what);
+  }
+}
+
+void o_flodat::delete_empty_files() {
+  if (base_.empty()) return;
+  for (const char* suffix : flodat_suffixes) {
+    std::string path = base_ + suffix;
+    struct stat sb;
+    if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != 0) continue;
+    if (::unlink(path.c_str()) != 0) {
+      close_files();
+      ::unlink(path.c_str());
+    }
+  }
+}
+
+// ---- o_flosimul ------------------------------------------------------------------------------
+
+o_flosimul::~o_flosimul() {
+  close_file();
+}
+
+bool o_flosimul::open_file(const std::string& name) {
+  close_file();
+  name_ = name;
+  pos_ = 0;
+  fd_ = open_fd(name, O_RDWR);
+  if (fd_ < 0) fd_ = open_fd(name, O_RDONLY);
+  // A folder opens read-only on this platform; it is no recording.
+  struct stat sb;
+  if (fd_ >= 0 && (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode))) close_fd(fd_);
+  return fd_ >= 0;
+}
+
+void o_flosimul::read_block(TSpecArray& samples_mv) {
+  samples_mv.fill(0.0);
+  buffer_.fill(0);
+  if (fd_ < 0) throw IoError("Error reading simulation file \"" + name_ + "\": file not open");
+
+  struct stat sb;
+  if (::fstat(fd_, &sb) != 0) {
+    int err = errno;
+    throw IoError("Error reading simulation file \"" + name_ + "\": " + errno_text(err));
+  }
+  const int64_t count = static_cast<int64_t>(sb.st_size) / block_record_bytes;
+  if (count - pos_ < replay_margin) pos_ = 0;
+  if (count == 0) {
+    throw IoError("Error reading simulation file \"" + name_ + "\": it holds no complete block (" +
+                  std::to_string(sb.st_size) + " bytes)");
+  }
+  if (!read_all_at(fd_, buffer_.data(), buffer_.size(),
+                   static_cast<off_t>(pos_) * block_record_bytes)) {
+    int err = errno;
+    throw IoError("Error reading simulation file \"" + name_ + "\" at block " +
+                  std::to_string(pos_) + ": " + errno_text(err));
+  }
+  decode_block_record(buffer_, samples_mv);
+  ++pos_;
+}
+
+void o_flosimul::close_file() {
+  close_fd(fd_);
+}
+
+}  // namespace orv

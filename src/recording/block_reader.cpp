@@ -1,0 +1,84 @@
+#include "recording/block_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace orv {
+
+BlockFileReader::~BlockFileReader() {
+  close();
+}
+
+void BlockFileReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  count_ = 0;
+  partial_bytes_ = 0;
+}
+
+bool BlockFileReader::open(const std::string& path, std::string& error) {
+  close();
+  path_ = path;
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever; the
+  // file type is checked on the open descriptor, so nothing can be swapped in between.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+    return false;
+  }
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    error = "\"" + path + "\" is not a recording file";
+    return false;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int64_t size = static_cast<int64_t>(sb.st_size);
+  if (size < block_record_bytes) {
+    ::close(fd);
+    error = "\"" + path + "\" holds no complete block (" + std::to_string(size) +
+            " bytes; a block record has " + std::to_string(block_record_bytes) + ")";
+    return false;
+  }
+  fd_ = fd;
+  count_ = size / block_record_bytes;
+  partial_bytes_ = size % block_record_bytes;
+  return true;
+}
+
+bool BlockFileReader::read(int64_t index, TSpecArray& samples_mv, std::string& error) {
+  samples_mv.fill(0.0);
+  if (fd_ < 0) {
+    error = "No recording is open";
+    return false;
+  }
+  if (index < 0 || index >= count_) {
+    error = "Block " + std::to_string(index) + " is outside \"" + path_ + "\" (" +
+            std::to_string(count_) + " blocks)";
+    return false;
+  }
+  size_t done = 0;
+  off_t offset = static_cast<off_t>(index) * block_record_bytes;
+  while (done < buffer_.size()) {
+    ssize_t n = ::pread(fd_, buffer_.data() + done, buffer_.size() - done,
+                        offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = "Error reading block " + std::to_string(index) + " of \"" + path_ +
+              "\": " + (n < 0 ? std::strerror(errno) : "unexpected end of file");
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  decode_block_record(buffer_, samples_mv);
+  return true;
+}
+
+}  // namespace orv

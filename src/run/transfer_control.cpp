@@ -1,0 +1,257 @@
+#include "run/transfer_control.h"
+
+#include <cmath>
+
+#include "analysis/analysis_params.h"
+#include "analysis/rounding.h"
+#include "device/usb/usbflo.h"
+#include "run/measurement_state.h"
+#include "shell/languages.h"
+#include "shell/ui.h"
+
+namespace orv {
+
+double fnoise_limit(double samplerate) {
+  return std::trunc((samplerate / 2 - 500) / 1000) * 1000;
+}
+
+int32_t snap_sample_rate(int32_t measured, const int32_t (&samplerates)[4]) {
+  int32_t m = measured;
+  for (int32_t r : samplerates) {
+    // Halves round to even, so a rate already snapped does not match the next one up.
+    if (round_even(static_cast<double>(m) / r) == 1) m = r;
+  }
+  return m;
+}
+
+TransferControl::TransferControl(MeasurementState& state, AnalysisParams& params, PortKit& port_kit,
+                                 D2xxBackend& usb_backend, Notifier& notifier,
+                                 MessageWindow& messages, EventPump* events,
+                                 TransientNotice* notice)
+    : state_(state),
+      params_(params),
+      usb_backend_(usb_backend),
+      notifier_(notifier),
+      messages_(messages),
+      events_(events),
+      notice_(notice),
+      stream_(state),
+      lpt_(port_kit, stream_, notifier, events) {}
+
+TransferControl::~TransferControl() {
+  form_destroy();
+}
+
+void TransferControl::form_create() {
+  created_ = false;
+  lpt_.init();
+  usbflo_ = std::make_unique<Tusbflo>(usb_backend_, notifier_, events_, notice_);
+  lpt_.bind_frame(frame_);
+  created_ = true;
+}
+
+void TransferControl::form_destroy() {
+  if (!created_) return;
+  lpt_.done();
+  usbflo_.reset();
+  created_ = false;
+}
+
+bool TransferControl::init_dialog() {
+  view.ev_abtastfreq = state_.samplerate;
+  state_.samplerate = static_cast<int32_t>(round_even(view.ev_abtastfreq));
+  const double limit = fnoise_limit(view.ev_abtastfreq);
+  if (params_.ev_fnoise > limit) params_.ev_fnoise = limit;
+  params_.f_upper = static_cast<float>(params_.ev_fnoise);
+  params_.f_lower = -params_.f_upper;
+  if (on_fnoise_limit) on_fnoise_limit(limit);
+  update_blocktime();
+  return connection_check();
+}
+
+void TransferControl::update_blocktime() {
+  state_.blocktime_ms = block_time_ms(state_.blocklen, state_.samplerate);
+}
+
+void TransferControl::check_conn() {
+  view.ev_abtastfreq_visible = state_.koenner;
+  if (state_.brand == 2 && !state_.koenner) {
+    view.rg_connection = connection_usb;
+    view.rg_connection_visible = false;
+  } else {
+    view.rg_connection_visible = true;
+  }
+  connection_check();
+}
+
+bool TransferControl::connection_check() {
+  view.fr_parport_visible = lpt_selected();
+  view.cp_usbinfo_visible = !view.fr_parport_visible;
+  bool ok = false;
+  if (created_) {
+    messages_.show_message("message", lang_text(LangRow::device_test));
+    if (lpt_selected()) {
+      lpt_.bind_frame(frame_);
+      last_result_ = lpt_.test_connection();
+    } else if (usb_selected()) {
+      usbflo_->blocklen = state_.blocklen;
+      last_result_ = usbflo_->test_connection();
+    } else {
+      // Without a chosen connection nothing can answer: the check fails.
+      last_result_ = no_connection_status;
+    }
+    stop_streaming();
+    messages_.close_message();
+    transfer_msg_open_ = false;
+    std::string text = status_text(last_result_);
+    if (last_result_ != 0) text += "\r\rswitched to simulation!!!";
+    show_result(text, last_result_);
+    prev_result_ = last_result_;
+    ok = last_result_ == 0;
+    view_changed();
+  }
+  state_.simulation = !ok;
+  return ok;
+}
+
+void TransferControl::show_result(const std::string& text, int32_t status) {
+  if (!created_) return;
+  view.l_usbinfo = usbflo_->adapter_text();
+  view.l_message = text;
+  view.message_green = status <= 0;
+}
+
+std::string TransferControl::usb_info_text() const {
+  return usbflo_ ? usbflo_->usb_info_fenster("Orvascope") : std::string();
+}
+
+bool TransferControl::measure_sample_rate() {
+  const auto measure = [this]() -> int32_t {
+    if (!created_) return 0;
+    double rate = 0;  // 0 for none
+    if (lpt_selected()) rate = lpt_.measure_rate(2);
+    if (usb_selected()) rate = usbflo_->measure_rate(2);
+    return static_cast<int32_t>(round_even(rate));
+  };
+  int32_t m = snap_sample_rate(measure(), state_.samplerates);
+  if (m != 0 && m != state_.samplerate) {
+    const std::string question =
+        "sample rate has changed \rold value            = " + std::to_string(state_.samplerate) +
+        " Hz" + "\r" + "measured value = " + std::to_string(m) + " Hz" + "\r" +
+        "use measured value ?";
+    switch (notifier_.ask_yes_no_retry(question)) {
+      case Answer::yes:
+        state_.samplerate = m;
+        break;
+      case Answer::retry:
+        measure_sample_rate();
+        break;
+      default:
+        break;
+    }
+  }
+  bool result = false;
+  if (m != 0) {
+    update_blocktime();
+    result = true;
+  }
+  stop_streaming();
+  view.ev_abtastfreq = state_.samplerate;
+  view_changed();
+  return result;
+}
+
+void TransferControl::start_streaming(int32_t count) {
+  prev_result_ = 0;
+  close_transfer_message();
+  if (!created_) return;
+  if (lpt_selected()) {
+    lpt_.resync(count);
+  } else if (usb_selected()) {
+    usbflo_->resync(count);
+  }
+}
+
+int32_t TransferControl::read_block(int32_t count, ChannelBlock& destination) {
+  if (!created_) {
+    destination.clear();
+    return 0;
+  }
+  if (lpt_selected()) {
+    last_result_ = lpt_.read_loop(count, destination);
+  } else if (usb_selected()) {
+    last_result_ = usbflo_->read_block(count, destination);
+  } else {
+    destination.clear();
+    last_result_ = no_connection_status;
+  }
+  if (last_result_ != prev_result_) {
+    if (last_result_ == 0) {
+      close_transfer_message();
+    } else {
+      messages_.show_message("data transfer error", status_text(last_result_));
+      transfer_msg_open_ = true;
+    }
+  }
+  prev_result_ = last_result_;
+  return last_result_;
+}
+
+void TransferControl::stop_streaming() {
+  if (!created_) return;
+  if (lpt_selected()) {
+    lpt_.strobe(false);
+  } else if (usb_selected()) {
+    usbflo_->stop();
+  }
+}
+
+void TransferControl::reset_transport() {
+  if (!created_) return;
+  if (lpt_selected()) {
+    lpt_.done();
+    lpt_.init();
+    lpt_.bind_frame(frame_);
+  } else if (usb_selected()) {
+    // Once start-up has made rescans show their notice, a re-created object shows it too.
+    const bool silent = usbflo_->silent_rescan;
+    usbflo_.reset();  // releases the adapter before the new object opens it
+    usbflo_ = std::make_unique<Tusbflo>(usb_backend_, notifier_, events_, notice_);
+    usbflo_->silent_rescan = silent;
+    usbflo_->blocklen = state_.blocklen;
+    usbflo_->connect();
+  }
+}
+
+void TransferControl::close_transfer_message() {
+  if (transfer_msg_open_) messages_.close_message();
+  transfer_msg_open_ = false;
+}
+
+std::string block_status_text(int32_t status) {
+  const char* what = nullptr;
+  switch (status) {
+    case 5000:
+      what = "[all data zero]";
+      break;
+    case 5001:
+      what = "[all data equal]";
+      break;
+    case 5002:
+      what = "[10x channel equal]";
+      break;
+    default:
+      return {};
+  }
+  return "LPT-" + std::to_string(status) + ": " + "bad data, " + "\r" + what;
+}
+
+std::string TransferControl::status_text(int32_t status) const {
+  std::string prefix;
+  if (status != 0) prefix = "LPT-" + std::to_string(status) + ": ";
+  if (std::string block = block_status_text(status); !block.empty()) return block;
+  if (status < 2000) return lpt_.error_text(status);
+  return usbflo_ ? usbflo_->error_text(status) : prefix;
+}
+
+}  // namespace orv

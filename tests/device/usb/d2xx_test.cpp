@@ -1,0 +1,88 @@
+// The thin library wrapper: texts, version format, list handling.
+#include "device/usb/d2xx.h"
+
+#include <gtest/gtest.h>
+
+#include "support/device_fixture.h"
+
+namespace orv {
+namespace {
+
+TEST(Td2xxText, StatusTexts) {
+  const std::pair<int, const char*> cases[] = {
+      {0, ""},
+      {1, " Invalid handle...\rwait a moment and try again"},
+      {2, " - Device not found..."},
+      {3, " - Device not opened..."},
+      {4, " - General IO error..."},
+      {5, " - Insufficient resources..."},
+      {6, " - Invalid parameter..."},
+      {7, " - Invalid baud rate..."},
+      {8, " Device not opened for erase..."},
+      {9, " Device not opened for write..."},
+      {10, " - Failed to write..."},
+      {11, " - EEPROM read failed..."},
+      {12, " - EEPROM write failed..."},
+      {13, " - EEPROM erase failed..."},
+      {14, " - EEPROM not present..."},
+      {15, " - EEPROM not programmed..."},
+      {16, " - Invalid arguments..."},
+      {17, " - Other error ..."},
+      {18, ""},
+      {100, " - wrong adapter id"},
+      {200, " - no adapter info found"},
+      {-1, ""},
+  };
+  for (const auto& [status, text] : cases) EXPECT_EQ(Td2xx::status_text(status), text) << status;
+}
+
+TEST(Td2xxText, FormatVersion) {
+  EXPECT_EQ(Td2xx::format_version(0x20402), "02.04.02");
+  EXPECT_EQ(Td2xx::format_version(0), "00.00.00");
+  EXPECT_EQ(Td2xx::format_version(0x1020304), "01.02.03");
+  EXPECT_EQ(Td2xx::format_version(0xABCDEF), "AB.CD.EF");
+  EXPECT_EQ(Td2xx::format_version(0xFFFFFFFF), "FF.FF.FF");
+}
+
+TEST(Td2xxList, UnfilledNodeIsRecognisable) {
+  const FT_DEVICE_LIST_INFO_NODE n = Td2xx::unfilled_node();
+  EXPECT_EQ(n.Flags, 250u);
+  EXPECT_EQ(n.Type, 250u);
+  EXPECT_EQ(n.ID, 250u);
+  EXPECT_EQ(n.LocId, 250u);
+  EXPECT_EQ(n.ftHandle, 250u);
+  EXPECT_EQ(n.SerialNumber[0], 0);
+  EXPECT_EQ(n.Description[0], 0);
+}
+
+using test::DeviceTest;
+
+TEST_F(DeviceTest, ListHasRoomForTenAndLongTextsStayTerminated) {
+  EmulatorConfig cfg;
+  EmulatedAdapterInfo a;
+  a.serial = std::string(40, 'S');
+  a.description = std::string(100, 'D');
+  cfg.adapters = {a};
+  use_emulator(cfg);
+  ASSERT_TRUE(usb->get_list());
+  EXPECT_EQ(usb->dev_count, 1u);
+  EXPECT_GE(usb->dev_list.size(), 1u);
+  EXPECT_EQ(node_serial(usb->dev_list[0]).size(), 15u);
+  EXPECT_EQ(node_description(usb->dev_list[0]).size(), 63u);
+  EXPECT_EQ(usb->dev_list[0].ID, 0x04036001u);
+}
+
+TEST_F(DeviceTest, WrapperCallsWithoutHandleFailWithInvalidHandle) {
+  EXPECT_EQ(usb->purge_rx(), ft::invalid_handle);
+  EXPECT_EQ(usb->last_status, ft::invalid_handle);
+  EXPECT_EQ(usb->read_bytes(10), 0u);
+  EXPECT_EQ(usb->write_bytes(1), 0u);
+  EXPECT_EQ(usb->open_device(7), ft::device_not_found);
+  EXPECT_EQ(usb->ft_handle, 0u);
+  // Oversized requests are cut to the transfer buffers.
+  ASSERT_TRUE(usb->open());
+  EXPECT_EQ(usb->read_bytes(1u << 20), 0u);
+}
+
+}  // namespace
+}  // namespace orv

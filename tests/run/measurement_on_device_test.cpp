@@ -1,0 +1,161 @@
+// Whole measurements through the run loop on the emulated USB device and the emulated
+// parallel port: the same loop as the simulation, the blocks from the device link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "analysis/analysis_params.h"
+#include "device/emulator/emulated_device.h"
+#include "device/lpt_backend.h"
+#include "run/transfer_control.h"
+#include "recording/block_files.h"
+#include "run/run_control.h"
+#include "run/run_fakes.h"
+#include "shell/clock.h"
+#include "support/synth_recording.h"
+#include "support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+class MeasurementOnDeviceTest : public ::testing::Test {
+ protected:
+  void make(int32_t connection, EmulatorConfig usb_cfg = {}, LptEmulatorSetup lpt_setup = {}) {
+    if (usb_cfg.recording_path.empty()) usb_cfg.use_synthetic = true;
+    usb = std::make_unique<EmulatedD2xx>(usb_cfg);
+    lpt = make_port_kit("emulator", lpt_setup);
+    transfer =
+        std::make_unique<TransferControl>(*st, params, *lpt, *usb, host.boxes, messages, &host);
+    transfer->form_create();
+    transfer->view.rg_connection = connection;
+    env.program = dir.path().string();
+    env.ini = dir.path().string();
+    env.simdat = dir.file("missing.floraw");
+    control = std::make_unique<RunControl>(*st, params, host, *transfer, flodat, flosimul, env);
+    control->reset_measurement();
+  }
+  // Starts, lets n passes run and stops from inside the event processing (which the parallel
+  // port's block read also runs, so count passes, not event calls).
+  void measure(int n) {
+    host.on_events = [this, n] {
+      if (st->runs >= n && st->running) control->b_startClick();
+    };
+    control->b_startClick();
+  }
+
+  test::TempDir dir;
+  FakeClock clock;
+  ScopedClock use_clock{clock};
+  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
+  AnalysisParams params;
+  test::FakeRunHost host;
+  test::FakeMessageWindow messages;
+  test::FakeEnvironment env;
+  o_flodat flodat;
+  o_flosimul flosimul;
+  std::unique_ptr<EmulatedD2xx> usb;
+  std::unique_ptr<PortKit> lpt;
+  std::unique_ptr<TransferControl> transfer;
+  std::unique_ptr<RunControl> control;
+};
+
+TEST_F(MeasurementOnDeviceTest, CleanUsbDeviceLosesNoBlock) {
+  make(connection_usb);
+  measure(20);
+  EXPECT_FALSE(st->simulation);
+  EXPECT_EQ(st->runs, 20);
+  EXPECT_EQ(st->runs_lost, 0);
+  EXPECT_TRUE(host.boxes.boxes.empty()) << "no 'switched to simulation' warning";
+  EXPECT_GT(st->win_intensity.median, 0);
+  EXPECT_GT(st->win_fmax.median, 100);  // the synthetic flow shows in the spectrum
+}
+
+TEST_F(MeasurementOnDeviceTest, CleanParallelPortLosesNoBlock) {
+  make(connection_lpt);
+  measure(20);
+  EXPECT_FALSE(st->simulation);
+  EXPECT_EQ(st->runs, 20);
+  EXPECT_EQ(st->runs_lost, 0);
+  EXPECT_GT(st->win_fmax.median, 100);
+}
+
+TEST_F(MeasurementOnDeviceTest, InjectedUsbBlockFaultsAreCountedAsLost) {
+  EmulatorConfig cfg;
+  cfg.fault = EmulatorFault::all_zero_block;
+  cfg.fault_after_blocks = 8;  // past the connection test and the start of streaming
+  cfg.fault_blocks = 5;
+  make(connection_usb, cfg);
+  measure(25);
+  EXPECT_FALSE(st->simulation);
+  EXPECT_EQ(st->runs, 25);
+  EXPECT_EQ(st->runs_lost, 5);
+  // The transfer-error message opened once for the five and closed with the next good block.
+  int shown = 0;
+  for (const auto& m : messages.shown) shown += m.caption == "data transfer error";
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MeasurementOnDeviceTest, FaultyParallelPortSwitchesToSimulationAtStart) {
+  LptEmulatorSetup setup;
+  setup.epp.fault = EppFault::no_halffull;
+  make(connection_lpt, {}, setup);
+  {
+    // A recording to fall back on.
+    auto samples = std::make_unique<TSpecArray>();
+    samples->fill(0);
+    (*samples)[0] = 10;
+    o_flodat rec;
+    ASSERT_TRUE(rec.create_files(dir.file("rec."), host.boxes));
+    for (int i = 0; i < 12; ++i) rec.append_raw(*samples);
+    rec.close_files();
+    env.simdat = dir.file("rec.raw");
+  }
+  measure(3);
+  EXPECT_TRUE(st->simulation);
+  EXPECT_EQ(st->runs, 3);
+  ASSERT_FALSE(host.boxes.boxes.empty());
+  EXPECT_EQ(host.boxes.boxes[0].text, "no connection to device,\rswitched to simulation!");
+}
+
+// Both emulated devices send the same recording at the same level: the intensity and f-max
+// they give agree within 10 %. Without a recording named, both send the bundled one.
+TEST_F(MeasurementOnDeviceTest, BothEmulatorsSendTheSameRecordingAtTheSameLevel) {
+  const std::string rec = dir.file("flow.floraw");
+  SynthParams p;
+  p.duration_s = 4;
+  test::write_synth_recording(rec, p, 48);
+  EmulatorConfig usb_cfg;
+  usb_cfg.recording_path = rec;
+  make(connection_usb, usb_cfg);
+  measure(30);
+  ASSERT_FALSE(st->simulation);
+  const double usb_intensity = st->win_intensity.median, usb_fmax = st->win_fmax.median;
+
+  control.reset();  // the link goes before the devices it uses
+  transfer.reset();
+  st = std::make_unique<MeasurementState>();
+  LptEmulatorSetup lpt_setup;
+  lpt_setup.recording_path = rec;
+  make(connection_lpt, {}, lpt_setup);
+  measure(30);
+  ASSERT_FALSE(st->simulation);
+  const double lpt_intensity = st->win_intensity.median, lpt_fmax = st->win_fmax.median;
+
+  ASSERT_GT(usb_intensity, 0);
+  EXPECT_NEAR(lpt_intensity, usb_intensity, 0.1 * usb_intensity);
+  EXPECT_NEAR(lpt_fmax, usb_fmax, 0.1 * usb_fmax);
+
+  const std::string bundled = emulator_recording("", false);
+  EXPECT_EQ(std::filesystem::path(bundled).filename(), "simul.floraw");
+  auto kit = make_port_kit("emulator");
+  auto* epp = dynamic_cast<EmulatedEppKit*>(kit.get());
+  ASSERT_NE(epp, nullptr);
+  ASSERT_NE(epp->signal(), nullptr);
+  if (std::filesystem::exists(bundled)) {
+    EXPECT_TRUE(epp->signal()->from_recording()) << "the parallel port sends the recording too";
+  }
+}
+
+}  // namespace
+}  // namespace orv
