@@ -5,21 +5,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "analysis/analysis_params.h"
 #include "device/emulator/emulated_device.h"
 #include "device/lpt_backend.h"
-#include "run/transfer_control.h"
 #include "recording/block_files.h"
-#include "run/run_control.h"
-#include "run/run_fakes.h"
-#include "shell/clock.h"
+#include "run/transfer_control.h"
+#include "support/run_rig.h"
 #include "support/synth_recording.h"
-#include "support/temp_dir.h"
 
 namespace orv {
 namespace {
 
-class MeasurementOnDeviceTest : public ::testing::Test {
+class MeasurementOnDeviceTest : public ::testing::Test, protected test::RunRig<> {
  protected:
   void make(int32_t connection, EmulatorConfig usb_cfg = {}, LptEmulatorSetup lpt_setup = {}) {
     if (usb_cfg.recording_path.empty()) usb_cfg.use_synthetic = true;
@@ -29,10 +25,9 @@ class MeasurementOnDeviceTest : public ::testing::Test {
         std::make_unique<TransferControl>(*st, params, *lpt, *usb, host.boxes, messages, &host);
     transfer->form_create();
     transfer->view.rg_connection = connection;
-    env.program = dir.path().string();
-    env.ini = dir.path().string();
+    st->simulation = false;  // the link's connection check decides at the start
     env.simdat = dir.file("missing.floraw");
-    control = std::make_unique<RunControl>(*st, params, host, *transfer, flodat, flosimul, env);
+    wire(*transfer);
     control->reset_measurement();
   }
   // Starts, lets n passes run and stops from inside the event processing (which the parallel
@@ -44,20 +39,10 @@ class MeasurementOnDeviceTest : public ::testing::Test {
     control->b_startClick();
   }
 
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock{clock};
-  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
-  AnalysisParams params;
-  test::FakeRunHost host;
   test::FakeMessageWindow messages;
-  test::FakeEnvironment env;
-  o_flodat flodat;
-  o_flosimul flosimul;
   std::unique_ptr<EmulatedD2xx> usb;
   std::unique_ptr<PortKit> lpt;
   std::unique_ptr<TransferControl> transfer;
-  std::unique_ptr<RunControl> control;
 };
 
 TEST_F(MeasurementOnDeviceTest, CleanUsbDeviceLosesNoBlock) {
@@ -134,7 +119,7 @@ TEST_F(MeasurementOnDeviceTest, BothEmulatorsSendTheSameRecordingAtTheSameLevel)
 
   control.reset();  // the link goes before the devices it uses
   transfer.reset();
-  st = std::make_unique<MeasurementState>();
+  *st = MeasurementState();  // fresh, in place: the rig's fakes refer to it
   LptEmulatorSetup lpt_setup;
   lpt_setup.recording_path = rec;
   make(connection_lpt, {}, lpt_setup);

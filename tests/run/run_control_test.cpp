@@ -11,8 +11,8 @@
 #include "analysis/analysis_params.h"
 #include "recording/block_files.h"
 #include "run/measurement_state.h"
-#include "run_fakes.h"
 #include "support/file_size_limit.h"
+#include "support/run_rig.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -37,45 +37,36 @@ void write_recording(const std::string& path, int n) {
   }
 }
 
-class RunControlTest : public ::testing::Test {
+class RunControlTest : public ::testing::Test, protected test::RunRig<> {
  protected:
   RunControlTest() {
-    env.program = dir.path().string();
-    env.ini = (dir.path() / "ini").string();
-    env.simdat = dir.file("rec.floraw");
-    st->simulation = true;  // no device: the recording plays
+    env.ini = (dir.path() / "ini").string();  // the measurement files alone: one test lists them
   }
 
-  // Stops the measurement from inside the event processing after n passes.
-  void stop_after(int n) {
-    host.on_events = [this, n] {
-      if (host.event_calls == n) control->b_startClick();
-    };
+  // A measurement of n passes with rawsave on, on a recording of 14 blocks: the blocks it played.
+  std::vector<double> measure_with_rawsave(int n) {
+    write_recording(env.simdat, 14);
+    st->rawsave_on = true;
+    run_passes(n);
+    return played();
   }
+  // Another measurement on the same control: the played blocks and the event calls count anew.
+  void measure_again(int n) {
+    host.journal.first_sample.clear();
+    host.event_calls = 0;
+    run_passes(n);
+  }
+  std::string raw_file() const { return env.ini + "/lastmess.datraw"; }
   std::vector<double> played() const { return host.journal.first_sample; }
   int count_calls(const std::string& name) const {
     const auto& c = host.journal.calls;
     return static_cast<int>(std::count(c.begin(), c.end(), name));
   }
-
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock{clock};
-  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
-  AnalysisParams params;
-  test::FakeRunHost host;
-  test::FakeTransport transport{*st};
-  test::FakeEnvironment env;
-  o_flodat flodat;
-  o_flosimul flosimul;
-  std::unique_ptr<RunControl> control =
-      std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
 };
 
 TEST_F(RunControlTest, SimulationRunsPassesInRealTimeAndStopsFromInsideTheEvents) {
   write_recording(env.simdat, 14);  // plays blocks 0..4 in a cycle
-  stop_after(7);
-  control->b_startClick();
+  run_passes(7);
 
   EXPECT_FALSE(st->running);
   EXPECT_FALSE(st->paused);
@@ -89,7 +80,7 @@ TEST_F(RunControlTest, SimulationRunsPassesInRealTimeAndStopsFromInsideTheEvents
   EXPECT_EQ(transport.message_closes, 1);
   EXPECT_FALSE(flosimul.is_open());
   EXPECT_FALSE(flodat.is_open());
-  EXPECT_TRUE(fs::exists(env.ini + "/lastmess.datraw"));
+  EXPECT_TRUE(fs::exists(raw_file()));
   EXPECT_EQ(host.doppler_closes, 2);
   EXPECT_EQ(host.checkbox_applies, 1);
 
@@ -120,8 +111,7 @@ TEST_F(RunControlTest, SimulationRunsPassesInRealTimeAndStopsFromInsideTheEvents
 TEST_F(RunControlTest, WithoutMeasurementWindowsNothingIsFedAndTheLoopStillRuns) {
   write_recording(env.simdat, 10);
   host.with_windows = false;
-  stop_after(3);
-  control->b_startClick();
+  run_passes(3);
   EXPECT_EQ(st->runs, 3);
   EXPECT_TRUE(host.journal.calls.empty());
 }
@@ -130,8 +120,7 @@ TEST_F(RunControlTest, ExpertModeShowsTheNoiseStatisticsInTheIntensityField) {
   write_recording(env.simdat, 10);
   params.rg_fdopp = 1;  // "mean from one side"
   st->koenner = true;
-  stop_after(2);
-  control->b_startClick();
+  run_passes(2);
   const std::string& text = control->view().values.sv_integral;
   EXPECT_EQ(text.rfind("mean=", 0), 0u) << text;
   EXPECT_NE(text.find("sdev="), std::string::npos) << text;
@@ -323,8 +312,7 @@ TEST_F(RunControlTest, StopWhilePausedClosesTheFilesAndRunsNoLoop) {
 TEST_F(RunControlTest, ASimulationFileWithoutFolderIsTakenFromTheProgramFolder) {
   write_recording(dir.file("rec.floraw"), 10);
   env.simdat = "rec.floraw";
-  stop_after(1);
-  control->b_startClick();
+  run_passes(1);
   EXPECT_EQ(env.simdat, (dir.path() / "rec.floraw").string());
   EXPECT_EQ(host.file_choices, 0);
   EXPECT_EQ(st->runs, 1);
@@ -338,8 +326,7 @@ TEST_F(RunControlTest, AMissingSimulationFileOffersTheFileChoice) {
     env.simdat = dir.file("chosen.floraw");
     return true;
   };
-  stop_after(2);
-  control->b_startClick();
+  run_passes(2);
   EXPECT_EQ(host.file_choices, 1);
   EXPECT_EQ(st->runs, 2);
   EXPECT_EQ(flosimul.file_name(), dir.file("chosen.floraw"));
@@ -362,7 +349,7 @@ TEST_F(RunControlTest, ACancelledFileChoiceFailsTheStartWithReadError) {
   EXPECT_FALSE(st->running);
   EXPECT_TRUE(st->have_data);
   EXPECT_EQ(host.event_calls, 0);
-  EXPECT_FALSE(fs::exists(env.ini + "/lastmess.datraw")) << "no files for a failed start";
+  EXPECT_FALSE(fs::exists(raw_file())) << "no files for a failed start";
   EXPECT_EQ(control->view().status[0], "Status: offline");
 }
 
@@ -384,22 +371,15 @@ TEST_F(RunControlTest, AnEmptySimulationFileFailsTheFirstReadWithTheErrorShown) 
 }
 
 TEST_F(RunControlTest, RawSaveAppendsEveryPassAndTheRawFilePlaysBack) {
-  write_recording(env.simdat, 14);
-  st->rawsave_on = true;
-  stop_after(13);
-  control->b_startClick();
-  const std::string raw = env.ini + "/lastmess.datraw";
+  const std::vector<double> first_run = measure_with_rawsave(13);
+  const std::string raw = raw_file();
   EXPECT_EQ(fs::file_size(raw), 13u * block_record_bytes);
-  const std::vector<double> first_run = played();
 
   // The raw file is a simulation file: 13 blocks play blocks 0..3 in a cycle.
   fs::copy_file(raw, dir.file("replay.floraw"));
   env.simdat = dir.file("replay.floraw");
   st->rawsave_on = false;
-  host.journal.first_sample.clear();
-  host.event_calls = 0;
-  stop_after(6);
-  control->b_startClick();
+  measure_again(6);
   EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[3],
                                            first_run[0], first_run[1]}));
   EXPECT_EQ(fs::file_size(raw), 0u) << "a new measurement starts a new raw file";
@@ -415,7 +395,7 @@ TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoe
     ASSERT_TRUE(limit.ok());
     control->b_startClick();
   }
-  const std::string raw = env.ini + "/lastmess.datraw";
+  const std::string raw = raw_file();
   EXPECT_EQ(fs::file_size(raw), 5u * block_record_bytes) << "ends on a whole record";
   // Told once, with the reason; saving is off, the button says so.
   ASSERT_EQ(host.boxes.boxes.size(), 1u);
@@ -445,20 +425,13 @@ TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoe
 }
 
 TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain) {
-  write_recording(env.simdat, 14);
-  st->rawsave_on = true;
-  stop_after(12);
-  control->b_startClick();
-  const std::string raw = env.ini + "/lastmess.datraw";
+  const std::vector<double> first_run = measure_with_rawsave(12);
+  const std::string raw = raw_file();
   ASSERT_EQ(fs::file_size(raw), 12u * block_record_bytes);
-  const std::vector<double> first_run = played();
 
   // Playing it while it is being replaced by the new measurement's raw file.
   env.simdat = raw;
-  host.journal.first_sample.clear();
-  host.event_calls = 0;
-  stop_after(4);
-  control->b_startClick();
+  measure_again(4);
   EXPECT_TRUE(host.boxes.boxes.empty());
   EXPECT_EQ(played(),
             (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0]}));
@@ -466,24 +439,17 @@ TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain
 }
 
 TEST_F(RunControlTest, ReplayingTheLastMeasurementWithoutRawsaveKeepsIt) {
-  write_recording(env.simdat, 14);
-  st->rawsave_on = true;
-  stop_after(12);
-  control->b_startClick();
-  const std::string raw = env.ini + "/lastmess.datraw";
+  const std::vector<double> first_run = measure_with_rawsave(12);
+  const std::string raw = raw_file();
   ASSERT_EQ(fs::file_size(raw), 12u * block_record_bytes);
   const std::string recording = test::slurp(raw);
-  const std::vector<double> first_run = played();
 
   // Twice, and then the clean-up at exit: the recording stays as it was.
   env.simdat = raw;
   st->rawsave_on = false;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    host.journal.first_sample.clear();
-    host.event_calls = 0;
-    stop_after(4);
-    control->b_startClick();
+    measure_again(4);
     EXPECT_EQ(played(),
               (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0]}));
     EXPECT_EQ(test::slurp(raw), recording);
@@ -500,8 +466,7 @@ TEST_F(RunControlTest, NoDeviceAtStartSwitchesToSimulationWithAWarning) {
   write_recording(env.simdat, 10);
   st->simulation = false;
   transport.device_answers = false;
-  stop_after(1);
-  control->b_startClick();
+  run_passes(1);
   EXPECT_EQ(transport.checks, 1);
   ASSERT_GE(host.boxes.boxes.size(), 1u);
   EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
@@ -532,8 +497,7 @@ TEST_F(RunControlTest, FailuresOfTheStartAreReportedAndLeaveTheStateStopped) {
 TEST_F(RunControlTest, ADeviceFailingWith2001OnEveryPassIsResetAndNeverAnalysed) {
   st->simulation = false;
   transport.on_read = [](int32_t, ChannelBlock&) { return 2001; };
-  stop_after(5);
-  control->b_startClick();
+  run_passes(5);
   EXPECT_EQ(st->runs, 5);
   EXPECT_EQ(st->runs_lost, 5);
   EXPECT_EQ(transport.reads, 6) << "the entry read and one per pass";
@@ -551,8 +515,7 @@ TEST_F(RunControlTest, OtherDeviceFailuresCountAsLostWithoutAReset) {
   st->simulation = false;
   int pass = 0;
   transport.on_read = [&pass](int32_t, ChannelBlock&) { return ++pass % 2 == 0 ? 2503 : 0; };
-  stop_after(6);
-  control->b_startClick();
+  run_passes(6);
   EXPECT_EQ(st->runs, 6);
   EXPECT_EQ(st->runs_lost, 3);
   EXPECT_EQ(transport.resets, 0);

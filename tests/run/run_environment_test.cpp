@@ -5,14 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 
-#include "analysis/analysis_params.h"
-#include "recording/block_files.h"
-#include "run/measurement_state.h"
-#include "run/run_control.h"
-#include "run_fakes.h"
 #include "shell/settings.h"
+#include "support/run_rig.h"
 #include "support/temp_dir.h"
 
 namespace orv {
@@ -36,27 +31,14 @@ TEST_F(RunEnvironmentTest, TheBundledRecordingPlaysFromTheProgramFolder) {
   if (!fs::exists(bundled)) GTEST_SKIP() << "no bundled recording next to the test program";
   settings().simdat = "simul.floraw";  // as at start-up
 
-  FakeClock clock;
-  ScopedClock use_clock(clock);
-  auto st = std::make_unique<MeasurementState>();
-  st->simulation = true;
-  AnalysisParams params;
-  test::FakeRunHost host;
-  test::FakeTransport transport(*st);
-  SettingsRunEnvironment env;
-  o_flodat flodat;
-  o_flosimul flosimul;
-  auto control = std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
-  host.on_events = [&] {
-    if (host.event_calls == 3) control->b_startClick();
-  };
-  control->b_startClick();
+  test::RunRig<test::FakeRunHost, SettingsRunEnvironment> rig;
+  rig.run_passes(3);
 
-  EXPECT_EQ(st->runs, 3);
-  EXPECT_TRUE(host.boxes.boxes.empty());
+  EXPECT_EQ(rig.st->runs, 3);
+  EXPECT_TRUE(rig.host.boxes.boxes.empty());
   EXPECT_TRUE(fs::equivalent(settings().simdat, bundled)) << settings().simdat;
   EXPECT_TRUE(fs::exists(dir.file("lastmess.datraw"))) << "measurement files by the settings";
-  EXPECT_NE(st->win_fmax.median, 0) << "the recording carries a flow";
+  EXPECT_NE(rig.st->win_fmax.median, 0) << "the recording carries a flow";
 }
 
 TEST_F(RunEnvironmentTest, TextsFollowTheLanguageSetting) {

@@ -15,11 +15,9 @@
 #include "run/measurement_state.h"
 #include "run/offline_analysis.h"
 #include "run/review_ring.h"
-#include "run/run_control.h"
 #include "run/time_course_csv.h"
-#include "run_fakes.h"
+#include "support/run_rig.h"
 #include "support/synth_recording.h"
-#include "support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -37,41 +35,24 @@ struct Case {
   bool fine_trace;
 };
 
-class TimeCourseCsv : public ::testing::TestWithParam<Case> {};
+class TimeCourseCsv : public ::testing::TestWithParam<Case>, protected test::RunRig<> {};
 
 TEST_P(TimeCourseCsv, RawSaveAndOfflineAnalysisGiveTheSameRows) {
   const Case c = GetParam();
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock(clock);
-  auto st = std::make_unique<MeasurementState>();
-  st->simulation = true;
   st->rawsave_on = true;
   // The dialogs' derived values, as the offline analysis derives them.
-  AnalysisParams params;
   params.ev_ewinkel = 20;
   params.cb_finetrace = c.fine_trace;
   params.f_upper = static_cast<float>(params.ev_fnoise);
   params.f_lower = static_cast<float>(-params.ev_fnoise);
   params.ev_dwinkel = doppler_angle(params.ev_cacryl, params.ev_cwasser, params.ev_ewinkel);
   params.ev_area = cross_section_mm2(params.ev_diameter);
-  test::FakeRunHost host;
-  test::FakeTransport transport(*st);
-  test::FakeEnvironment env;
-  env.simdat = dir.file("rec.floraw");
-  env.ini = dir.path().string();
-  o_flodat flodat;
-  o_flosimul flosimul;
-  RunControl control(*st, params, host, transport, flodat, flosimul, env);
-  control.set_review_seconds(c.review_seconds);
+  control->set_review_seconds(c.review_seconds);
   test::write_synth_recording(env.simdat, SynthParams{}, c.blocks + 20);
-  host.on_events = [&] {
-    if (host.event_calls == c.blocks) control.b_startClick();
-  };
-  control.b_startClick();
+  run_passes(c.blocks);
   ASSERT_EQ(st->runs, c.blocks);
 
-  const ReviewRing& ring = control.review_ring();
+  const ReviewRing& ring = control->review_ring();
   const int kept = std::min(c.blocks, ReviewRing::capacity_for(c.review_seconds, st->blocktime_ms));
   ASSERT_EQ(ring.size(), kept);
   // A German number locale does not reach the file.

@@ -5,43 +5,19 @@
 
 #include <memory>
 
-#include "analysis/analysis_params.h"
-#include "device/emulator/emulated_device.h"
-#include "device/emulator/epp_emulator.h"
 #include "device/usb/usbflo.h"
-#include "support/device_fixture.h"
-#include "run/measurement_state.h"
-#include "shell/clock.h"
-#include "support/fakes.h"
+#include "support/transfer_rig.h"
 
 namespace orv {
 namespace {
 
-class TransferControlTest : public ::testing::Test {
+class TransferControlTest : public ::testing::Test, protected test::TransferRig {
  protected:
   void make(EmulatorConfig usb_cfg = {}, EppEmulatorConfig lpt_cfg = {}) {
-    control.reset();
-    usb_cfg.use_synthetic = true;
-    usb = std::make_unique<EmulatedD2xx>(usb_cfg);
-    lpt = std::make_unique<EmulatedEppKit>(
-        lpt_cfg,
-        std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, lpt_cfg.sample_rate));
-    control = std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages,
-                                                &events, &notice);
+    make_transfer(usb_cfg, lpt_cfg);
     control->form_create();
   }
 
-  FakeClock fake;
-  ScopedClock use{fake};
-  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
-  AnalysisParams params;
-  test::FakeNotifier notifier;
-  test::FakeMessageWindow messages;
-  test::FakeEventPump events;
-  test::FakeNotice notice;
-  std::unique_ptr<EmulatedD2xx> usb;
-  std::unique_ptr<EmulatedEppKit> lpt;
-  std::unique_ptr<TransferControl> control;
   std::unique_ptr<ChannelBlock> block = std::make_unique<ChannelBlock>();
 };
 

@@ -3,62 +3,45 @@
 // operator new with one that counts while a test asks it to.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 
-#include "analysis/analysis_params.h"
-#include "recording/block_files.h"
 #include "recording/synth.h"
 #include "run/doppler_audio.h"
 #include "run/gwb_image.h"
 #include "run/gwb_rules.h"
 #include "run/measurement_state.h"
 #include "run/review_ring.h"
-#include "run/run_control.h"
-#include "run/time_course_section.h"
-#include "run_fakes.h"
 #include "support/counting_new.h"
+#include "support/run_rig.h"
+#include "support/section_host.h"
 #include "support/synth_recording.h"
-#include "support/temp_dir.h"
 
 namespace orv {
 namespace {
 
-TEST(RunLoopAllocation, APassAllocatesNothing) {
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock(clock);
-  auto st = std::make_unique<MeasurementState>();
-  st->simulation = true;
-  st->rawsave_on = true;
-  AnalysisParams params;
-  test::FakeRunHost host;
-  host.with_windows = false;  // the fake windows record every call
-  test::FakeTransport transport(*st);
-  test::FakeEnvironment env;
-  env.simdat = dir.file("rec.floraw");
-  env.ini = dir.path().string();
-  o_flodat flodat;
-  o_flosimul flosimul;
-  auto control = std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
-
-  test::write_synth_recording(env.simdat, SynthParams{}, 20);
-
+// Runs a measurement of `passes` passes on a synthetic recording and counts the heap allocations
+// of the passes after the first five. The recording is shorter than the measurement: it plays
+// in a cycle.
+template <class Rig>
+long allocations_in_passes(Rig& rig, int passes) {
+  test::write_synth_recording(rig.env.simdat, SynthParams{}, 20);
   long counted = -1;
-  host.on_events = [&] {
-    if (host.event_calls == 5) {
-      test::start_counting_allocations();
-    }
-    if (host.event_calls == 40) {
-      counted = test::stop_counting_allocations();
-      control->b_startClick();
-    }
-  };
-  control->b_startClick();
-  ASSERT_EQ(st->runs, 40);
+  rig.run_passes(passes, [&] {
+    if (rig.host.event_calls == 5) test::start_counting_allocations();
+    if (rig.host.event_calls == passes) counted = test::stop_counting_allocations();
+  });
+  return counted;
+}
+
+TEST(RunLoopAllocation, APassAllocatesNothing) {
+  test::RunRig<> rig;
+  rig.st->rawsave_on = true;
+  rig.host.with_windows = false;  // the fake windows record every call
+  const long counted = allocations_in_passes(rig, 40);
+  ASSERT_EQ(rig.st->runs, 40);
   EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
   // Every pass was kept for review meanwhile: the ring was allocated before the first pass.
-  EXPECT_EQ(control->review_ring().size(), 40);
+  EXPECT_EQ(rig.control->review_ring().size(), 40);
 }
 
 TEST(RunLoopAllocation, DopplerAudioAllocatesNothingPerBlock) {
@@ -111,85 +94,27 @@ class EngineHost : public test::FakeRunHost {
 };
 
 TEST(RunLoopAllocation, TheSpectrogramFeedAllocatesNothing) {
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock(clock);
-  auto st = std::make_unique<MeasurementState>();
-  st->simulation = true;
-  AnalysisParams params;
-  auto host = std::make_unique<EngineHost>(*st);
-  host->with_windows = false;
-  test::FakeTransport transport(*st);
-  test::FakeEnvironment env;
-  env.simdat = dir.file("rec.floraw");
-  env.ini = dir.path().string();
-  o_flodat flodat;
-  o_flosimul flosimul;
-  auto control = std::make_unique<RunControl>(*st, params, *host, transport, flodat, flosimul, env);
-  test::write_synth_recording(env.simdat, SynthParams{}, 20);
-
-  long counted = -1;
-  host->on_events = [&] {
-    if (host->event_calls == 5) test::start_counting_allocations();
-    if (host->event_calls == 60) {
-      counted = test::stop_counting_allocations();
-      control->b_startClick();
-    }
-  };
-  control->b_startClick();
-  ASSERT_EQ(st->runs, 60);
+  auto rig = std::make_unique<test::RunRig<EngineHost>>();
+  rig->host.with_windows = false;
+  const long counted = allocations_in_passes(*rig, 60);
+  ASSERT_EQ(rig->st->runs, 60);
   // The history grew past its first 100 columns (by 100 at a time) while counting.
-  EXPECT_GT(host->feed.gi.history_width(), 100);
-  EXPECT_GT(host->feed.gi.view_x(), 0);
+  EXPECT_GT(rig->host.feed.gi.history_width(), 100);
+  EXPECT_GT(rig->host.feed.gi.view_x(), 0);
   EXPECT_EQ(counted, 0) << "heap allocations in 55 passes";
 }
 
-// The core of the measurement windows as the run loop feeds them: the 10-second section and the
-// pulse analysis on the real time course.
-class SectionHost : public test::FakeRunHost {
- public:
-  SectionHost(const MeasurementState& st, const AnalysisParams& params)
-      : section_(st, 10, &params), pulse_(st, section_) {}
-  SectionFeed* section() override { return &section_; }
-  PulseFeed* pulse() override { return &pulse_; }
-  TimeCourseSection section_;
-  PulseAnalysis pulse_;
-};
-
 TEST(RunLoopAllocation, APassWithTheFineTraceAndTheEdgeMethodAllocatesNothing) {
-  test::TempDir dir;
-  FakeClock clock;
-  ScopedClock use_clock(clock);
-  auto st = std::make_unique<MeasurementState>();
-  st->simulation = true;
-  AnalysisParams params;
-  params.rg_fmaxmethod = 1;
-  params.cb_finetrace = true;
-  SectionHost host(*st, params);
-  host.with_windows = false;
-  test::FakeTransport transport(*st);
-  test::FakeEnvironment env;
-  env.simdat = dir.file("rec.floraw");
-  env.ini = dir.path().string();
-  o_flodat flodat;
-  o_flosimul flosimul;
-  auto control = std::make_unique<RunControl>(*st, params, host, transport, flodat, flosimul, env);
-  test::write_synth_recording(env.simdat, SynthParams{}, 20);
-
-  long counted = -1;
-  host.on_events = [&] {
-    if (host.event_calls == 5) test::start_counting_allocations();
-    if (host.event_calls == 40) {
-      counted = test::stop_counting_allocations();
-      control->b_startClick();
-    }
-  };
-  control->b_startClick();
-  ASSERT_EQ(st->runs, 40);
+  test::RunRig<test::SectionHost> rig;
+  rig.params.rg_fmaxmethod = 1;
+  rig.params.cb_finetrace = true;
+  rig.host.with_windows = false;
+  const long counted = allocations_in_passes(rig, 40);
+  ASSERT_EQ(rig.st->runs, 40);
   EXPECT_EQ(counted, 0) << "heap allocations in 35 passes";
   // The section ran on the trace's time step: 16 points per block after the first.
-  EXPECT_DOUBLE_EQ(host.section_.step_ms(), 5.12);
-  EXPECT_GT(host.section_.time_course().count, 35 * 16);
+  EXPECT_DOUBLE_EQ(rig.host.section_.step_ms(), 5.12);
+  EXPECT_GT(rig.host.section_.time_course().count, 35 * 16);
 }
 
 }  // namespace

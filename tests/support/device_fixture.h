@@ -14,23 +14,11 @@
 #include "device/usb/usbflo.h"
 #include "recording/block_files.h"
 #include "shell/clock.h"
+#include "support/fake_notice.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
 
 namespace orv::test {
-
-// Records what the rescan notice was asked to do.
-class FakeNotice : public TransientNotice {
- public:
-  void show_notice(const std::string& text) override {
-    ++shown;
-    last_text = text;
-  }
-  void hide_notice() override { ++hidden; }
-  int shown = 0;
-  int hidden = 0;
-  std::string last_text;
-};
 
 // Writes `blocks` records; sample k of block b is f(b, k) mV (k = 0..4095: I then Q).
 inline std::string write_recording(const TempDir& dir, int blocks,

@@ -9,37 +9,22 @@
 #include <QTest>
 #include <memory>
 
-#include "analysis/analysis_params.h"
 #include "components/collapse_panel.h"
 #include "components/valuewins.h"
-#include "device/emulator/emulated_device.h"
-#include "device/emulator/emulated_signal.h"
-#include "device/emulator/epp_emulator.h"
 #include "device/lpt/parport_frame.h"
 #include "dialog_test_support.h"
-#include "run/measurement_state.h"
-#include "run/transfer_control.h"
-#include "shell/clock.h"
-#include "support/fakes.h"
+#include "support/transfer_rig.h"
 #include "windows/dialog_support.h"
 #include "windows/ports_dialog.h"
 
 namespace orv {
 namespace {
 
-class PortsDialogTest : public ::testing::Test {
+class PortsDialogTest : public ::testing::Test, protected test::TransferRig {
  protected:
   void make(EmulatorConfig usb_cfg = {}) {
     dlg.reset();
-    control.reset();
-    usb_cfg.use_synthetic = true;
-    usb = std::make_unique<EmulatedD2xx>(usb_cfg);
-    EppEmulatorConfig lpt_cfg;
-    lpt = std::make_unique<EmulatedEppKit>(
-        lpt_cfg,
-        std::make_unique<EmulatedSignal>("", SyntheticSignalConfig{}, lpt_cfg.sample_rate));
-    control =
-        std::make_unique<TransferControl>(*st, params, *lpt, *usb, notifier, messages, &events);
+    make_transfer(usb_cfg);
     dlg = std::make_unique<Tf_ports>(*control, *st);
   }
   void TearDown() override {
@@ -49,16 +34,6 @@ class PortsDialogTest : public ::testing::Test {
   QColor message_colour() const { return dlg->l_message->palette().color(QPalette::WindowText); }
 
   test::ScopedSettingsFile settings_file;
-  FakeClock fake;
-  ScopedClock use{fake};
-  std::unique_ptr<MeasurementState> st = std::make_unique<MeasurementState>();
-  AnalysisParams params;
-  test::FakeNotifier notifier;
-  test::FakeMessageWindow messages;
-  test::FakeEventPump events;
-  std::unique_ptr<EmulatedD2xx> usb;
-  std::unique_ptr<EmulatedEppKit> lpt;
-  std::unique_ptr<TransferControl> control;
   std::unique_ptr<Tf_ports> dlg;
 };
 
