@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -80,43 +79,6 @@ void Tfmain::changeEvent(QEvent* event) {
     const bool was_min = e->oldState() & Qt::WindowMinimized;
     if (now_min != was_min) minimise_with_me(now_min, e->oldState());
   }
-}
-
-void Tfmain::minimise_with_me(bool minimised, Qt::WindowStates old_state) {
-  if (minimised) {
-    // The measurement windows hide (their check boxes stay as they are), the other windows of
-    // the program minimise.
-    state_before_minimise_ = old_state;
-    minimised_with_me_.clear();
-    hidden_with_me_.clear();
-    for (const QPointer<QWidget>& w : windows_) {
-      if (!w || !w->isVisible()) continue;
-      hidden_with_me_.push_back(w);
-      w->hide();
-    }
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
-          w->windowType() == Qt::ToolTip)
-        continue;
-      minimised_with_me_.push_back(w);
-      w->showMinimized();
-    }
-    return;
-  }
-  for (const QPointer<QWidget>& w : minimised_with_me_)
-    if (w) w->showNormal();
-  minimised_with_me_.clear();
-  for (const QPointer<QWidget>& w : hidden_with_me_)
-    if (w) w->show();
-  hidden_with_me_.clear();
-}
-
-void Tfmain::update_minimum_size() {
-  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
-  // room of the buttons shown (more in expert mode and while measuring).
-  const QSize least =
-      layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
-  if (minimumSize() != least) setMinimumSize(least);
 }
 
 bool Tfmain::eventFilter(QObject* watched, QEvent* event) {
@@ -193,6 +155,55 @@ void Tfmain::p_cvaluesResize() {
     ui_.p_cvalues->resize(ui_.p_cvalues->width(), ui_.p_mvalues->height());
 }
 
+void Tfmain::update_minimum_size() {
+  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
+  // room of the buttons shown (more in expert mode and while measuring).
+  const QSize least =
+      layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
+  if (minimumSize() != least) setMinimumSize(least);
+}
+
+void Tfmain::add_measurement_window(MeasurementWindow kind, QWidget* window,
+                                    MeasurementWindowFeeds feeds) {
+  windows_[static_cast<size_t>(kind)] = window;
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      feeds_.spectrogram = feeds.spectrogram;
+      break;
+    case MeasurementWindow::section:
+      feeds_.section = feeds.section;
+      break;
+    case MeasurementWindow::pulse:
+      feeds_.pulse = feeds.pulse;
+      break;
+  }
+  if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
+  window->installEventFilter(this);
+  window_checkbox(kind)->show();
+  ui_.gb_windows->show();
+}
+
+void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
+  add_measurement_window(MeasurementWindow::spectrogram, window, {.spectrogram = feed});
+  plots_->spectrogram_dia = diagram;
+}
+
+QWidget* Tfmain::measurement_window(MeasurementWindow kind) const {
+  return windows_[static_cast<size_t>(kind)];
+}
+
+Tcb* Tfmain::window_checkbox(MeasurementWindow kind) const {
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      return ui_.cb_gwb;
+    case MeasurementWindow::section:
+      return ui_.cb_tc;
+    case MeasurementWindow::pulse:
+      return ui_.cb_pulse;
+  }
+  return ui_.cb_tc;
+}
+
 void Tfmain::window_layout() {
   // Minimised, the measurement windows are hidden with the main window; their boxes stay.
   if (!ready() || (windowState() & Qt::WindowMinimized)) return;
@@ -222,45 +233,33 @@ void Tfmain::window_layout() {
   if (isVisible()) repaint();
 }
 
-void Tfmain::add_measurement_window(MeasurementWindow kind, QWidget* window,
-                                    MeasurementWindowFeeds feeds) {
-  windows_[static_cast<size_t>(kind)] = window;
-  switch (kind) {
-    case MeasurementWindow::spectrogram:
-      feeds_.spectrogram = feeds.spectrogram;
-      break;
-    case MeasurementWindow::section:
-      feeds_.section = feeds.section;
-      break;
-    case MeasurementWindow::pulse:
-      feeds_.pulse = feeds.pulse;
-      break;
+void Tfmain::minimise_with_me(bool minimised, Qt::WindowStates old_state) {
+  if (minimised) {
+    // The measurement windows hide (their check boxes stay as they are), the other windows of
+    // the program minimise.
+    state_before_minimise_ = old_state;
+    minimised_with_me_.clear();
+    hidden_with_me_.clear();
+    for (const QPointer<QWidget>& w : windows_) {
+      if (!w || !w->isVisible()) continue;
+      hidden_with_me_.push_back(w);
+      w->hide();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
+          w->windowType() == Qt::ToolTip)
+        continue;
+      minimised_with_me_.push_back(w);
+      w->showMinimized();
+    }
+    return;
   }
-  if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
-  window->installEventFilter(this);
-  window_checkbox(kind)->show();
-  ui_.gb_windows->show();
-}
-
-QWidget* Tfmain::measurement_window(MeasurementWindow kind) const {
-  return windows_[static_cast<size_t>(kind)];
-}
-
-Tcb* Tfmain::window_checkbox(MeasurementWindow kind) const {
-  switch (kind) {
-    case MeasurementWindow::spectrogram:
-      return ui_.cb_gwb;
-    case MeasurementWindow::section:
-      return ui_.cb_tc;
-    case MeasurementWindow::pulse:
-      return ui_.cb_pulse;
-  }
-  return ui_.cb_tc;
-}
-
-void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
-  add_measurement_window(MeasurementWindow::spectrogram, window, {.spectrogram = feed});
-  plots_->spectrogram_dia = diagram;
+  for (const QPointer<QWidget>& w : minimised_with_me_)
+    if (w) w->showNormal();
+  minimised_with_me_.clear();
+  for (const QPointer<QWidget>& w : hidden_with_me_)
+    if (w) w->show();
+  hidden_with_me_.clear();
 }
 
 }  // namespace orv

@@ -18,10 +18,8 @@
 #include "components/valuewins_choice.h"
 #include "components/valuewins_display.h"
 #include "components/valuewins_edit.h"
-#include "run/measurement_state.h"
 #include "run/run_environment.h"
 #include "shell/languages.h"
-#include "shell/settings.h"
 #include "windows/audio_feed.h"
 #include "windows/logo.h"
 #include "windows/main_plots.h"
@@ -32,6 +30,11 @@
 
 namespace orv {
 
+void Tfmain::process_pending_events() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (on_events) on_events();
+}
+
 bool Tfmain::event(QEvent* event) {
   // A modal dialog (file dialog, message box) blocks this window while it is open; a
   // measurement is held inside it meanwhile.
@@ -40,11 +43,6 @@ bool Tfmain::event(QEvent* event) {
   else if (event->type() == QEvent::WindowUnblocked)
     run_.set_held(false, std::string());
   return TFautoform::event(event);
-}
-
-void Tfmain::process_pending_events() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (on_events) on_events();
 }
 
 void Tfmain::set_break_timer(bool enabled) {
@@ -87,6 +85,10 @@ std::string Tfmain::time_of_day(int32_t seconds_of_day) {
   return QTime(0, 0).addSecs(seconds_of_day).toString(format.trimmed()).toStdString();
 }
 
+void Tfmain::rawsave_switched_off() {
+  ui_.b_rawsave->setText(QStringLiteral("rawsave is off"));
+}
+
 void Tfmain::apply_view(const MainView& view, ViewPart part) {
   switch (part) {
     case ViewPart::state:
@@ -102,14 +104,6 @@ void Tfmain::apply_view(const MainView& view, ViewPart part) {
       ui_.status_panel[1]->setText(QString::fromStdString(view.status[1]));
       break;
   }
-}
-
-PlotsFeed* Tfmain::plots() {
-  return plots_.get();
-}
-
-AudioFeed* Tfmain::audio() {
-  return audio_feed_.get();
 }
 
 void Tfmain::apply_state(const StateView& v) {
@@ -181,6 +175,10 @@ void Tfmain::apply_values(const ValuesView& v) {
   set(ui_.sv_ri, v.sv_ri);
 }
 
+PlotsFeed* Tfmain::plots() {
+  return plots_.get();
+}
+
 SpectrogramFeed* Tfmain::spectrogram() {
   return windows_[static_cast<size_t>(MeasurementWindow::spectrogram)] ? feeds_.spectrogram
                                                                        : nullptr;
@@ -194,8 +192,8 @@ PulseFeed* Tfmain::pulse() {
   return windows_[static_cast<size_t>(MeasurementWindow::pulse)] ? feeds_.pulse : nullptr;
 }
 
-void Tfmain::rawsave_switched_off() {
-  ui_.b_rawsave->setText(QStringLiteral("rawsave is off"));
+AudioFeed* Tfmain::audio() {
+  return audio_feed_.get();
 }
 
 }  // namespace orv
