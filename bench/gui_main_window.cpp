@@ -80,7 +80,7 @@ struct Program {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!all_windows) return;
     // As the user opens them: the check boxes, then the fixed layout.
-    for (orv::Tcb* cb : {m->cb_gwb, m->cb_tc, m->cb_pulse})
+    for (orv::Tcb* cb : {m->widgets().cb_gwb, m->widgets().cb_tc, m->widgets().cb_pulse})
       if (cb->isVisibleTo(m)) cb->setChecked(true);
     m->cb_Click();
     t.restart();
@@ -187,7 +187,7 @@ void BM_BlockPassWithSpectrogram(benchmark::State& state) {
   orv::Tfmain& m = *p.def->fmain();
   orv::MeasurementState& st = p.def->state();
   orv::Tf_gwbs& gwbs = *p.def->gwbs();
-  m.cb_gwb->setChecked(true);
+  m.widgets().cb_gwb->setChecked(true);
   m.cb_Click();
   gwbs.resize(1280, 800);
   QElapsedTimer t;

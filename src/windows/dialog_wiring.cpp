@@ -1,7 +1,5 @@
 #include "windows/dialog_wiring.h"
 
-#include <QMenu>
-
 #include "components/valuewins.h"
 #include "run/transfer_control.h"
 #include "windows/about_box.h"
@@ -86,17 +84,13 @@ void connect_dialogs(Tdef& def) {
     d.rg_connection = [transfer] { return transfer->rg_connection->itemindex(); };
   }
   // The main window shows the about box's logo of the current brand.
-  fmain->Im_logo->set_painter(
+  fmain->widgets().Im_logo->set_painter(
       [&st](QPainter& p, const QRectF& area) { paint_brand_logo(p, area, st.brand); });
   d.show_about = [&st, fmain] {
     Tf_about& box = about_box(st);
-    box.on_koenner_changed = [&st, fmain] {
-      fmain->m_tests->menuAction()->setVisible(st.koenner);
-      fmain->run().show_state();
-      fmain->expert_mode_changed();
-    };
+    box.on_koenner_changed = [fmain] { fmain->expert_mode_changed(); };
     box.exec();
-    fmain->Im_logo->update();  // an expert may have chosen another brand
+    fmain->widgets().Im_logo->update();  // an expert may have chosen another brand
   };
 }
 

@@ -145,12 +145,13 @@ void LabReportExporter::apply_language() {
 
 LabReport LabReportExporter::collect() const {
   const char sep = main_.decimal_separator();
+  const MainWindowWidgets& w = main_.widgets();
   LabReport r;
   r.title = QString::fromStdString(lang_text(LangRow::report_title));
   r.when = QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
   const bool simulation = st_.simulation;
   r.source = (simulation ? QStringLiteral("Recording: ") + QString::fromStdString(settings().simdat)
-                         : QStringLiteral("Device: ") + main_.sv_datatransfer->l1_text());
+                         : QStringLiteral("Device: ") + w.sv_datatransfer->l1_text());
   r.parameters = {
       {QStringLiteral("incident angle [\u00b0]"), number(params_.ev_ewinkel, 1, sep)},
       {QStringLiteral("Doppler angle [\u00b0]"), number(params_.ev_dwinkel, 2, sep)},
@@ -160,8 +161,8 @@ LabReport LabReportExporter::collect() const {
       {QStringLiteral("transmitter frequency [Hz]"), QString::number(st_.senderefreq)},
       {QStringLiteral("sample rate [Hz]"), QString::number(st_.samplerate)},
   };
-  for (Tsv* sv : {main_.sv_fmax, main_.sv_fmean, main_.sv_integral, main_.sv_speed, main_.sv_flow,
-                  main_.sv_stdev, main_.sv_maxmean, main_.sv_ri})
+  for (Tsv* sv : {w.sv_fmax, w.sv_fmean, w.sv_integral, w.sv_speed, w.sv_flow, w.sv_stdev,
+                  w.sv_maxmean, w.sv_ri})
     r.values.emplace_back(sv->l0_text(), sv->value_text());
   // The heart-cycle indices and the pulse of the last 10 seconds of blocks.
   const BlockRowBuilder& rows = main_.run().block_rows();
@@ -176,10 +177,10 @@ LabReport LabReportExporter::collect() const {
                                                                ? number(pulse.pulse_hz * 60, 0, sep)
                                                                : QStringLiteral("\u2013"));
   }
-  r.pictures.emplace_back(main_.pia_fft->y_Achse().achslabel().empty()
+  r.pictures.emplace_back(w.pia_fft->y_Achse().achslabel().empty()
                               ? QStringLiteral("spectrum")
-                              : QString::fromStdString(main_.pia_fft->y_Achse().achslabel()),
-                          main_.pia_fft->grab().toImage());
+                              : QString::fromStdString(w.pia_fft->y_Achse().achslabel()),
+                          w.pia_fft->grab().toImage());
   if (QWidget* g = main_.spectrogram_window(); g && g->isVisible())
     r.pictures.emplace_back(g->windowTitle(), g->grab().toImage());
   if (QWidget* s = main_.measurement_window(MeasurementWindow::section); s && s->isVisible())

@@ -3,7 +3,10 @@
 // spectrum plots, the measured and calculated values, the logo or clock, the status bar and the
 // menu. It is the run control's host: the run loop processes the window system's events through
 // it, and the state display, the status panels and the value fields are applied from the run
-// control's view records.
+// control's view records. One class in five files by role: main_window.cpp (construction),
+// main_window_layout.cpp (sizes, measurement windows' arrangement), main_window_run_host.cpp
+// (RunHost, per-block updates), main_window_commands.cpp (commands, keys, closing),
+// main_window_exports.cpp (ASCII and picture export, file choice).
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -16,38 +19,28 @@
 #include "run/ascii_export.h"
 #include "run/run_control.h"
 #include "run/run_host.h"
+#include "windows/main_window_widgets.h"
 #include "windows/window_arrangement.h"
 
-class QAction;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QMenu;
-class QMenuBar;
 class QShortcut;
-class QStatusBar;
 class QTimer;
 
 namespace orv {
 
 struct AnalysisParams;
 struct MeasurementState;
-class AudioControl;
 class DopplerAudioFeed;
 class MainPlots;
-class OrvantaLogo;
 class RecordingOpener;
 class LabReportExporter;
 class SpectrumCalipers;
 class VelocityScale;
 class ReviewController;
 class TimeCourseExporter;
-class Tb;
 class Tcb;
-class TDiaxn;
 class Tdiax_n0;
-class Tev;
-class Tsv;
 class Transport;
 class o_flodat;
 class o_flosimul;
@@ -170,7 +163,8 @@ class Tfmain : public TFautoform, public RunHost {
   void l_logoMouseDown();
   void Timer_uhrzeitTimer();
   void pia_fftNavXClick(int32_t button);
-  // Expert mode was switched: the spectrum shows its other curves on a fitting y axis at once.
+  // Expert mode was switched (here or in the about box): the expert menu and controls follow,
+  // and the spectrum shows its other curves on a fitting y axis at once.
   void expert_mode_changed();
   // The text shown when closing is refused while measuring (empty: none shown yet).
   const QString& refused_close_text() const { return refused_close_text_; }
@@ -188,75 +182,17 @@ class Tfmain : public TFautoform, public RunHost {
   void p_cvaluesResize();
   void window_layout();
 
-  // --- Controls (public so the dialogs and the tests reach them by name)
-  // ---------------------------
-  QMenuBar* MainMenu1;
-  QMenu* m_File;
-  QAction* m_Exit;
-  QMenu* m_Parameters;
-  QAction* m_port;
-  QAction* m_audio;
-  QAction* m_about;
-  QMenu* m_tests;
-  QAction* m_Koenner;
-  QAction* m_paramdoppler;
-  QAction* m_simulselect;
-  QAction* m_samplerate;
-  QAction* m_ASCII;
-
-  QFrame* p_buttons;
-  Tb* b_start;
-  Tb* b_param3;
-  QGroupBox* gb_windows;
-  Tcb* cb_gwb;
-  Tcb* cb_tc;
-  Tcb* cb_pulse;
-  Tcb* cb_wposition;
-  Tb* b_jpg;
-  Tb* b_ascii;
-  Tb* b_paramdoppler;
-  Tev* ev_fmeanmanual;
-  Tb* b_rawsave;
-  AudioControl* p_audio;
-  Tb* b_exit;
-  Tb* b_break;
-  Tsv* sv_datatransfer;
-
-  QFrame* p_channel;
-  TDiaxn* pia_org;
-  TDiaxn* pia_fft;
-  Tev* ev_fftglattpkte;
-
-  QFrame* p_unten;
-  QFrame* p_mvalues;
-  QLabel* l_mvalues;
-  Tsv* sv_angle;
-  Tsv* sv_diameter;
-  Tsv* sv_fmax;
-  Tsv* sv_fmean;
-  Tsv* sv_integral;
-  QFrame* p_cvalues;
-  QLabel* l_cvalues;
-  Tsv* sv_speed;
-  Tsv* sv_flow;
-  Tsv* sv_stdev;
-  Tsv* sv_maxmean;
-  Tsv* sv_ri;
-  QFrame* p_logo;
-  OrvantaLogo* Im_logo;
-  QLabel* l_logo;
-  Tcb* cb_calced;
-  RecordingOpener* recording_opener = nullptr;       // File -> open recording, drops
-  TimeCourseExporter* time_course_export = nullptr;  // File -> export time course
-  ReviewController* review = nullptr;                // freeze and review
-  VelocityScale* velocity_scale = nullptr;           // spectrum axis in cm/s
-  SpectrumCalipers* calipers = nullptr;              // two cursors on the spectrum
-  LabReportExporter* lab_report = nullptr;           // File -> export report
-
-  QStatusBar* StatusBar1;
-  QLabel* status_panel[7];
-  QTimer* break_timer;
-  QTimer* Timer_uhrzeit;
+  // The controls by name (the dialog wiring, the lab report and the tests read them here).
+  const MainWindowWidgets& widgets() const { return ui_; }
+  // The parts of the window with menu items and controls of their own.
+  RecordingOpener& recording_opener() const { return *recording_opener_; }  // File -> open
+  TimeCourseExporter& time_course_export() const { return *time_course_export_; }
+  LabReportExporter& lab_report() const { return *lab_report_; }      // File -> export report
+  ReviewController& review() const { return *review_; }               // freeze and review
+  VelocityScale& velocity_scale() const { return *velocity_scale_; }  // spectrum in cm/s
+  SpectrumCalipers& calipers() const { return *calipers_; }           // two cursors on the spectrum
+  // The clock in place of the hidden logo is ticking.
+  bool clock_running() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -281,6 +217,18 @@ class Tfmain : public TFautoform, public RunHost {
   void refuse_close();
   void update_minimum_size();
 
+  // The values panels' row height (construction and layout).
+  static constexpr int values_panel_height = 40;
+
+  MainWindowWidgets ui_;
+  RecordingOpener* recording_opener_ = nullptr;
+  TimeCourseExporter* time_course_export_ = nullptr;
+  ReviewController* review_ = nullptr;
+  VelocityScale* velocity_scale_ = nullptr;
+  SpectrumCalipers* calipers_ = nullptr;
+  LabReportExporter* lab_report_ = nullptr;
+  QTimer* break_timer_ = nullptr;  // the pause's tick
+  QTimer* clock_timer_ = nullptr;  // Timer_uhrzeit: the clock in place of the logo
   MeasurementState& st_;
   AnalysisParams& params_;
   RunEnvironment& env_;

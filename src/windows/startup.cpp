@@ -144,10 +144,10 @@ Tdef::Tdef(const StartupOptions& options)
                                  {.section = f_tck_.get()});
   {
     QPointer<Tf_tck> tck = f_tck_.get();
-    fmain_->review->add_cursor_sink([tck](double back_s) {
+    fmain_->review().add_cursor_sink([tck](double back_s) {
       if (tck) tck->set_review_cursor(back_s);
     });
-    fmain_->velocity_scale->add_axis([tck](double per_hz, const std::string& label) {
+    fmain_->velocity_scale().add_axis([tck](double per_hz, const std::string& label) {
       if (!tck) return;
       tck->set_y_scale(per_hz, label);
       tck->calipers->update_text();
@@ -190,10 +190,10 @@ void Tdef::create_spectrogram_window() {
   gwbs_->on_close = [m] { m->window_layout(); };
   fmain_->set_spectrogram_window(w, w, w->fr_gwb->Dia);
   QPointer<Tf_gwbs> gw = w;
-  fmain_->review->add_cursor_sink([gw](double back_s) {
+  fmain_->review().add_cursor_sink([gw](double back_s) {
     if (gw) gw->set_review_cursor(back_s);
   });
-  fmain_->velocity_scale->add_axis([gw](double per_hz, const std::string& label) {
+  fmain_->velocity_scale().add_axis([gw](double per_hz, const std::string& label) {
     if (!gw) return;
     gw->fr_gwb->set_y_scale(per_hz, label);
     gw->calipers->update_text();

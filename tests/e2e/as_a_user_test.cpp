@@ -61,7 +61,7 @@ class AsAUser : public ProgramTest {
         script();
       }
       EXPECT_FALSE(st().running) << "the script left a measurement running";
-      user_click(main->b_exit);
+      user_click(main->widgets().b_exit);
       exited = !main->isVisible();
       if (!exited) main->done(QDialog::Rejected);  // never hang the suite
     });
@@ -81,10 +81,10 @@ class AsAUser : public ProgramTest {
       if (step(pass) || pass >= max_passes) {
         EXPECT_LT(pass, max_passes) << "the script did not finish";
         stopping = true;
-        user_click(main->b_start);  // "stop"
+        user_click(main->widgets().b_start);  // "stop"
       }
     };
-    user_click(main->b_start);  // the run loop runs in here until the stop
+    user_click(main->widgets().b_start);  // the run loop runs in here until the stop
     main->on_events = nullptr;
     EXPECT_FALSE(st().running) << "the stop click did not stop the measurement";
   }
@@ -103,7 +103,7 @@ TEST_F(AsAUser, IncidentAngleTypedWhileMeasuringChangesTheSpeedAndCloseCloses) {
   QString speed_before, speed_after, angle_after;
   bool closed = false;
   run_as_user([&] {
-    user_click(main->b_param3);
+    user_click(main->widgets().b_param3);
     ASSERT_TRUE(p3->isVisible());
     // The preselection "30°" and back to "15°" by clicking the radio buttons.
     const auto on_indicator = [](QWidget* b) { return QPoint(7, b->height() / 2); };
@@ -115,14 +115,14 @@ TEST_F(AsAUser, IncidentAngleTypedWhileMeasuringChangesTheSpeedAndCloseCloses) {
     measure([&](int pass) {
       if (pass < 4) return false;
       if (typed_at == 0) {
-        speed_before = main->sv_speed->value_text();
+        speed_before = main->widgets().sv_speed->value_text();
         user_type(p3->ev_ewinkel, QStringLiteral("30"));
         typed_at = pass;
         return false;
       }
       // The next block.
-      speed_after = main->sv_speed->value_text();
-      angle_after = main->sv_angle->value_text();
+      speed_after = main->widgets().sv_speed->value_text();
+      angle_after = main->widgets().sv_angle->value_text();
       user_click(p3->b_close);
       closed = !p3->isVisible();
       return true;
@@ -144,11 +144,11 @@ TEST_F(AsAUser, DopplerDialogInExpertModeTakesInputAndCloses) {
     activate_main();
     user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(st().koenner);
-    ASSERT_TRUE(main->b_paramdoppler->isVisible());
+    ASSERT_TRUE(main->widgets().b_paramdoppler->isVisible());
     int typed_at = 0;
     measure([&](int pass) {
       if (pass == 2) {
-        user_click(main->b_paramdoppler);  // opened while measuring: "Start" closes it
+        user_click(main->widgets().b_paramdoppler);  // opened while measuring: "Start" closes it
         EXPECT_TRUE(dop->isVisible());
         EXPECT_TRUE(dop->cp_koenner->isVisible());
         return false;
@@ -160,7 +160,7 @@ TEST_F(AsAUser, DopplerDialogInExpertModeTakesInputAndCloses) {
         return false;
       }
       f_upper_after = def->params().f_upper;
-      x_max_after = main->pia_fft->x_Achse().Maximum();
+      x_max_after = main->widgets().pia_fft->x_Achse().Maximum();
       user_click(dop->b_close);
       closed = !dop->isVisible();
       return true;
@@ -189,8 +189,8 @@ TEST_F(AsAUser, FileDialogComesAboveTheOpenToolWindows) {
     user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);  // status bar shown
     measure([&](int pass) {
       if (pass == 2) {
-        user_click(main->b_param3);
-        user_click(main->b_paramdoppler);
+        user_click(main->widgets().b_param3);
+        user_click(main->widgets().b_paramdoppler);
         return false;
       }
       if (pass < 5) return false;
@@ -209,7 +209,7 @@ TEST_F(AsAUser, FileDialogComesAboveTheOpenToolWindows) {
         }));
         if (!fd) return;
         QTest::qWait(under_window_manager() ? 1500 : 1000);  // the user looks for a while
-        status_while_open = main->status_panel[0]->text();
+        status_while_open = main->widgets().status_panel[0]->text();
         auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) {
           fd->reject();
@@ -222,7 +222,7 @@ TEST_F(AsAUser, FileDialogComesAboveTheOpenToolWindows) {
         user_type(name, QString::fromStdString((out / "lab.jpg").string()));
         if (fd->isVisible()) fd->reject();  // never leave it open
       });
-      user_click(main->b_jpg);  // modal: returns when the dialog has closed
+      user_click(main->widgets().b_jpg);  // modal: returns when the dialog has closed
       return false;
     });
     user_click(p3->b_close);
@@ -258,12 +258,12 @@ TEST_F(AsAUser, ClosingWhileMeasuringSaysWhyAndTheExpertSwitchRescalesAtOnce) {
       EXPECT_TRUE(QToolTip::isVisible());
       // Expert mode on and off between two blocks.
       user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
-      y_max_expert = main->pia_fft->y_Achse().Maximum();
-      q_visible_expert = main->pia_org->Daten(2).visible();
+      y_max_expert = main->widgets().pia_fft->y_Achse().Maximum();
+      q_visible_expert = main->widgets().pia_org->Daten(2).visible();
       user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
-      y_max_normal = main->pia_fft->y_Achse().Maximum();
-      label_normal = main->pia_fft->y_Achse().achslabel();
-      q_visible_normal = main->pia_org->Daten(2).visible();
+      y_max_normal = main->widgets().pia_fft->y_Achse().Maximum();
+      label_normal = main->widgets().pia_fft->y_Achse().achslabel();
+      q_visible_normal = main->widgets().pia_org->Daten(2).visible();
       return true;
     });
   });
@@ -298,7 +298,7 @@ TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
       main->resize(300, 200);
       QTest::qWait(50);
       std::vector<QWidget*> shown;
-      for (QObject* o : main->p_buttons->children())
+      for (QObject* o : main->widgets().p_buttons->children())
         if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) shown.push_back(w);
       for (size_t i = 0; i < shown.size(); ++i)
         for (size_t j = i + 1; j < shown.size(); ++j)

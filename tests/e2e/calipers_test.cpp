@@ -17,21 +17,21 @@ TEST_F(Calipers, TwoClicksGiveValuesAndTheirDifference) {
   start();
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 5) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
-  TDiaxn& fft = *main->pia_fft;
+  TDiaxn& fft = *main->widgets().pia_fft;
   QWidget* area = fft.drawing_area();
   const int y = fft.placement().databox.top + fft.placement().databox.height() / 2;
   auto click = [&](double x_value, Qt::MouseButton b = Qt::LeftButton) {
     QTest::mouseClick(area, b, {},
                       QPoint(fft.placement().databox.left + fft.x_to_pixel(x_value), y));
   };
-  QLabel* readout = main->calipers->l_calipers;
+  QLabel* readout = main->calipers().l_calipers;
   EXPECT_FALSE(readout->isVisible());
   click(1000);
   click(3000);
-  const CaliperState& c = main->calipers->state();
+  const CaliperState& c = main->calipers().state();
   ASSERT_TRUE(c.a_set && c.b_set);
   // One pixel of the axis is the precision of a click.
   const double hz_per_px =
@@ -42,7 +42,7 @@ TEST_F(Calipers, TwoClicksGiveValuesAndTheirDifference) {
   EXPECT_EQ(readout->text().toStdString(), caliper_text(c, 1, false, main->decimal_separator()));
   EXPECT_TRUE(readout->text().contains(QString::fromUtf8("\u0394f: ")));
   // The velocity scale: the same frequencies, read in cm/s.
-  main->velocity_scale->m_velocity->trigger();
+  main->velocity_scale().m_velocity->trigger();
   const double k = velocity_per_hz(st(), def->params());
   EXPECT_EQ(readout->text().toStdString(), caliper_text(c, k, true, main->decimal_separator()));
   EXPECT_TRUE(readout->text().contains(QString::fromUtf8("\u0394v: ")));
@@ -50,7 +50,7 @@ TEST_F(Calipers, TwoClicksGiveValuesAndTheirDifference) {
   click(0, Qt::RightButton);
   EXPECT_FALSE(c.a_set);
   EXPECT_FALSE(readout->isVisible());
-  main->velocity_scale->m_velocity->trigger();
+  main->velocity_scale().m_velocity->trigger();
 }
 
 }  // namespace

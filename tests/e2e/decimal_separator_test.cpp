@@ -25,13 +25,14 @@ TEST_P(ForeignSeparator, ValueFieldsShowAPoint) {
   start();
   EXPECT_EQ(main->decimal_separator(), '.');
   ASSERT_TRUE(run_measurement([&] {
-    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
-    main->b_start->click();
+    if (main->widgets().sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    main->widgets().b_start->click();
     return true;
   }));
   int with_point = 0;
-  for (Tsv* sv : {main->sv_angle, main->sv_diameter, main->sv_fmax, main->sv_fmean, main->sv_speed,
-                  main->sv_flow, main->sv_stdev, main->sv_maxmean}) {
+  for (Tsv* sv : {main->widgets().sv_angle, main->widgets().sv_diameter, main->widgets().sv_fmax,
+                  main->widgets().sv_fmean, main->widgets().sv_speed, main->widgets().sv_flow,
+                  main->widgets().sv_stdev, main->widgets().sv_maxmean}) {
     const QString text = sv->value_text();
     EXPECT_FALSE(text.contains(QChar(0))) << sv->objectName().toStdString();
     EXPECT_FALSE(text.contains(QLocale().decimalPoint())) << sv->objectName().toStdString();

@@ -106,7 +106,7 @@ TEST_F(DeviceFaults, EachFaultShowsWhatTheUserSees) {
       ASSERT_EQ(notifier.boxes.size(), 1u);
       EXPECT_EQ(notifier.boxes[0].text, "no connection to device,\rswitched to simulation!");
       EXPECT_TRUE(st().simulation);
-      EXPECT_EQ(main->sv_datatransfer->l1_text(), QStringLiteral("Simulation"));
+      EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), QStringLiteral("Simulation"));
       const std::string text = dialog_text();
       EXPECT_EQ(text.rfind(code_text, 0), 0u) << text;
       EXPECT_NE(text.find(c.detail), std::string::npos) << text;
@@ -118,7 +118,7 @@ TEST_F(DeviceFaults, EachFaultShowsWhatTheUserSees) {
       EXPECT_EQ(dialog_text(), "OK, data connection checked");
       ASSERT_TRUE(run_measurement([&] {
         if (transfer_error().empty() && st().runs < 40) return false;
-        main->b_start->click();
+        main->widgets().b_start->click();
         return true;
       }));
       const std::string text = transfer_error();

@@ -47,25 +47,25 @@ TEST_F(DialogsInProgram, EmulatedDeviceIsFoundAndTheDataTransferDialogOpensFromT
     was_open = ports->isVisible();
     ports->b_close->click();
   });
-  main->m_port->trigger();  // modal; returns when closed
+  main->widgets().m_port->trigger();  // modal; returns when closed
   EXPECT_TRUE(was_open);
   EXPECT_FALSE(ports->isVisible());
-  EXPECT_EQ(main->sv_datatransfer->value_text(), QStringLiteral("USB"));
+  EXPECT_EQ(main->widgets().sv_datatransfer->value_text(), QStringLiteral("USB"));
 }
 
 TEST_F(DialogsInProgram, SoundSpeedChangesTheSpeedShownInTheMainWindow) {
   start(dialog_options());
   auto* p3 = static_cast<Tf_param3*>(def->f_param3.get());
   ASSERT_NE(p3, nullptr);
-  main->b_param3->click();
+  main->widgets().b_param3->click();
   EXPECT_TRUE(p3->isVisible());
   st().win_fmean.median = 1000;
   type_value(p3->ev_ewinkel, "30");
-  const QString before = main->sv_speed->value_text();
+  const QString before = main->widgets().sv_speed->value_text();
   type_value(p3->ev_cacryl, "2500");
-  EXPECT_NE(main->sv_speed->value_text(), before);
-  EXPECT_EQ(main->sv_angle->value_text(), QStringLiteral("30.0"));
-  main->b_param3->click();
+  EXPECT_NE(main->widgets().sv_speed->value_text(), before);
+  EXPECT_EQ(main->widgets().sv_angle->value_text(), QStringLiteral("30.0"));
+  main->widgets().b_param3->click();
   EXPECT_FALSE(p3->isVisible());
 }
 
@@ -75,7 +75,7 @@ TEST_F(DialogsInProgram, ExpertFmaxOptionsOfTheDopplerDialogReachTheMeasurement)
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
   QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
   ASSERT_TRUE(st().koenner);
-  QTest::mouseClick(main->b_paramdoppler, Qt::LeftButton);
+  QTest::mouseClick(main->widgets().b_paramdoppler, Qt::LeftButton);
   auto* pd = static_cast<Tf_paradopp*>(def->f_paradopp.get());
   ASSERT_NE(pd, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pd));
@@ -90,7 +90,7 @@ TEST_F(DialogsInProgram, ExpertFmaxOptionsOfTheDopplerDialogReachTheMeasurement)
   // The measurement evaluates with them: the bundled recording's f-max stays in its range.
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 4) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_GT(st().win_fmax.median, 500);
@@ -100,7 +100,7 @@ TEST_F(DialogsInProgram, ExpertFmaxOptionsOfTheDopplerDialogReachTheMeasurement)
 
 TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {
   start(dialog_options());
-  main->m_samplerate->trigger();
+  main->widgets().m_samplerate->trigger();
   ASSERT_FALSE(notifier.boxes.empty());
   EXPECT_EQ(notifier.boxes.back().text, "sample rate = 25000Hz");
   EXPECT_TRUE(notifier.questions.empty());  // the measured rate is the one in use
@@ -109,9 +109,9 @@ TEST_F(DialogsInProgram, SampleRateMenuMeasuresOnTheEmulatedDevice) {
 TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
   start(dialog_options());
   // The main window shows the logo of the program's brand (2), drawn as the about box draws it.
-  QImage logo = main->Im_logo->grab().toImage();
+  QImage logo = main->widgets().Im_logo->grab().toImage();
   QImage expected(logo.size(), QImage::Format_ARGB32_Premultiplied);
-  expected.fill(main->Im_logo->palette().color(QPalette::Window));
+  expected.fill(main->widgets().Im_logo->palette().color(QPalette::Window));
   {
     QPainter p(&expected);
     paint_brand_logo(p, QRectF(expected.rect()).adjusted(2, 2, -2, -2), 2);
@@ -120,7 +120,7 @@ TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
   EXPECT_EQ(logo.convertToFormat(QImage::Format_RGB32),
             expected.convertToFormat(QImage::Format_RGB32));
 
-  EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
+  EXPECT_FALSE(main->widgets().m_tests->menuAction()->isVisible());
   QTimer::singleShot(0, main, [] {
     Tf_about* box = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -128,9 +128,9 @@ TEST_F(DialogsInProgram, AboutBoxDoubleClickShowsTheExpertMenu) {
     ASSERT_NE(box, nullptr);
     QTest::mouseDClick(box->l_fileversion, Qt::LeftButton);
   });
-  main->m_about->trigger();
+  main->widgets().m_about->trigger();
   EXPECT_TRUE(st().koenner);
-  EXPECT_TRUE(main->m_tests->menuAction()->isVisible());
+  EXPECT_TRUE(main->widgets().m_tests->menuAction()->isVisible());
   destroy_about_box();
 }
 

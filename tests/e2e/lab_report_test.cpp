@@ -32,19 +32,21 @@ TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
   start();
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 15) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   const std::string pdf = dir.file("report.pdf");
   chosen_file = QString::fromStdString(pdf);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-  QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
-                    main->MainMenu1->actionGeometry(main->m_File->menuAction()).center());
-  ASSERT_TRUE(wait_for([&] { return main->m_File->isVisible(); }));
-  QAction* item = main->lab_report->m_report;
+  QTest::mouseClick(
+      main->widgets().MainMenu1, Qt::LeftButton, {},
+      main->widgets().MainMenu1->actionGeometry(main->widgets().m_File->menuAction()).center());
+  ASSERT_TRUE(wait_for([&] { return main->widgets().m_File->isVisible(); }));
+  QAction* item = main->lab_report().m_report;
   ASSERT_TRUE(item->isEnabled());
-  QTest::mouseClick(main->m_File, Qt::LeftButton, {}, main->m_File->actionGeometry(item).center());
+  QTest::mouseClick(main->widgets().m_File, Qt::LeftButton, {},
+                    main->widgets().m_File->actionGeometry(item).center());
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(pdf); }));
   EXPECT_EQ(requests.back(), FileChoice::report);
 
@@ -62,7 +64,8 @@ TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
   EXPECT_NE(text.find("transmitter frequency [Hz]"), std::string::npos);
   for (const char* row : {"RI (10 s)", "PI (10 s)", "pulse [1/min]"})
     EXPECT_NE(text.find(row), std::string::npos) << row;
-  for (Tsv* sv : {main->sv_fmax, main->sv_fmean, main->sv_speed, main->sv_flow, main->sv_ri}) {
+  for (Tsv* sv : {main->widgets().sv_fmax, main->widgets().sv_fmean, main->widgets().sv_speed,
+                  main->widgets().sv_flow, main->widgets().sv_ri}) {
     SCOPED_TRACE(sv->l0_text().toStdString());
     ASSERT_FALSE(sv->value_text().isEmpty());
     EXPECT_NE(text.find(sv->value_text().toStdString()), std::string::npos) << text;
@@ -75,16 +78,16 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
   if (std::system("command -v pdftoppm >/dev/null && command -v pdftotext >/dev/null") != 0)
     GTEST_SKIP() << "poppler-utils not installed";
   start();
-  for (QAbstractButton* b :
-       {static_cast<QAbstractButton*>(main->cb_tc), static_cast<QAbstractButton*>(main->cb_gwb)})
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(main->widgets().cb_tc),
+                             static_cast<QAbstractButton*>(main->widgets().cb_gwb)})
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->f_tck()));
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 60) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
-  const LabReport r = main->lab_report->collect();
+  const LabReport r = main->lab_report().collect();
   ASSERT_EQ(r.pictures.size(), 3u);
   EXPECT_EQ(r.pictures[1].first, "time course");
   EXPECT_EQ(r.pictures[2].first, "10 sec section");
@@ -92,7 +95,7 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
   EXPECT_FALSE(r.pictures[2].second.isNull());
 
   const std::string pdf = dir.file("report.pdf");
-  ASSERT_TRUE(main->lab_report->export_report(QString::fromStdString(pdf)));
+  ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
   const std::string text = run("pdftotext -layout '" + pdf + "' -");
   EXPECT_NE(text.find("time course"), std::string::npos) << text;
   EXPECT_NE(text.find("10 sec section"), std::string::npos) << text;

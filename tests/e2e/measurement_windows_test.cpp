@@ -60,16 +60,16 @@ class MeasurementWindowsInProgram : public ProgramTest {
 
 TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThem) {
   start();
-  EXPECT_TRUE(main->gb_windows->isVisible());
-  EXPECT_TRUE(main->cb_tc->isVisible());
-  EXPECT_TRUE(main->cb_pulse->isVisible());
-  EXPECT_TRUE(main->cb_gwb->isVisible());
+  EXPECT_TRUE(main->widgets().gb_windows->isVisible());
+  EXPECT_TRUE(main->widgets().cb_tc->isVisible());
+  EXPECT_TRUE(main->widgets().cb_pulse->isVisible());
+  EXPECT_TRUE(main->widgets().cb_gwb->isVisible());
   EXPECT_FALSE(tck().isVisible());
   EXPECT_FALSE(puls().isVisible());
-  EXPECT_TRUE(main->cb_wposition->isChecked());
+  EXPECT_TRUE(main->widgets().cb_wposition->isChecked());
   main->resize(1000, 700);  // higher than two thirds of the 800 pixels
 
-  tick(main->cb_tc);
+  tick(main->widgets().cb_tc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   EXPECT_EQ(tck().windowTitle(), "10 sec section");
   // The main window across the top, half the screen high; the one window below, full width.
@@ -82,50 +82,50 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesShowTheWindowsAndFixedModeDocksThe
   const int below = 800 - main_h;
   EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
 
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 640, below));
   EXPECT_EQ(puls().frameGeometry(), QRect(640, main_h, 640, below));
 
   // Unticking hides; closing a window unticks its box; the other one takes the room.
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_pulse);
   EXPECT_FALSE(puls().isVisible());
   EXPECT_EQ(tck().frameGeometry(), QRect(0, main_h, 1280, below));
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   tck().close();
-  ASSERT_TRUE(wait_for([&] { return !main->cb_tc->isChecked(); }, 5000));
+  ASSERT_TRUE(wait_for([&] { return !main->widgets().cb_tc->isChecked(); }, 5000));
   EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
-  EXPECT_TRUE(main->cb_pulse->isChecked());
+  EXPECT_TRUE(main->widgets().cb_pulse->isChecked());
 
   // All three: a third of the width each, the spectrogram at the left, the pulse window at the
   // right, the section window in between (with the pixels the division leaves).
-  tick(main->cb_tc);
-  tick(main->cb_gwb);
+  tick(main->widgets().cb_tc);
+  tick(main->widgets().cb_gwb);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
-  EXPECT_TRUE(main->cb_gwb->isChecked());
+  EXPECT_TRUE(main->widgets().cb_gwb->isChecked());
   EXPECT_EQ(def->gwbs()->frameGeometry(), QRect(0, main_h, 426, below));
   EXPECT_EQ(tck().frameGeometry(), QRect(426, main_h, 428, below));
   EXPECT_EQ(puls().frameGeometry(), QRect(854, main_h, 426, below));
-  tick(main->cb_gwb);
-  tick(main->cb_tc);
+  tick(main->widgets().cb_gwb);
+  tick(main->widgets().cb_tc);
   EXPECT_FALSE(def->gwbs()->isVisible());
   EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
 
   // Free positions: nothing moves any more.
-  tick(main->cb_wposition);
-  EXPECT_FALSE(main->cb_wposition->isChecked());
-  tick(main->cb_tc);
+  tick(main->widgets().cb_wposition);
+  EXPECT_FALSE(main->widgets().cb_wposition->isChecked());
+  tick(main->widgets().cb_tc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   EXPECT_EQ(puls().frameGeometry(), QRect(0, main_h, 1280, below));
 }
 
 TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
   start();
-  tick(main->cb_gwb);
-  tick(main->cb_tc);
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_gwb);
+  tick(main->widgets().cb_tc);
+  tick(main->widgets().cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->gwbs()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
@@ -142,7 +142,7 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
     if (st().runs < blocks_20s) return false;
     const double ri = tck().ri();
     // The main window's RI is the section window's.
-    EXPECT_EQ(main->sv_ri->value_text(), ri_text(ri, 8, 2));
+    EXPECT_EQ(main->widgets().sv_ri->value_text(), ri_text(ri, 8, 2));
     EXPECT_EQ(tck().sv_ri->l1_text(), ri_text(ri, 5, 1));
     EXPECT_NEAR(ri, truth, 0.1);
     EXPECT_EQ(tck().time_course().count, tck().time_course().capacity + 1);
@@ -153,7 +153,7 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
     EXPECT_NEAR(pr.pulse_hz, 1.2, 0.05);
     EXPECT_EQ(puls().sv_puls->l0_text(), "pulse frequency = 1.2 [Hz]");
     checked = true;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_TRUE(checked);
@@ -171,7 +171,7 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
 
 TEST_F(MeasurementWindowsInProgram, SectionTimeAxisSetsTheHistoryWhileMeasuring) {
   start();
-  tick(main->cb_tc);
+  tick(main->widgets().cb_tc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   FakeClock clock;
   ScopedClock use_clock(clock);
@@ -192,21 +192,21 @@ TEST_F(MeasurementWindowsInProgram, SectionTimeAxisSetsTheHistoryWhileMeasuring)
     // The history grows by a block per block up to the new capacity.
     EXPECT_EQ(tc.count, std::min(capacity_10s + 1 + st().runs - zoomed_at, tc.capacity + 1));
     if (tc.count < tc.capacity + 1) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   // A new measurement starts with an empty history on the 20 s axis.
   ASSERT_TRUE(run_measurement([&] {
     EXPECT_EQ(tck().time_course().count, 1);
     EXPECT_EQ(tck().time_course().capacity, 2 * capacity_10s);
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
 }
 
 TEST_F(MeasurementWindowsInProgram, CtrlRightClickInADiagramOpensTheDefaultsDialog) {
   start();
-  tick(main->cb_tc);
+  tick(main->widgets().cb_tc);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   TDiaxn& pia = *tck().pia;
   bool opened = false;
@@ -240,23 +240,23 @@ TEST_F(MeasurementWindowsInProgram, CtrlRightClickInADiagramOpensTheDefaultsDial
 
 TEST_F(MeasurementWindowsInProgram, MinimisingTheMainWindowHidesTheWindows) {
   start();
-  tick(main->cb_tc);
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_tc);
+  tick(main->widgets().cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   main->showMinimized();
   ASSERT_TRUE(wait_for([&] { return !tck().isVisible() && !puls().isVisible(); }, 5000));
-  EXPECT_TRUE(main->cb_tc->isChecked());
-  EXPECT_TRUE(main->cb_pulse->isChecked());
+  EXPECT_TRUE(main->widgets().cb_tc->isChecked());
+  EXPECT_TRUE(main->widgets().cb_pulse->isChecked());
   main->showNormal();
   ASSERT_TRUE(wait_for([&] { return tck().isVisible() && puls().isVisible(); }, 5000));
-  EXPECT_TRUE(main->cb_tc->isChecked());
-  EXPECT_TRUE(main->cb_pulse->isChecked());
+  EXPECT_TRUE(main->widgets().cb_tc->isChecked());
+  EXPECT_TRUE(main->widgets().cb_pulse->isChecked());
 }
 
 TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) {
   start();
-  tick(main->cb_tc);
-  tick(main->cb_pulse);
+  tick(main->widgets().cb_tc);
+  tick(main->widgets().cb_pulse);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   const QRect main_fixed = main->frameGeometry();
   const QRect tck_fixed = tck().frameGeometry();
@@ -270,8 +270,8 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) 
 
   // "Fixed": the same places again.
   start();
-  EXPECT_TRUE(main->cb_tc->isChecked());
-  EXPECT_TRUE(main->cb_pulse->isChecked());
+  EXPECT_TRUE(main->widgets().cb_tc->isChecked());
+  EXPECT_TRUE(main->widgets().cb_pulse->isChecked());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   EXPECT_EQ(main->frameGeometry(), main_fixed);
@@ -279,7 +279,7 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) 
   EXPECT_EQ(puls().frameGeometry(), puls_fixed);
 
   // Free positions: the windows come back where the user left them.
-  tick(main->cb_wposition);
+  tick(main->widgets().cb_wposition);
   tck().move(120, 330);
   tck().resize(500, 300);
   puls().move(600, 350);
@@ -288,8 +288,8 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) 
   const QRect puls_free = puls().geometry();
   finish();
   start();
-  EXPECT_FALSE(main->cb_wposition->isChecked());
-  EXPECT_TRUE(main->cb_tc->isChecked());
+  EXPECT_FALSE(main->widgets().cb_wposition->isChecked());
+  EXPECT_TRUE(main->widgets().cb_tc->isChecked());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&tck()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&puls()));
   EXPECT_EQ(tck().geometry(), tck_free);
@@ -297,12 +297,12 @@ TEST_F(MeasurementWindowsInProgram, CheckBoxesAndGeometryComeBackAfterARestart) 
 
   // A window closed before the exit stays closed.
   puls().close();
-  ASSERT_TRUE(wait_for([&] { return !main->cb_pulse->isChecked(); }, 5000));
+  ASSERT_TRUE(wait_for([&] { return !main->widgets().cb_pulse->isChecked(); }, 5000));
   finish();
   start();
   EXPECT_TRUE(tck().isVisible());
   EXPECT_FALSE(puls().isVisible());
-  EXPECT_FALSE(main->cb_pulse->isChecked());
+  EXPECT_FALSE(main->widgets().cb_pulse->isChecked());
 }
 
 }  // namespace

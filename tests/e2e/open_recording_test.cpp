@@ -34,13 +34,14 @@ class OpenRecording : public ProgramTest {
   void click_open_recording() {
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
-                      main->MainMenu1->actionGeometry(main->m_File->menuAction()).center());
-    ASSERT_TRUE(wait_for([&] { return main->m_File->isVisible(); }));
-    QAction* open = main->recording_opener->m_openrecording;
+    QTest::mouseClick(
+        main->widgets().MainMenu1, Qt::LeftButton, {},
+        main->widgets().MainMenu1->actionGeometry(main->widgets().m_File->menuAction()).center());
+    ASSERT_TRUE(wait_for([&] { return main->widgets().m_File->isVisible(); }));
+    QAction* open = main->recording_opener().m_openrecording;
     ASSERT_TRUE(open->isVisible());
-    QTest::mouseClick(main->m_File, Qt::LeftButton, {},
-                      main->m_File->actionGeometry(open).center());
+    QTest::mouseClick(main->widgets().m_File, Qt::LeftButton, {},
+                      main->widgets().m_File->actionGeometry(open).center());
   }
 
   // Drops one local file onto the main window.
@@ -62,8 +63,8 @@ class OpenRecording : public ProgramTest {
     passes = 0;
     main->on_events = [this] {
       if (!st().running) return;
-      field_while_running = main->sv_datatransfer->l1_text();
-      if (++passes == 3) main->b_start->click();
+      field_while_running = main->widgets().sv_datatransfer->l1_text();
+      if (++passes == 3) main->widgets().b_start->click();
     };
   }
   void expect_replay_stopped() {
@@ -89,7 +90,7 @@ TEST_F(OpenRecording, FromTheFileMenuOutsideExpertMode) {
   EXPECT_EQ(settings().simdat, file);
   EXPECT_GE(st().runs, 3);
   EXPECT_TRUE(st().simulation);
-  EXPECT_EQ(main->sv_datatransfer->l1_text(), "lesson one.floraw");
+  EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), "lesson one.floraw");
   // Ctrl+O offers the choice again; cancelled, nothing changes.
   chosen_file.clear();
   QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
@@ -137,15 +138,15 @@ TEST_F(OpenRecording, NoRecordingGetsAMessageAndChangesNothing) {
     QTest::qWait(50);
     EXPECT_FALSE(st().running);
     EXPECT_EQ(settings().simdat, before);
-    EXPECT_EQ(main->sv_datatransfer->l1_text(), "Simulation");
+    EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), "Simulation");
   }
 }
 
 TEST_F(OpenRecording, GermanMenuAndMessage) {
   std::ofstream(ini) << "[Program]\nspr=1\n";
   start();
-  EXPECT_EQ(main->recording_opener->m_openrecording->text(), "Aufnahme \u00f6ffnen\u2026");
-  EXPECT_EQ(main->time_course_export->m_exportcsv->text(), "Zeitverlauf exportieren (CSV)\u2026");
+  EXPECT_EQ(main->recording_opener().m_openrecording->text(), "Aufnahme \u00f6ffnen\u2026");
+  EXPECT_EQ(main->time_course_export().m_exportcsv->text(), "Zeitverlauf exportieren (CSV)\u2026");
   chosen_file = QString::fromStdString(recording("leer.floraw", 0));
   click_open_recording();
   ASSERT_TRUE(wait_for([&] { return notifier.boxes.size() >= 2; }));

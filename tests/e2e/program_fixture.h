@@ -102,7 +102,7 @@ class ProgramTest : public ::testing::Test {
     main->on_events = [&] {
       if (!done && step()) done = true;
     };
-    QTimer::singleShot(0, button ? button : static_cast<QPushButton*>(main->b_start),
+    QTimer::singleShot(0, button ? button : static_cast<QPushButton*>(main->widgets().b_start),
                        &QPushButton::click);
     const bool ok = wait_for([&] { return done && !(st().running && !st().paused); });
     main->on_events = nullptr;

@@ -41,16 +41,16 @@ TEST_F(ProgramStart, WithoutDeviceWarnsAndSimulates) {
   EXPECT_FALSE(messages.visible);
   // The state display: idle, simulation shown in red, exports disabled.
   EXPECT_EQ(main->windowTitle(), "Orvanta");
-  EXPECT_EQ(main->b_start->text(), "start");
+  EXPECT_EQ(main->widgets().b_start->text(), "start");
   // The language sets the file menu and its exit item; the exit button keeps "exit".
-  EXPECT_EQ(main->m_File->title(), "&File");
-  EXPECT_EQ(main->m_Exit->text(), "Exit");
-  EXPECT_EQ(main->b_exit->text(), "exit");
-  EXPECT_FALSE(main->b_break->isVisible());
-  EXPECT_EQ(main->sv_datatransfer->l1_text(), "Simulation");
-  EXPECT_FALSE(main->b_jpg->isEnabled());
-  EXPECT_FALSE(main->b_ascii->isEnabled());
-  EXPECT_FALSE(main->StatusBar1->isVisible());
+  EXPECT_EQ(main->widgets().m_File->title(), "&File");
+  EXPECT_EQ(main->widgets().m_Exit->text(), "Exit");
+  EXPECT_EQ(main->widgets().b_exit->text(), "exit");
+  EXPECT_FALSE(main->widgets().b_break->isVisible());
+  EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), "Simulation");
+  EXPECT_FALSE(main->widgets().b_jpg->isEnabled());
+  EXPECT_FALSE(main->widgets().b_ascii->isEnabled());
+  EXPECT_FALSE(main->widgets().StatusBar1->isVisible());
   EXPECT_EQ(settings().simdat, "simul.floraw");
   EXPECT_EQ(settings().simfilter, "*.floraw|*.floraw|*.*raw|*.*raw|");
 }
@@ -61,24 +61,24 @@ TEST_F(ProgramStart, MeasuresPausesContinuesAndStops) {
   int passes = 0;
   ASSERT_TRUE(run_measurement([&] {
     ++passes;
-    if (main->sv_fmax->value_text().isEmpty()) {
+    if (main->widgets().sv_fmax->value_text().isEmpty()) {
       EXPECT_LT(passes, 12) << "no values after a second of blocks";
       return false;
     }
-    EXPECT_EQ(main->b_start->text(), "stop");
-    EXPECT_TRUE(main->b_break->isVisible());
-    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running Simulation");
-    EXPECT_FALSE(main->sv_datatransfer->isEnabled());
-    EXPECT_FALSE(main->b_exit->isEnabled());
-    main->b_break->click();  // pause
+    EXPECT_EQ(main->widgets().b_start->text(), "stop");
+    EXPECT_TRUE(main->widgets().b_break->isVisible());
+    EXPECT_EQ(main->widgets().status_panel[0]->text(), "Status: Running Simulation");
+    EXPECT_FALSE(main->widgets().sv_datatransfer->isEnabled());
+    EXPECT_FALSE(main->widgets().b_exit->isEnabled());
+    main->widgets().b_break->click();  // pause
     return true;
   }));
   EXPECT_TRUE(st().running);
   EXPECT_TRUE(st().paused);
   EXPECT_TRUE(st().have_data);
-  EXPECT_EQ(main->b_break->text(), "continue");
-  EXPECT_EQ(main->status_panel[0]->text(), "Status: Stopped");
-  EXPECT_FALSE(main->sv_fmean->value_text().isEmpty());
+  EXPECT_EQ(main->widgets().b_break->text(), "continue");
+  EXPECT_EQ(main->widgets().status_panel[0]->text(), "Status: Stopped");
+  EXPECT_FALSE(main->widgets().sv_fmean->value_text().isEmpty());
   EXPECT_GT(st().fmax_hz, st().fmean_hz);
   const int runs_at_pause = st().runs;
   EXPECT_EQ(st().runs_lost, 0);
@@ -91,18 +91,18 @@ TEST_F(ProgramStart, MeasuresPausesContinuesAndStops) {
         main->close();
         close_tried = true;
         EXPECT_TRUE(main->isVisible()) << "the window closed while measuring";
-        main->b_start->click();  // stop
+        main->widgets().b_start->click();  // stop
         return true;
       },
-      main->b_break));
+      main->widgets().b_break));
   EXPECT_TRUE(close_tried);
   EXPECT_FALSE(st().running);
   EXPECT_TRUE(st().have_data);
   EXPECT_GE(st().runs, runs_at_pause + 3);
-  EXPECT_EQ(main->b_start->text(), "start");
-  EXPECT_EQ(main->status_panel[0]->text(), "Status: offline");
-  EXPECT_TRUE(main->b_jpg->isEnabled());
-  EXPECT_TRUE(main->b_ascii->isEnabled());
+  EXPECT_EQ(main->widgets().b_start->text(), "start");
+  EXPECT_EQ(main->widgets().status_panel[0]->text(), "Status: offline");
+  EXPECT_TRUE(main->widgets().b_jpg->isEnabled());
+  EXPECT_TRUE(main->widgets().b_ascii->isEnabled());
   EXPECT_TRUE(main->isVisible());
   // Only the start-up warning: no error during the run.
   EXPECT_EQ(notifier.boxes.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   start();
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 3) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   // ASCII: the header and one line per raw-plot point, each ending in a single CR.
@@ -124,7 +124,7 @@ TEST_F(ProgramStart, ExportsAsciiAndPictures) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), std::string::npos);
   const auto lines = std::count(text.begin(), text.end(), '\r');
-  EXPECT_EQ(lines, main->pia_org->Daten(1).Punktanzahl() + 1);
+  EXPECT_EQ(lines, main->widgets().pia_org->Daten(1).Punktanzahl() + 1);
   EXPECT_EQ(text.back(), '\r');
   EXPECT_EQ(text.substr(0, 15), "time\treal\timag\r");
   EXPECT_EQ(settings().exppath, dir.file("export") + "/");
@@ -174,78 +174,82 @@ TEST_F(ProgramStart, ExpertModeWithCtrlAltT) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
   QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_TRUE(st().koenner);
-  EXPECT_TRUE(main->m_tests->menuAction()->isVisible());
-  EXPECT_TRUE(main->b_paramdoppler->isVisible());
-  EXPECT_TRUE(main->ev_fmeanmanual->isVisible());
+  EXPECT_TRUE(main->widgets().m_tests->menuAction()->isVisible());
+  EXPECT_TRUE(main->widgets().b_paramdoppler->isVisible());
+  EXPECT_TRUE(main->widgets().ev_fmeanmanual->isVisible());
   // While running in expert mode the status bar and the rawsave button show; the spectrum
   // plot shows the cumulative curve and the side maxima in its y label.
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 2) return false;
-    EXPECT_TRUE(main->StatusBar1->isVisible());
-    EXPECT_TRUE(main->b_rawsave->isVisible());
-    EXPECT_TRUE(main->pia_fft->Daten(10).visible());
-    EXPECT_FALSE(main->pia_fft->Daten(1).visible());
-    EXPECT_NE(main->pia_fft->y_Achse().achslabel().find(" / "), std::string::npos);
-    EXPECT_NE(main->status_panel[2]->text().indexOf("Runs: "), -1);
+    EXPECT_TRUE(main->widgets().StatusBar1->isVisible());
+    EXPECT_TRUE(main->widgets().b_rawsave->isVisible());
+    EXPECT_TRUE(main->widgets().pia_fft->Daten(10).visible());
+    EXPECT_FALSE(main->widgets().pia_fft->Daten(1).visible());
+    EXPECT_NE(main->widgets().pia_fft->y_Achse().achslabel().find(" / "), std::string::npos);
+    EXPECT_NE(main->widgets().status_panel[2]->text().indexOf("Runs: "), -1);
     // Every status text is shown in full; the last panel reaches the right edge.
-    for (QLabel* panel : main->status_panel)
+    for (QLabel* panel : main->widgets().status_panel)
       EXPECT_GE(panel->contentsRect().width(),
                 panel->fontMetrics().horizontalAdvance(panel->text()))
           << panel->text().toStdString();
-    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running Simulation");
-    EXPECT_GE(main->status_panel[6]->geometry().right(), main->StatusBar1->width() - 30);
-    main->b_start->click();
+    EXPECT_EQ(main->widgets().status_panel[0]->text(), "Status: Running Simulation");
+    EXPECT_GE(main->widgets().status_panel[6]->geometry().right(),
+              main->widgets().StatusBar1->width() - 30);
+    main->widgets().b_start->click();
     return true;
   }));
   // The captions of the number edits are not cut either.
-  for (Tev* ev : {main->ev_fmeanmanual, main->ev_fftglattpkte})
+  for (Tev* ev : {main->widgets().ev_fmeanmanual, main->widgets().ev_fftglattpkte})
     EXPECT_GE(ev->label()->width(), ev->label()->fontMetrics().horizontalAdvance(ev->text()))
         << ev->text().toStdString();
   // The manual f-mean replaces the median shown.
-  main->ev_fmeanmanual->set_value(1234);
+  main->widgets().ev_fmeanmanual->set_value(1234);
   EXPECT_EQ(st().win_fmean.median, 1234);
-  EXPECT_EQ(main->sv_fmean->value_text(), "1234");
+  EXPECT_EQ(main->widgets().sv_fmean->value_text(), "1234");
   QTest::keyClick(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(st().koenner);
-  EXPECT_FALSE(main->m_tests->menuAction()->isVisible());
-  EXPECT_FALSE(main->b_paramdoppler->isVisible());
-  EXPECT_FALSE(main->ev_fmeanmanual->isVisible());
+  EXPECT_FALSE(main->widgets().m_tests->menuAction()->isVisible());
+  EXPECT_FALSE(main->widgets().b_paramdoppler->isVisible());
+  EXPECT_FALSE(main->widgets().ev_fmeanmanual->isVisible());
 }
 
 TEST_F(ProgramStart, LogoClockAndCalculatedValues) {
   start();
   // The raw plot takes half of the plot area, the spectrum the rest.
-  EXPECT_EQ(main->pia_org->width(), main->p_channel->width() / 2);
-  EXPECT_EQ(main->pia_fft->x(), main->pia_org->width());
-  EXPECT_EQ(main->pia_fft->width(), main->p_channel->width() - main->pia_org->width());
-  const int full = main->p_unten->height();
-  QTest::mouseClick(main->l_mvalues, Qt::RightButton, Qt::ControlModifier);
-  EXPECT_FALSE(main->p_cvalues->isVisible());
-  EXPECT_LT(main->p_unten->height(), full);
-  QTest::mouseClick(main->l_mvalues, Qt::RightButton, Qt::ControlModifier);
-  EXPECT_TRUE(main->p_cvalues->isVisible());
-  EXPECT_EQ(main->p_unten->height(), full);
+  EXPECT_EQ(main->widgets().pia_org->width(), main->widgets().p_channel->width() / 2);
+  EXPECT_EQ(main->widgets().pia_fft->x(), main->widgets().pia_org->width());
+  EXPECT_EQ(main->widgets().pia_fft->width(),
+            main->widgets().p_channel->width() - main->widgets().pia_org->width());
+  const int full = main->widgets().p_unten->height();
+  QTest::mouseClick(main->widgets().l_mvalues, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_FALSE(main->widgets().p_cvalues->isVisible());
+  EXPECT_LT(main->widgets().p_unten->height(), full);
+  QTest::mouseClick(main->widgets().l_mvalues, Qt::RightButton, Qt::ControlModifier);
+  EXPECT_TRUE(main->widgets().p_cvalues->isVisible());
+  EXPECT_EQ(main->widgets().p_unten->height(), full);
 
-  QTest::mouseClick(main->Im_logo, Qt::RightButton);
-  EXPECT_FALSE(main->Im_logo->isVisible());
-  EXPECT_TRUE(main->l_logo->isVisible());
-  EXPECT_TRUE(main->Timer_uhrzeit->isActive());
-  EXPECT_FALSE(main->l_logo->text().isEmpty());
-  QTest::mouseClick(main->l_logo, Qt::LeftButton);
-  EXPECT_TRUE(main->Im_logo->isVisible());
-  EXPECT_FALSE(main->l_logo->isVisible());
-  EXPECT_FALSE(main->Timer_uhrzeit->isActive());
+  QTest::mouseClick(main->widgets().Im_logo, Qt::RightButton);
+  EXPECT_FALSE(main->widgets().Im_logo->isVisible());
+  EXPECT_TRUE(main->widgets().l_logo->isVisible());
+  EXPECT_TRUE(main->clock_running());
+  EXPECT_FALSE(main->widgets().l_logo->text().isEmpty());
+  QTest::mouseClick(main->widgets().l_logo, Qt::LeftButton);
+  EXPECT_TRUE(main->widgets().Im_logo->isVisible());
+  EXPECT_FALSE(main->widgets().l_logo->isVisible());
+  EXPECT_FALSE(main->clock_running());
 }
 
 TEST_F(ProgramStart, ValueCaptionsStayWholeOnANarrowScreen) {
   start();
-  main->cb_wposition->setChecked(false);  // free position: the window keeps the width it gets
+  main->widgets().cb_wposition->setChecked(
+      false);  // free position: the window keeps the width it gets
   for (int width : {1280, 1024}) {
     main->resize(width, 600);
     ASSERT_TRUE(wait_for([&] { return main->width() == width; }, 5000));
-    for (Tsv* sv :
-         {main->sv_angle, main->sv_diameter, main->sv_fmax, main->sv_fmean, main->sv_integral,
-          main->sv_speed, main->sv_flow, main->sv_stdev, main->sv_maxmean, main->sv_ri}) {
+    for (Tsv* sv : {main->widgets().sv_angle, main->widgets().sv_diameter, main->widgets().sv_fmax,
+                    main->widgets().sv_fmean, main->widgets().sv_integral, main->widgets().sv_speed,
+                    main->widgets().sv_flow, main->widgets().sv_stdev, main->widgets().sv_maxmean,
+                    main->widgets().sv_ri}) {
       QLabel* caption = sv->label(0);
       EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
           << width << " " << caption->text().toStdString();
@@ -257,7 +261,7 @@ TEST_F(ProgramStart, ValueCaptionsStayWholeOnANarrowScreen) {
 TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
   start();
   main->resize(1100, 640);
-  main->ev_fftglattpkte->set_value(17);
+  main->widgets().ev_fftglattpkte->set_value(17);
   EXPECT_EQ(def->params().ev_fftglattpkte, 17);
   ASSERT_TRUE(wait_for([&] { return main->height() == 640; }, 5000));
   def->setup().comments[4] = "tube B";
@@ -272,7 +276,7 @@ TEST_F(ProgramStart, SettingsAreKeptForTheNextStart) {
 
   start();
   EXPECT_EQ(main->height(), 640);
-  EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
+  EXPECT_EQ(main->widgets().ev_fftglattpkte->value(), 17);
   EXPECT_EQ(def->params().ev_fftglattpkte, 17);
   EXPECT_EQ(def->setup().comments[4], "tube B");
 }
@@ -283,7 +287,7 @@ TEST_F(ProgramStart, MissingSimulationFileIsChosenAtTheStart) {
   EXPECT_EQ(settings().simdat, "gone.floraw");
   chosen_file = QString::fromStdString(program_folder() + "/simul.floraw");
   ASSERT_TRUE(run_measurement([&] {
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   ASSERT_EQ(requests.size(), 1u);
@@ -304,14 +308,14 @@ TEST_F(ProgramStart, RawSaveRecordsBlocksAndExitRemovesEmptyFiles) {
   int saved_from = -1;
   ASSERT_TRUE(run_measurement([&] {
     if (saved_from < 0) {
-      EXPECT_TRUE(main->b_rawsave->isVisible());
-      main->b_rawsave->click();
-      EXPECT_EQ(main->b_rawsave->text(), "rawsave is on");
+      EXPECT_TRUE(main->widgets().b_rawsave->isVisible());
+      main->widgets().b_rawsave->click();
+      EXPECT_EQ(main->widgets().b_rawsave->text(), "rawsave is on");
       saved_from = st().runs;
       return false;
     }
     if (st().runs < saved_from + 4) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   const std::string base = dir.file("lastmess.dat");
@@ -327,19 +331,19 @@ TEST_F(ProgramStart, GermanTexts) {
   start();
   ASSERT_EQ(notifier.boxes.size(), 1u);
   EXPECT_EQ(notifier.boxes[0].text, "Kein Ger\u00e4t detektiert,  Messung wird simuliert !");
-  EXPECT_EQ(main->b_start->text(), "Start");
-  EXPECT_EQ(main->m_File->title(), "&Datei");
-  EXPECT_EQ(main->m_Exit->text(), "Ende");
-  EXPECT_EQ(main->b_exit->text(), "exit");
+  EXPECT_EQ(main->widgets().b_start->text(), "Start");
+  EXPECT_EQ(main->widgets().m_File->title(), "&Datei");
+  EXPECT_EQ(main->widgets().m_Exit->text(), "Ende");
+  EXPECT_EQ(main->widgets().b_exit->text(), "exit");
   ASSERT_TRUE(run_measurement([&] {
-    EXPECT_EQ(main->b_start->text(), "Stop");
-    EXPECT_EQ(main->b_break->text(), "Pause");
-    main->b_break->click();
+    EXPECT_EQ(main->widgets().b_start->text(), "Stop");
+    EXPECT_EQ(main->widgets().b_break->text(), "Pause");
+    main->widgets().b_break->click();
     return true;
   }));
-  EXPECT_EQ(main->b_break->text(), "Weiter");
-  main->b_start->click();
-  EXPECT_EQ(main->b_start->text(), "Start");
+  EXPECT_EQ(main->widgets().b_break->text(), "Weiter");
+  main->widgets().b_start->click();
+  EXPECT_EQ(main->widgets().b_start->text(), "Start");
   EXPECT_FALSE(st().running);
 }
 
@@ -347,9 +351,9 @@ TEST_F(ProgramStart, UnreadableValuesStillStart) {
   std::ofstream(ini) << "[fmain]\nev_fftglattpkte=abc\nheight=tall\n[Hardware]\nSenderefreq=x\n"
                         "[Program]\nspr=two\n";
   start();
-  EXPECT_EQ(main->ev_fftglattpkte->value(), 10);
+  EXPECT_EQ(main->widgets().ev_fftglattpkte->value(), 10);
   EXPECT_EQ(st().senderefreq, 2000000);
-  EXPECT_EQ(main->b_start->text(), "start");
+  EXPECT_EQ(main->widgets().b_start->text(), "start");
 }
 
 // Sets environment variables for the life of the object and restores them after.
@@ -399,7 +403,7 @@ TEST_F(ProgramStart, ReadOnlyProgramFolderStillStarts) {
   EXPECT_EQ(settings().ini_folder.rfind(run_dir, 0), 0u);
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 2) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_GE(st().runs, 2);
@@ -435,10 +439,10 @@ TEST_F(ProgramStart, InstalledProgramKeepsSettingsAndRecordingsOfTheUser) {
   ASSERT_TRUE(st().rawsave_on);
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 2) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
-  main->ev_fftglattpkte->set_value(17);
+  main->widgets().ev_fftglattpkte->set_value(17);
   finish();
   reset_settings();
   ASSERT_TRUE(fs::exists(raw));
@@ -448,7 +452,7 @@ TEST_F(ProgramStart, InstalledProgramKeepsSettingsAndRecordingsOfTheUser) {
 
   start(o);  // the next session
   EXPECT_EQ(settings().inipath, config_file);
-  EXPECT_EQ(main->ev_fftglattpkte->value(), 17);
+  EXPECT_EQ(main->widgets().ev_fftglattpkte->value(), 17);
   finish();
   EXPECT_TRUE(fs::exists(raw));
 }
@@ -465,7 +469,7 @@ TEST_F(ProgramStart, ReplayingTheLastMeasurementKeepsIt) {
     ASSERT_FALSE(st().rawsave_on);
     ASSERT_TRUE(run_measurement([&] {
       if (st().runs < 3) return false;
-      main->b_start->click();
+      main->widgets().b_start->click();
       return true;
     }));
     EXPECT_EQ(settings().simdat, raw);
@@ -525,11 +529,11 @@ TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
   EXPECT_TRUE(notifier.boxes.empty());
   EXPECT_FALSE(st().simulation);
   EXPECT_EQ(def->usb_backend(), "emulator");
-  EXPECT_EQ(main->sv_datatransfer->l1_text(), "USB");
+  EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), "USB");
   ASSERT_TRUE(run_measurement([&] {
-    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
-    EXPECT_EQ(main->status_panel[0]->text(), "Status: Running");
-    main->b_start->click();
+    if (main->widgets().sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    EXPECT_EQ(main->widgets().status_panel[0]->text(), "Status: Running");
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_FALSE(st().simulation);
@@ -556,10 +560,10 @@ TEST_F(DeviceStart, EmulatedParallelPortMeasuresWithoutWarning) {
   start(o);
   EXPECT_TRUE(notifier.boxes.empty());
   EXPECT_FALSE(st().simulation);
-  EXPECT_EQ(main->sv_datatransfer->l1_text(), "LPT");
+  EXPECT_EQ(main->widgets().sv_datatransfer->l1_text(), "LPT");
   ASSERT_TRUE(run_measurement([&] {
-    if (main->sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
-    main->b_start->click();
+    if (main->widgets().sv_fmax->value_text().isEmpty() || st().runs < 3) return false;
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_FALSE(st().simulation);

@@ -29,14 +29,14 @@ TEST_F(RawsaveOnAFullDisk, TheUserIsToldOnceAndTheMeasurementGoesOnWithoutSaving
   int runs_when_full = -1;
   ASSERT_TRUE(run_measurement([&] {
     if (!clicked) {
-      QTest::mouseClick(main->b_rawsave, Qt::LeftButton);
+      QTest::mouseClick(main->widgets().b_rawsave, Qt::LeftButton);
       clicked = true;
-      EXPECT_EQ(main->b_rawsave->text(), QStringLiteral("rawsave is on"));
+      EXPECT_EQ(main->widgets().b_rawsave->text(), QStringLiteral("rawsave is on"));
       return false;
     }
     if (runs_when_full < 0 && notifier.boxes.size() > 1) runs_when_full = st().runs;
     if (runs_when_full < 0 ? st().runs < 40 : st().runs < runs_when_full + 5) return false;
-    main->b_start->click();  // stop
+    main->widgets().b_start->click();  // stop
     return true;
   }));
   ASSERT_EQ(notifier.boxes.size(), 2u) << "told once";
@@ -44,7 +44,7 @@ TEST_F(RawsaveOnAFullDisk, TheUserIsToldOnceAndTheMeasurementGoesOnWithoutSaving
   EXPECT_NE(notifier.boxes[1].text.find("rawsave is off: the measurement goes on without saving"),
             std::string::npos)
       << notifier.boxes[1].text;
-  EXPECT_EQ(main->b_rawsave->text(), QStringLiteral("rawsave is off"));
+  EXPECT_EQ(main->widgets().b_rawsave->text(), QStringLiteral("rawsave is off"));
   EXPECT_FALSE(st().rawsave_on);
   EXPECT_GE(st().runs, runs_when_full + 5) << "the measurement went on";
   EXPECT_EQ(st().runs_lost, 0);

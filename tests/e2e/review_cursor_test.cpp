@@ -70,7 +70,7 @@ TEST_F(ReviewCursor, KeysMoveTheCursorInSpectrogramAndSectionToTheBlockTime) {
   for (int back : {0, 40, 120}) {
     key(Qt::Key_End);
     key(Qt::Key_Left, back);
-    ASSERT_EQ(main->review->index(), n - 1 - back);
+    ASSERT_EQ(main->review().index(), n - 1 - back);
     const double back_s = ring.entry(n - 1).time_s - ring.entry(n - 1 - back).time_s;
     EXPECT_NEAR(back_s, back * block_s, 1e-9);
 
@@ -97,14 +97,14 @@ TEST_F(ReviewCursor, KeysMoveTheCursorInSpectrogramAndSectionToTheBlockTime) {
 
   // Home: the oldest kept block lies left of the spectrogram's picture: no cursor there.
   key(Qt::Key_Home);
-  EXPECT_EQ(main->review->index(), 0);
+  EXPECT_EQ(main->review().index(), 0);
   ASSERT_LT(gi.view_x() - 1 - (n - 1) * st().blocktime_ms / gi.ms_per_view_px(), 0);
   EXPECT_EQ(gw.review_cursor_px(), -1);
 
   // Starting again leaves review: no cursor.
   ASSERT_TRUE(run_measurement([&] {
-    EXPECT_FALSE(main->review->active());
-    main->b_start->click();
+    EXPECT_FALSE(main->review().active());
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_EQ(gw.review_cursor_px(), -1);

@@ -27,19 +27,19 @@ class Review : public ProgramTest {
   Shown shown() {
     Shown s;
     const int n = st().blocklen;
-    const TDaten& org = main->pia_org->Daten(1);
+    const TDaten& org = main->widgets().pia_org->Daten(1);
     s.raw_i.assign(org.y_values.begin(), org.y_values.begin() + n);
-    s.spectrum.assign(main->pia_fft->Daten(1).y_values.begin(),
-                      main->pia_fft->Daten(1).y_values.begin() + n);
-    s.smooth.assign(main->pia_fft->Daten(2).y_values.begin(),
-                    main->pia_fft->Daten(2).y_values.begin() + n);
+    s.spectrum.assign(main->widgets().pia_fft->Daten(1).y_values.begin(),
+                      main->widgets().pia_fft->Daten(1).y_values.begin() + n);
+    s.smooth.assign(main->widgets().pia_fft->Daten(2).y_values.begin(),
+                    main->widgets().pia_fft->Daten(2).y_values.begin() + n);
     s.fmax = st().fmax_hz;
     s.fmean = st().fmean_hz;
-    s.fmax_text = main->sv_fmax->value_text();
-    s.fmean_text = main->sv_fmean->value_text();
-    s.speed_text = main->sv_speed->value_text();
-    s.flow_text = main->sv_flow->value_text();
-    s.stdev_text = main->sv_stdev->value_text();
+    s.fmax_text = main->widgets().sv_fmax->value_text();
+    s.fmean_text = main->widgets().sv_fmean->value_text();
+    s.speed_text = main->widgets().sv_speed->value_text();
+    s.flow_text = main->widgets().sv_flow->value_text();
+    s.stdev_text = main->widgets().sv_stdev->value_text();
     return s;
   }
 
@@ -64,8 +64,8 @@ class Review : public ProgramTest {
 
 TEST_F(Review, AfterAStopStepsBackToExactlyWhatWasShown) {
   start();
-  measure(130, main->b_start);
-  ReviewController& r = *main->review;
+  measure(130, main->widgets().b_start);
+  ReviewController& r = main->review();
   const int n = main->run().review_ring().size();
   ASSERT_EQ(n, static_cast<int>(live.size()));
   ASSERT_TRUE(r.p_review->isVisible());
@@ -116,9 +116,9 @@ TEST_F(Review, AfterAStopStepsBackToExactlyWhatWasShown) {
 
 TEST_F(Review, WhilePausedAndContinuingLeavesReview) {
   start();
-  measure(30, main->b_break);
+  measure(30, main->widgets().b_break);
   ASSERT_TRUE(st().paused);
-  ReviewController& r = *main->review;
+  ReviewController& r = main->review();
   ASSERT_TRUE(r.p_review->isVisible());
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -133,9 +133,9 @@ TEST_F(Review, WhilePausedAndContinuingLeavesReview) {
     EXPECT_FALSE(r.active());
     EXPECT_FALSE(r.p_review->isVisible());
     EXPECT_EQ(st().runs, 31) << "one pass after continuing";
-    main->b_start->click();
+    main->widgets().b_start->click();
   };
-  QTimer::singleShot(0, main->b_break, &QPushButton::click);
+  QTimer::singleShot(0, main->widgets().b_break, &QPushButton::click);
   ASSERT_TRUE(wait_for([&] { return checked && !st().running; }));
   main->on_events = nullptr;
 }

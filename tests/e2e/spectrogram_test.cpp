@@ -112,14 +112,14 @@ class SpectrogramInProgram : public ProgramTest {
     Tf_gwbs* win = def->gwbs();
     EXPECT_NE(win, nullptr);
     EXPECT_FALSE(win->isVisible());
-    EXPECT_TRUE(main->cb_gwb->isVisible());
+    EXPECT_TRUE(main->widgets().cb_gwb->isVisible());
     // The test gives the window its own place and size: free positions ("fixed" would dock it
     // below the main window).
-    if (main->cb_wposition->isChecked())
-      QTest::mouseClick(main->cb_wposition, Qt::LeftButton, {},
-                        QPoint(8, main->cb_wposition->height() / 2));
-    EXPECT_FALSE(main->cb_wposition->isChecked());
-    QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
+    if (main->widgets().cb_wposition->isChecked())
+      QTest::mouseClick(main->widgets().cb_wposition, Qt::LeftButton, {},
+                        QPoint(8, main->widgets().cb_wposition->height() / 2));
+    EXPECT_FALSE(main->widgets().cb_wposition->isChecked());
+    QTest::mouseClick(main->widgets().cb_gwb, Qt::LeftButton);
     EXPECT_TRUE(wait_for([&] { return win->isVisible(); }, 5000));
     win->move(270, 250);  // beside the main window's plots (under a window manager)
     win->resize(1000, 520);
@@ -135,7 +135,7 @@ class SpectrogramInProgram : public ProgramTest {
       if (st().runs < blocks) return false;
       win.repaint();
       shot = win.grab().toImage().convertToFormat(QImage::Format_RGB32);
-      main->b_start->click();
+      main->widgets().b_start->click();
       return true;
     }));
     return shot;
@@ -152,7 +152,7 @@ TEST_F(SpectrogramInProgram, PulsatileRecordingShowsAsImageWithTracks) {
   start();
   main->resize(1270, 700);
   Tf_gwbs& win = open_window();
-  EXPECT_TRUE(main->cb_gwb->isChecked());
+  EXPECT_TRUE(main->widgets().cb_gwb->isChecked());
   const QImage shot = measure(win, 183);  // 15 s at 82 ms per block
   ASSERT_FALSE(shot.isNull());
   save(shot, "spectrogram.png");
@@ -233,9 +233,9 @@ TEST_F(SpectrogramInProgram, PulsatileRecordingShowsAsImageWithTracks) {
   EXPECT_GT(horizontal, p.w * 9 / 10);
 
   // The check box hides the window again.
-  QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
+  QTest::mouseClick(main->widgets().cb_gwb, Qt::LeftButton);
   EXPECT_FALSE(win.isVisible());
-  EXPECT_FALSE(main->cb_gwb->isChecked());
+  EXPECT_FALSE(main->widgets().cb_gwb->isChecked());
 }
 
 TEST_F(SpectrogramInProgram, ResolutionPanelAndWrappedHistoryKeepTracksOnTheImage) {
@@ -293,7 +293,7 @@ TEST_F(SpectrogramInProgram, ResolutionPanelAndWrappedHistoryKeepTracksOnTheImag
   bool cleared = false;
   ASSERT_TRUE(run_measurement([&] {
     cleared = fr.engine().pos() <= 20 && !fr.engine().wrapped();
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_TRUE(cleared);
@@ -314,26 +314,26 @@ TEST_F(SpectrogramInProgram, StartNoiseSetsTheVisibleWindowUpAgain) {
   EXPECT_EQ(win.bins().rows, 820);  // bins 614 .. 1434
   EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), 5000);
   // The frequency axis follows the zoom of the spectrum plot.
-  const TAchse& fx = main->pia_fft->x_Achse();
+  const TAchse& fx = main->widgets().pia_fft->x_Achse();
   for (int i = 0; i < 3 && fx.Maximum() >= 5000; ++i)
-    QTest::mouseClick(main->pia_fft->navx().button(nbInsert), Qt::LeftButton);
+    QTest::mouseClick(main->widgets().pia_fft->navx().button(nbInsert), Qt::LeftButton);
   ASSERT_LT(fx.Maximum(), 5000);
   EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), fx.Maximum());
   EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Minimum(), fx.Minimum());
-  QTest::mouseClick(main->pia_fft->navx().button(nbEdit), Qt::LeftButton);
+  QTest::mouseClick(main->widgets().pia_fft->navx().button(nbEdit), Qt::LeftButton);
   EXPECT_EQ(win.fr_gwb->Dia->y_Achse().Maximum(), 5000);
   // Closing the window unticks its check box.
   win.close();
-  EXPECT_FALSE(main->cb_gwb->isChecked());
-  QTest::mouseClick(main->cb_gwb, Qt::LeftButton);
+  EXPECT_FALSE(main->widgets().cb_gwb->isChecked());
+  QTest::mouseClick(main->widgets().cb_gwb, Qt::LeftButton);
   ASSERT_TRUE(win.isVisible());
-  QTest::mouseClick(main->cb_gwb, Qt::LeftButton);  // hidden
+  QTest::mouseClick(main->widgets().cb_gwb, Qt::LeftButton);  // hidden
   ASSERT_FALSE(win.isVisible());
   type_value(doppler->ev_fnoise, "4000");
   EXPECT_EQ(win.bins().rows, 820);
   // The next start sets it up.
   ASSERT_TRUE(run_measurement([&] {
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   EXPECT_EQ(win.bins().rows, 656);

@@ -76,7 +76,7 @@ TEST_F(TimeCalipersInProgram, TwoClicksInEachWindowGiveValuesAndDifferences) {
   save_screen("time_calipers_hz.png");
 
   // The velocity scale: the same cursors read in cm/s, the crosses on the same frequencies.
-  main->velocity_scale->m_velocity->trigger();
+  main->velocity_scale().m_velocity->trigger();
   const double k = velocity_per_hz(st(), def->params());
   ASSERT_GT(k, 0);
   for (const Window& w : windows) {
@@ -101,7 +101,7 @@ TEST_F(TimeCalipersInProgram, TwoClicksInEachWindowGiveValuesAndDifferences) {
       if ((shot.pixel(o.x() + x, o.y() + py) & 0xFFFFFF) == clFuchsia) ++fuchsia;
     EXPECT_GT(fuchsia, db.width() / 2);
   }
-  main->velocity_scale->m_velocity->trigger();
+  main->velocity_scale().m_velocity->trigger();
 
   // A right click removes them.
   for (const Window& w : windows) {

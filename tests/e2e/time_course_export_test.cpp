@@ -22,13 +22,13 @@ using TimeCourseExport = ProgramTest;
 
 TEST_F(TimeCourseExport, FromTheFileMenuAfterAMeasurement) {
   start();
-  EXPECT_FALSE(main->time_course_export->m_exportcsv->isEnabled()) << "nothing measured yet";
+  EXPECT_FALSE(main->time_course_export().m_exportcsv->isEnabled()) << "nothing measured yet";
   // Until a parameter changes, the program uses the Doppler angle its dialog stored with two
   // decimals; the offline analysis derives it exactly, as the dialog does on every change.
   update_doppler_angle(def->params());
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 25) return false;
-    main->b_start->click();
+    main->widgets().b_start->click();
     return true;
   }));
   const int blocks = st().runs;
@@ -38,12 +38,14 @@ TEST_F(TimeCourseExport, FromTheFileMenuAfterAMeasurement) {
   chosen_file = QString::fromStdString(csv);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-  QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
-                    main->MainMenu1->actionGeometry(main->m_File->menuAction()).center());
-  ASSERT_TRUE(wait_for([&] { return main->m_File->isVisible(); }));
-  QAction* item = main->time_course_export->m_exportcsv;
+  QTest::mouseClick(
+      main->widgets().MainMenu1, Qt::LeftButton, {},
+      main->widgets().MainMenu1->actionGeometry(main->widgets().m_File->menuAction()).center());
+  ASSERT_TRUE(wait_for([&] { return main->widgets().m_File->isVisible(); }));
+  QAction* item = main->time_course_export().m_exportcsv;
   ASSERT_TRUE(item->isEnabled());
-  QTest::mouseClick(main->m_File, Qt::LeftButton, {}, main->m_File->actionGeometry(item).center());
+  QTest::mouseClick(main->widgets().m_File, Qt::LeftButton, {},
+                    main->widgets().m_File->actionGeometry(item).center());
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(csv); }));
   ASSERT_EQ(requests.back(), FileChoice::time_course);
   EXPECT_EQ(settings().csvpath, dir.path().string() + "/");

@@ -31,11 +31,11 @@ class VelocityAxesInProgram : public MeasurementWindowsTest {
   void click_velocity_item() {
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    QMenu* menu = main->m_Parameters;
-    QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
-                      main->MainMenu1->actionGeometry(menu->menuAction()).center());
+    QMenu* menu = main->widgets().m_Parameters;
+    QTest::mouseClick(main->widgets().MainMenu1, Qt::LeftButton, {},
+                      main->widgets().MainMenu1->actionGeometry(menu->menuAction()).center());
     ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }));
-    QAction* item = main->velocity_scale->m_velocity;
+    QAction* item = main->velocity_scale().m_velocity;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     ASSERT_TRUE(wait_for([&] { return !menu->isVisible(); }));
   }
@@ -71,8 +71,8 @@ TEST_F(VelocityAxesInProgram, SpectrogramAndSectionAxisValuesAreTheProgramsSpeed
   ASSERT_GT(tc.count, 50);
 
   click_velocity_item();
-  ASSERT_TRUE(main->velocity_scale->m_velocity->isChecked());
-  main->b_param3->click();
+  ASSERT_TRUE(main->velocity_scale().m_velocity->isChecked());
+  main->widgets().b_param3->click();
   ASSERT_TRUE(p3->isVisible());
   struct Geometry {
     const char *angle, *acryl, *liquid;
@@ -113,14 +113,14 @@ TEST_F(VelocityAxesInProgram, SpectrogramAndSectionAxisValuesAreTheProgramsSpeed
           << i;
     }
   }
-  main->b_param3->click();
+  main->widgets().b_param3->click();
   gw.repaint();
   tck.repaint();
   QTest::qWait(200);
   save_screen("velocity_axes_screen.png");
 
   click_velocity_item();
-  EXPECT_FALSE(main->velocity_scale->m_velocity->isChecked());
+  EXPECT_FALSE(main->velocity_scale().m_velocity->isChecked());
   EXPECT_EQ(gy.achslabel(), gwb_hz_label);
   EXPECT_NEAR(gy.Minimum(), gwb_lo_hz, 1e-9 * std::fabs(gwb_lo_hz));
   EXPECT_NEAR(gy.Maximum(), gwb_hi_hz, 1e-9 * std::fabs(gwb_hi_hz));

@@ -24,15 +24,15 @@ class VelocityScaleInProgram : public ProgramTest {
   void click_velocity_item() {
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    QMenu* menu = main->m_Parameters;
-    QTest::mouseClick(main->MainMenu1, Qt::LeftButton, {},
-                      main->MainMenu1->actionGeometry(menu->menuAction()).center());
+    QMenu* menu = main->widgets().m_Parameters;
+    QTest::mouseClick(main->widgets().MainMenu1, Qt::LeftButton, {},
+                      main->widgets().MainMenu1->actionGeometry(menu->menuAction()).center());
     ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }));
-    QAction* item = main->velocity_scale->m_velocity;
+    QAction* item = main->velocity_scale().m_velocity;
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     ASSERT_TRUE(wait_for([&] { return !menu->isVisible(); }));
   }
-  double axis_at_bin(int i) { return main->pia_fft->Daten(1).x_values[i]; }
+  double axis_at_bin(int i) { return main->widgets().pia_fft->Daten(1).x_values[i]; }
 };
 
 TEST_F(VelocityScaleInProgram, AxisValueIsTheProgramsSpeedForThatFrequency) {
@@ -41,13 +41,13 @@ TEST_F(VelocityScaleInProgram, AxisValueIsTheProgramsSpeedForThatFrequency) {
   start(o);
   auto* p3 = static_cast<Tf_param3*>(def->f_param3.get());
   ASSERT_NE(p3, nullptr);
-  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
+  EXPECT_EQ(main->widgets().pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
   click_velocity_item();
-  EXPECT_TRUE(main->velocity_scale->m_velocity->isChecked());
+  EXPECT_TRUE(main->velocity_scale().m_velocity->isChecked());
   EXPECT_TRUE(settings().velocity_axis);
-  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "speed [cm/s]");
+  EXPECT_EQ(main->widgets().pia_fft->x_Achse().achslabel(), "speed [cm/s]");
 
-  main->b_param3->click();
+  main->widgets().b_param3->click();
   ASSERT_TRUE(p3->isVisible());
   struct Geometry {
     const char *angle, *acryl, *liquid;
@@ -74,23 +74,24 @@ TEST_F(VelocityScaleInProgram, AxisValueIsTheProgramsSpeedForThatFrequency) {
       // The value field shows the same speed for a median f-mean at that frequency.
       st().win_fmean.median = f;
       main->run().refresh_values();
-      EXPECT_NEAR(main->sv_speed->value_text().toDouble(), axis_at_bin(bin), 0.05 + 1e-9) << bin;
+      EXPECT_NEAR(main->widgets().sv_speed->value_text().toDouble(), axis_at_bin(bin), 0.05 + 1e-9)
+          << bin;
     }
   }
-  main->b_param3->click();
+  main->widgets().b_param3->click();
 
   click_velocity_item();
   EXPECT_FALSE(settings().velocity_axis);
-  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
+  EXPECT_EQ(main->widgets().pia_fft->x_Achse().achslabel(), "Frequency [Hz]");
   EXPECT_DOUBLE_EQ(axis_at_bin(1024 + 50), 50 * static_cast<double>(st().fres_hz));
 }
 
 TEST_F(VelocityScaleInProgram, KeptForTheNextStartAndGerman) {
   std::ofstream(ini) << "[Program]\nspr=1\nvelocityaxis=1\n";
   start();
-  EXPECT_TRUE(main->velocity_scale->m_velocity->isChecked());
-  EXPECT_EQ(main->velocity_scale->m_velocity->text(), "Geschwindigkeitsskala (cm/s)");
-  EXPECT_EQ(main->pia_fft->x_Achse().achslabel(), "Geschwindigkeit [cm/s]");
+  EXPECT_TRUE(main->velocity_scale().m_velocity->isChecked());
+  EXPECT_EQ(main->velocity_scale().m_velocity->text(), "Geschwindigkeitsskala (cm/s)");
+  EXPECT_EQ(main->widgets().pia_fft->x_Achse().achslabel(), "Geschwindigkeit [cm/s]");
   const double k = velocity_per_hz(st(), def->params());
   ASSERT_GT(k, 0);
   EXPECT_NEAR(axis_at_bin(1024 + 10), 10 * static_cast<double>(st().fres_hz) * k, 1e-9);

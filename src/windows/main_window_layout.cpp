@@ -1,0 +1,265 @@
+// The main window's layout: the plots side by side, the value panels and the logo, the least
+// window size, and the measurement windows it arranges, shows with their check boxes and
+// minimises with itself.
+#include "windows/main_window.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "components/diaxn.h"
+#include "components/valuewins_choice.h"
+#include "components/valuewins_display.h"
+#include "components/valuewins_edit.h"
+#include "windows/logo.h"
+#include "windows/main_plots.h"
+#include "windows/main_rules.h"
+#include "windows/window_placement.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int main_window_min_width = 800;
+constexpr int main_window_min_height = 520;
+
+// A value field's caption wider than the field gets a smaller font instead of being cut: on a
+// narrow screen the fields share little width.
+void fit_caption_font(QLabel* caption, const QFont& base, int width) {
+  QFont f = base;
+  int px = QFontInfo(f).pixelSize();
+  while (px > 8 && QFontMetrics(f).horizontalAdvance(caption->text()) > width - 4)
+    f.setPixelSize(--px);
+  if (caption->font() != f) caption->setFont(f);
+}
+
+}  // namespace
+
+void Tfmain::showEvent(QShowEvent* event) {
+  TFautoform::showEvent(event);
+  FormShow();
+}
+
+void Tfmain::FormShow() {
+  if (in_form_show_) return;
+  in_form_show_ = true;
+  if (ready() && !windows_restored_) {
+    // The first show of the ready program brings back the measurement windows of the stored
+    // check boxes (the layout would otherwise tick them after the still hidden windows).
+    windows_restored_ = true;
+    cb_Click();
+  } else {
+    window_layout();
+  }
+  raise();
+  apply_language();
+  run_.show_state();
+  pia_fftNavXClick(nav_autoscale_button);
+  cb_wpositionClick();
+  in_form_show_ = false;
+}
+
+void Tfmain::changeEvent(QEvent* event) {
+  TFautoform::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+      !(windowState() & Qt::WindowMinimized)) {
+    FormShow();  // FormActivate
+  }
+  if (event->type() == QEvent::WindowStateChange) {
+    // Minimising the main window minimises the whole program; restoring it brings the
+    // other windows back as they were.
+    auto* e = static_cast<QWindowStateChangeEvent*>(event);
+    const bool now_min = windowState() & Qt::WindowMinimized;
+    const bool was_min = e->oldState() & Qt::WindowMinimized;
+    if (now_min != was_min) minimise_with_me(now_min, e->oldState());
+  }
+}
+
+bool Tfmain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Close &&
+      std::find(windows_.begin(), windows_.end(), watched) != windows_.end()) {
+    // FormClose of a measurement window: the check boxes follow once it is hidden.
+    QTimer::singleShot(0, this, [this] { window_layout(); });
+  }
+  if (event->type() == QEvent::Resize) {
+    if (watched == ui_.p_channel) FormResize();
+    if (watched == ui_.p_unten) p_untenResize();
+    if (watched == ui_.p_mvalues) p_mvaluesResize();
+    if (watched == ui_.p_cvalues) p_cvaluesResize();
+    if (watched == ui_.pia_fft)
+      ui_.ev_fftglattpkte->move(ui_.pia_fft->width() - ui_.ev_fftglattpkte->width() - 4, 4);
+  }
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (watched == ui_.l_mvalues) l_mvaluesMouseDown(me->button(), me->modifiers());
+    if (watched == ui_.l_logo) l_logoMouseDown();
+  }
+  return TFautoform::eventFilter(watched, event);
+}
+
+void Tfmain::FormResize() {
+  const int w = ui_.p_channel->width() / 2;
+  ui_.pia_org->setGeometry(0, 0, w, ui_.p_channel->height());
+  ui_.pia_fft->setGeometry(w, 0, ui_.p_channel->width() - w, ui_.p_channel->height());
+}
+
+void Tfmain::p_untenResize() {
+  LowerPanelInput in;
+  in.unten_width = ui_.p_unten->width();
+  in.border = 0;
+  in.logo_width = ui_.p_logo->width();
+  in.mvalues_height = values_panel_height;
+  in.cvalues_visible = ui_.p_cvalues->isVisibleTo(ui_.p_unten);
+  const LowerPanelLayout l = lower_panel_layout(in);
+  ui_.p_mvalues->setGeometry(l.mvalues.left, l.mvalues.top, l.mvalues.width, l.mvalues.height);
+  ui_.p_cvalues->setGeometry(l.cvalues.left, l.cvalues.top, l.cvalues.width, l.cvalues.height);
+  ui_.p_logo->setGeometry(ui_.p_unten->width() - ui_.p_logo->width(), 0, ui_.p_logo->width(),
+                          l.unten_height);
+  ui_.Im_logo->setGeometry(0, 0, ui_.p_logo->width(), l.unten_height);
+  ui_.l_logo->setGeometry(0, 0, ui_.p_logo->width(), l.unten_height);
+  if (ui_.p_unten->height() != l.unten_height) ui_.p_unten->setFixedHeight(l.unten_height);
+  p_cvaluesResize();
+  p_mvaluesResize();
+}
+
+void Tfmain::values_panel_resize(QFrame* panel, QLabel* caption) {
+  caption->setGeometry(0, 0, caption->width(), panel->height());
+  std::vector<Tsv*> fields;
+  for (QObject* o : panel->children())
+    if (auto* sv = qobject_cast<Tsv*>(o); sv && sv->isVisibleTo(panel)) fields.push_back(sv);
+  const int n = static_cast<int>(fields.size());
+  const int w = value_field_width(panel->width(), caption->width(), n);
+  int x = caption->width();
+  for (int i = 0; i < n; ++i) {
+    const int width = i + 1 == n ? panel->width() - x : w;  // the last one fills the rest
+    fields[i]->setFont(panel->font());
+    fields[i]->setGeometry(x, 0, width, panel->height());
+    fit_caption_font(fields[i]->label(0), panel->font(), width);
+    x += width;
+  }
+}
+
+void Tfmain::p_mvaluesResize() {
+  values_panel_resize(ui_.p_mvalues, ui_.l_mvalues);
+}
+
+void Tfmain::p_cvaluesResize() {
+  values_panel_resize(ui_.p_cvalues, ui_.l_cvalues);
+  if (ui_.p_cvalues->height() != ui_.p_mvalues->height())
+    ui_.p_cvalues->resize(ui_.p_cvalues->width(), ui_.p_mvalues->height());
+}
+
+void Tfmain::update_minimum_size() {
+  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
+  // room of the buttons shown (more in expert mode and while measuring).
+  const QSize least =
+      layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
+  if (minimumSize() != least) setMinimumSize(least);
+}
+
+void Tfmain::add_measurement_window(MeasurementWindow kind, QWidget* window,
+                                    MeasurementWindowFeeds feeds) {
+  windows_[static_cast<size_t>(kind)] = window;
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      feeds_.spectrogram = feeds.spectrogram;
+      break;
+    case MeasurementWindow::section:
+      feeds_.section = feeds.section;
+      break;
+    case MeasurementWindow::pulse:
+      feeds_.pulse = feeds.pulse;
+      break;
+  }
+  if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
+  window->installEventFilter(this);
+  window_checkbox(kind)->show();
+  ui_.gb_windows->show();
+}
+
+void Tfmain::set_spectrogram_window(QWidget* window, SpectrogramFeed* feed, Tdiax_n0* diagram) {
+  add_measurement_window(MeasurementWindow::spectrogram, window, {.spectrogram = feed});
+  plots_->spectrogram_dia = diagram;
+}
+
+QWidget* Tfmain::measurement_window(MeasurementWindow kind) const {
+  return windows_[static_cast<size_t>(kind)];
+}
+
+Tcb* Tfmain::window_checkbox(MeasurementWindow kind) const {
+  switch (kind) {
+    case MeasurementWindow::spectrogram:
+      return ui_.cb_gwb;
+    case MeasurementWindow::section:
+      return ui_.cb_tc;
+    case MeasurementWindow::pulse:
+      return ui_.cb_pulse;
+  }
+  return ui_.cb_tc;
+}
+
+void Tfmain::window_layout() {
+  // Minimised, the measurement windows are hidden with the main window; their boxes stay.
+  if (!ready() || (windowState() & Qt::WindowMinimized)) return;
+  // Restored (its activation may come before the state change): the windows come back first.
+  if (!hidden_with_me_.empty()) minimise_with_me(false, windowState());
+  // The check boxes follow the windows (a window that does not exist leaves its box alone).
+  ArrangementInput in;
+  for (int32_t k = 0; k < measurement_window_count; ++k) {
+    const QWidget* w = windows_[static_cast<size_t>(k)];
+    if (!w) continue;
+    const bool shown = w->isVisible();
+    window_checkbox(static_cast<MeasurementWindow>(k))->setChecked(shown);
+    in.visible[static_cast<size_t>(k)] = shown;
+  }
+  in.area = available_area();
+  in.fixed = ui_.cb_wposition->isChecked();
+  in.can_place = window_system_places_windows();
+  in.main_height = frame_height(this);
+  in.main_min_height = minimum_frame_height(this);
+  in.main_maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  const Arrangement a = arrange_windows(in);
+  if (a.main_to_normal) setWindowState(Qt::WindowNoState);
+  apply_window_target(this, a.main);
+  for (int32_t k = 0; k < measurement_window_count; ++k)
+    apply_window_target(windows_[static_cast<size_t>(k)], a.windows[static_cast<size_t>(k)]);
+  // Painted at once: before a measurement this leaves its first pass only its own drawing.
+  if (isVisible()) repaint();
+}
+
+void Tfmain::minimise_with_me(bool minimised, Qt::WindowStates old_state) {
+  if (minimised) {
+    // The measurement windows hide (their check boxes stay as they are), the other windows of
+    // the program minimise.
+    state_before_minimise_ = old_state;
+    minimised_with_me_.clear();
+    hidden_with_me_.clear();
+    for (const QPointer<QWidget>& w : windows_) {
+      if (!w || !w->isVisible()) continue;
+      hidden_with_me_.push_back(w);
+      w->hide();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == this || !w->isVisible() || w->windowType() == Qt::Popup ||
+          w->windowType() == Qt::ToolTip)
+        continue;
+      minimised_with_me_.push_back(w);
+      w->showMinimized();
+    }
+    return;
+  }
+  for (const QPointer<QWidget>& w : minimised_with_me_)
+    if (w) w->showNormal();
+  minimised_with_me_.clear();
+  for (const QPointer<QWidget>& w : hidden_with_me_)
+    if (w) w->show();
+  hidden_with_me_.clear();
+}
+
+}  // namespace orv
