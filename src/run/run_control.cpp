@@ -5,6 +5,7 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/rounding.h"
+#include "device/usb/usbflo.h"
 #include "recording/block_files.h"
 #include "run/block_evaluation.h"
 #include "run/block_row.h"
@@ -263,7 +264,7 @@ void RunControl::save_raw_block() {
 bool RunControl::read_device_block() {
   const int32_t status = transport_.read_block(device_block_records, ch_);
   if (status != 0) {
-    if (status == 2001) transport_.reset_transport();
+    if (status == link_invalid_handle) transport_.reset_transport();
     return true;
   }
   const int32_t* c1 = ch_.ch(1);

@@ -9,9 +9,9 @@
 #include "device/emulator/emulated_device.h"
 #include "device/emulator/epp_emulator.h"
 #include "device/usb/usbflo.h"
-#include "support/device_fixture.h"
 #include "run/measurement_state.h"
 #include "shell/clock.h"
+#include "support/device_fixture.h"
 #include "support/fakes.h"
 
 namespace orv {
@@ -178,7 +178,7 @@ TEST_F(TransferControlTest, TransferErrorMessageShowsOncePerStatusChange) {
 TEST_F(TransferControlTest, ResetRecreatesTheUsbObject) {
   make();
   ASSERT_TRUE(control->connection_check());
-  control->usbflo().link_status = 2001;  // the state a lost adapter leaves behind
+  control->usbflo().link_status = link_invalid_handle;  // the state a lost adapter leaves behind
   const int64_t opens = usb->counters().opens;
   control->reset_transport();
   EXPECT_EQ(control->usbflo().link_status, 0) << "a fresh object, connected";
