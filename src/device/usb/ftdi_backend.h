@@ -20,23 +20,29 @@
 #include <string>
 #include <vector>
 
-#include "device/usb/d2xx_backend.h"
+#include "device/usb/adapter_listing.h"
 
 struct ftdi_context;
 
 namespace orv {
 
-class FtdiBackend final : public D2xxBackend {
+// A listed adapter: where it sits on the bus and what it says about itself.
+struct FtdiAdapter {
+  uint8_t bus = 0;
+  std::vector<uint8_t> ports;
+  uint16_t vid = 0, pid = 0;
+  std::string serial, description;
+  bool readable = true;  // its texts could be read
+  bool claimed = false;  // another program holds its interface
+};
+
+class FtdiBackend final : public ListingBackend<FtdiAdapter> {
  public:
   FtdiBackend();
   ~FtdiBackend() override;
   FtdiBackend(const FtdiBackend&) = delete;
   FtdiBackend& operator=(const FtdiBackend&) = delete;
 
-  ft_status list_devices_count(uint32_t& count) override;
-  ft_status create_device_info_list(uint32_t& count) override;
-  ft_status get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uint32_t capacity,
-                                 uint32_t& count) override;
   ft_status open(int32_t index, ft_handle_t& handle) override;
   ft_status close(ft_handle_t handle) override;
   ft_status read(ft_handle_t handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
@@ -53,19 +59,12 @@ class FtdiBackend final : public D2xxBackend {
   ft_status reload(uint16_t vid, uint16_t pid) override;
   ft_status rescan() override;
 
-  // A listed adapter: where it sits on the bus and what it says about itself.
-  struct Entry {
-    uint8_t bus = 0;
-    std::vector<uint8_t> ports;
-    uint16_t vid = 0, pid = 0;
-    std::string serial, description;
-    bool readable = true;  // its texts could be read
-    bool claimed = false;  // another program holds its interface
-  };
+  using Entry = FtdiAdapter;
 
  private:
   struct Link;
-  std::vector<Entry> enumerate();
+  std::vector<Entry> scan() override;
+  ListedAdapter as_listed(const Entry& e) override;
   Link* link(ft_handle_t handle);
   Link* link_at(const Entry& e);
   // Moves up to want bytes the chip has into the link's own receive buffer (a USB transfer
@@ -73,7 +72,6 @@ class FtdiBackend final : public D2xxBackend {
   ft_status fill(Link& l, size_t want, int wait_ms);
 
   ftdi_context* list_ctx_ = nullptr;  // for enumeration; null when USB is not accessible
-  std::vector<Entry> listed_;
   std::vector<std::unique_ptr<Link>> links_;
   ft_handle_t next_handle_ = 0x2001;
 };
