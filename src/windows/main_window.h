@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "components/autoform.h"
+#include "components/diagram_names.h"
 #include "run/ascii_export.h"
 #include "run/run_control.h"
 #include "run/run_host.h"
@@ -44,7 +45,6 @@ class ReviewController;
 class TimeCourseExporter;
 class Tb;
 class Tcb;
-class TDiaxn;
 class Tdiax_n0;
 class Tev;
 class Tsv;
