@@ -141,6 +141,8 @@ bool RunControl::start_measurement() {
       run_clock_.start(0);
     }
   } catch (const std::exception&) {
+    // Whatever stops the start (a file that cannot be read or created) is told to the user,
+    // and the run does not start.
     ok = false;
     notifier.message_box(MsgIcon::information, "starting measuremtent failed");
   }

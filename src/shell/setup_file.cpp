@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shell/errors.h"
 #include "shell/settings.h"
 
 namespace orv {
@@ -41,7 +42,8 @@ bool read_setup(SetupRecord& rec) {
     }
     close_settings();
     return true;
-  } catch (...) {
+  } catch (const IoError&) {
+    // The settings file cannot be read: the caller reports the failed start.
     if (settings_open()) close_settings();
     return false;
   }
