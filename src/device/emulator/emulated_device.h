@@ -29,7 +29,7 @@ enum class EmulatorFault {
   opened_elsewhere,    // our adapter, but another program has it open
   stops_answering,     // the microcontroller falls silent
   stale_handle,        // the driver lost track of the adapter: every call on a handle fails
-                       // with "invalid handle" (status 1) until the fault is cleared
+                       // with ft::invalid_handle until the fault is cleared
 };
 
 // "none", "wrong_echo", ... (the enumerator names); false for an unknown name.
@@ -42,7 +42,7 @@ struct EmulatedAdapterInfo {
   uint32_t loc_id = 0x0112;
   bool opened_elsewhere = false;
   bool device_attached = true;  // a measuring device answers behind this adapter
-  bool unknown_type = false;    // listed with type 3 (the driver cannot classify it)
+  bool unknown_type = false;    // listed as ft::type_unknown (unclassified)
 };
 
 // Orvanta's adapter as the emulator lists it by default.

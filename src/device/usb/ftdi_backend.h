@@ -6,15 +6,15 @@
 // - listing enumerates the bus every time (FTDI's vendor id with its usual product ids), so
 //   reload and rescan have nothing to do and report success;
 // - an adapter counts as opened by someone when this process holds it, or when its interface
-//   is bound to usbfs (another program claimed it); opening one fails with status 3;
+//   is bound to usbfs (another program claimed it); opening one fails with ft::device_not_opened;
 // - a read collects bytes until n are there or the read timeout has run out (ftdi_read_data
 //   returns what the chip has); bytes fetched by the queue-status call wait in a receive
 //   buffer of our own, which is also what the queue status reports;
 // - purging uses the tcflush-like calls (ftdi_tciflush / ftdi_tcoflush);
 // - the location id is the bus number in bits 24..31 and the port path in nibbles below;
 // - the driver version is the libftdi version (major, minor, micro as three bytes).
-// Adapters whose texts cannot be read (no access) are listed with type 3 and a description
-// saying so.
+// Adapters whose texts cannot be read (no access) are listed with ft::type_unknown and a
+// description saying so.
 #include <cstdint>
 #include <memory>
 #include <string>
