@@ -43,7 +43,7 @@ bool read_setup(SetupRecord& rec) {
     close_settings();
     return true;
   } catch (const IoError&) {
-    // The settings file cannot be read: the caller reports the failed start.
+    // open_settings had to read the file anew and could not: the caller reports the failed start.
     if (settings_open()) close_settings();
     return false;
   }
