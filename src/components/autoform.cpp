@@ -11,6 +11,7 @@
 #include "components/collapse_panel.h"
 #include "components/diax.h"
 #include "components/stored_control.h"
+#include "shell/errors.h"
 #include "shell/inifile.h"
 #include "shell/settings.h"
 
@@ -128,7 +129,11 @@ TFautoform::~TFautoform() {
   if (loaded_) {
     try {
       load_store(true);
-    } catch (const std::exception&) {
+    } catch (const IoError&) {
+      // The settings file could not be read (the start said so): there is nothing to store into.
+    } catch (const std::exception& e) {
+      // A fault of a control while it is stored; a destructor passes nothing on, so it is logged.
+      qWarning("%s: settings not stored: %s", qPrintable(objectName()), e.what());
     }
   }
   // The subclass is gone already: nothing a child does while it is torn down (an edit
@@ -140,7 +145,7 @@ TFautoform::~TFautoform() {
 void TFautoform::finish_construction() {
   try {
     load_store(false);
-  } catch (const std::exception&) {
+  } catch (const IoError&) {
     // A settings file that cannot be read leaves the form as created.
   }
   loaded_ = true;
@@ -323,10 +328,8 @@ void TFautoform::walk(QObject* root, const std::string& section, bool store) {
       continue;
     }
     if (e.diagram) {
-      try {
-        e.diagram->reg_settings(open_settings(), store, section);
-      } catch (const std::exception&) {
-      }
+      // Integers and alignments only: a stored text that is no number reads as the default.
+      e.diagram->reg_settings(open_settings(), store, section);
       continue;
     }
     try {
@@ -339,8 +342,8 @@ void TFautoform::walk(QObject* root, const std::string& section, bool store) {
           cp->header_click(this);
         }
       }
-    } catch (const std::exception&) {
-      // An unreadable value leaves this control as it was; the others still load.
+    } catch (const ConversionError&) {
+      // A stored text that is no number leaves this control as it was; the others still load.
     }
     e.control->refresh_control();
   }

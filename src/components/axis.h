@@ -76,8 +76,8 @@ class TAchse {
   bool show_numbers_ = true;
 };
 
-// The class the diagram creates; adds nothing.
-class TAchsex : public TAchse {};
+// The name the diagram creates its axes under; adds nothing.
+using TAchsex = TAchse;
 
 // lo (in/out) and hi: lo becomes the lower bound rounded down to the coarse grid; returns the
 // division step; straddles tells whether the rounded range crosses zero.

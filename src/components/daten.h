@@ -81,7 +81,7 @@ class TDaten {
   Tlinienstyle line_style_ = Tlinienstyle::Linie;
 };
 
-// The class the diagram instantiates; adds nothing.
-class TDatenX : public TDaten {};
+// The name the diagram instantiates the series under; adds nothing.
+using TDatenX = TDaten;
 
 }  // namespace orv

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <exception>
 #include <limits>
+#include <new>
 #include <optional>
 
 #include "analysis/rounding.h"
@@ -262,7 +262,6 @@ void Tdiax_n0::draw_now() {
   if (y_axis_.autoscale()) autoscale_axis(y_axis_, false);
   if (layout_changed_) {
     layout_changed_ = false;
-    // A failure here abandons the layout; the draw goes on with what is there.
     try {
       x_axis_.normalise();
       y_axis_.normalise();
@@ -270,7 +269,10 @@ void Tdiax_n0::draw_now() {
       paint_strips();
       paint_background();
       ++layout_count_;
-    } catch (const std::exception&) {
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the texts and pictures of the strips (a diagram far larger than any
+      // screen): the layout is abandoned and the draw goes on with what is there, as it does
+      // for images that could not be allocated. Nothing else in the layout throws.
     }
   } else if (working_.size() == background_.size() && !working_.isNull()) {
     std::memcpy(working_.bits(), background_.constBits(),
@@ -286,7 +288,9 @@ void Tdiax_n0::draw_now() {
     case Tdiagrammart::Linien:
       try {
         draw_series_lines(false);
-      } catch (const std::exception&) {
+      } catch (const std::bad_alloc&) {
+        // Out of memory for the painter of dashed lines and circles: this draw shows no lines.
+        // The points themselves live in buffers allocated with the diagram.
       }
       break;
     case Tdiagrammart::Balken:

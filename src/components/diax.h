@@ -17,6 +17,7 @@
 
 #include "components/axis.h"
 #include "components/daten.h"
+#include "components/diagram_names.h"
 #include "components/diax_rules.h"
 #include "components/line_raster.h"
 #include "shell/inifile.h"
@@ -192,13 +193,6 @@ class Tdiax_n0 : public QFrame {
   bool draw_forced_ = true;
   int64_t draw_count_ = 0;
   int64_t layout_count_ = 0;
-};
-
-// The class forms place; adds nothing.
-class TDiax : public Tdiax_n0 {
-  Q_OBJECT
- public:
-  using Tdiax_n0::Tdiax_n0;
 };
 
 // Qt colour of a TColor.

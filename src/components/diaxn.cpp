@@ -1,7 +1,6 @@
 #include "components/diaxn.h"
 
 #include <cmath>
-#include <exception>
 
 #include "analysis/mathlib.h"
 
@@ -150,25 +149,22 @@ bool Tdiaxn_n0::navi_linachse(int32_t action, bool x_axis, TAchse& axis) {
 }
 
 void Tdiaxn_n0::autoscale_from_swapped(TAchse& axis, bool use_x) {
-  try {
-    // Starting from (Maximum, Minimum): data overlapping the old range give exactly the data
-    // range; without visible series the bounds trade places until the next normalise.
-    double lo = axis.Maximum(), hi = axis.Minimum();
-    for (int s = 1; s <= 10; ++s) {
-      const TDaten& d = Daten(s);
-      if (!d.visible()) continue;
-      const auto& v = use_x ? d.x_values : d.y_values;
-      const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
-      for (int32_t i = 0; i < n; ++i) {
-        lo = std::min(lo, v[static_cast<size_t>(i)]);
-        hi = std::max(hi, v[static_cast<size_t>(i)]);
-      }
+  // Starting from (Maximum, Minimum): data overlapping the old range give exactly the data
+  // range; without visible series the bounds trade places until the next normalise.
+  double lo = axis.Maximum(), hi = axis.Minimum();
+  for (int s = 1; s <= 10; ++s) {
+    const TDaten& d = Daten(s);
+    if (!d.visible()) continue;
+    const auto& v = use_x ? d.x_values : d.y_values;
+    const int32_t n = std::max<int32_t>(1, d.Punktanzahl());
+    for (int32_t i = 0; i < n; ++i) {
+      lo = std::min(lo, v[static_cast<size_t>(i)]);
+      hi = std::max(hi, v[static_cast<size_t>(i)]);
     }
-    axis.set_Minimum(lo);
-    axis.set_Maximum(hi);
-    draw_if_due();
-  } catch (const std::exception&) {
   }
+  axis.set_Minimum(lo);
+  axis.set_Maximum(hi);
+  draw_if_due();  // a fault of a draw or change handler reaches the caller
 }
 
 void Tdiaxn_n0::xautoscale() {

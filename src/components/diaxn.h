@@ -109,16 +109,4 @@ class Tdiaxn_n0 : public Tdiax_n0 {
   std::string section_;
 };
 
-// The classes forms place; they add nothing.
-class TNiax : public Tdiaxn_n0 {
-  Q_OBJECT
- public:
-  using Tdiaxn_n0::Tdiaxn_n0;
-};
-class TDiaxn : public Tdiaxn_n0 {
-  Q_OBJECT
- public:
-  using Tdiaxn_n0::Tdiaxn_n0;
-};
-
 }  // namespace orv

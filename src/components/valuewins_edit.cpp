@@ -12,6 +12,7 @@
 #include "analysis/rounding.h"
 #include "components/decimal_separator.h"
 #include "components/valuewins_logic.h"
+#include "shell/errors.h"
 #include "shell/inifile.h"
 
 namespace orv {
@@ -462,11 +463,13 @@ void Tevp::load_store(TNwmeminifile& ini, bool store, const std::string& section
     // Each key on its own: one unreadable value does not keep the others from loading.
     try {
       setvalue(1, ini.ReadFloat(section, key + "_1", val1()));
-    } catch (const std::exception&) {
+    } catch (const ConversionError&) {
+      // The stored text is no number (edited by hand): the value stays as it is.
     }
     try {
       setvalue(2, ini.ReadFloat(section, key + "_2", val2()));
-    } catch (const std::exception&) {
+    } catch (const ConversionError&) {
+      // As above.
     }
     set_cb_checked(ini.ReadBool(section, key + "_checked", cb_checked()));
   }

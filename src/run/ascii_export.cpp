@@ -65,24 +65,23 @@ void o_fchar::close_text() {
 bool write_ascii_export(o_fchar& out, const std::string& name, const RawPlotPoints& points,
                         char decimal_sep) {
   if (!out.create_text(name)) return false;
-  try {
-    out.write_line("time\treal\timag");
-    std::string line;
-    for (int32_t i = 0; i < points.count; ++i) {
-      line.clear();
-      line += format_number(points.time_ms[i], 6, 2, decimal_sep);
-      line += ";\t";
-      line += format_number(points.real_mv[i], 6, 0, decimal_sep);
-      line += ";\t";
-      line += format_number(points.imag_mv[i], 6, 0, decimal_sep);
-      line += ';';
-      out.write_line(line);
-    }
-  } catch (...) {
-    out.close_text();
-    throw;
+  // Closed on every way out; a failed write (IoError) goes on to the caller.
+  struct CloseText {
+    o_fchar& file;
+    ~CloseText() { file.close_text(); }
+  } closer{out};
+  out.write_line("time\treal\timag");
+  std::string line;
+  for (int32_t i = 0; i < points.count; ++i) {
+    line.clear();
+    line += format_number(points.time_ms[i], 6, 2, decimal_sep);
+    line += ";\t";
+    line += format_number(points.real_mv[i], 6, 0, decimal_sep);
+    line += ";\t";
+    line += format_number(points.imag_mv[i], 6, 0, decimal_sep);
+    line += ';';
+    out.write_line(line);
   }
-  out.close_text();
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/rounding.h"
+#include "device/usb/usbflo.h"
 #include "recording/block_files.h"
 #include "run/block_evaluation.h"
 #include "run/block_row.h"
@@ -140,6 +141,8 @@ bool RunControl::start_measurement() {
       run_clock_.start(0);
     }
   } catch (const std::exception&) {
+    // Whatever stops the start (a file that cannot be read or created) is told to the user,
+    // and the run does not start.
     ok = false;
     notifier.message_box(MsgIcon::information, "starting measuremtent failed");
   }
@@ -263,7 +266,7 @@ void RunControl::save_raw_block() {
 bool RunControl::read_device_block() {
   const int32_t status = transport_.read_block(device_block_records, ch_);
   if (status != 0) {
-    if (status == 2001) transport_.reset_transport();
+    if (status == link_invalid_handle) transport_.reset_transport();
     return true;
   }
   const int32_t* c1 = ch_.ch(1);

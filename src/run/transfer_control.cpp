@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_params.h"
 #include "analysis/rounding.h"
+#include "device/decode.h"
 #include "device/usb/usbflo.h"
 #include "run/measurement_state.h"
 #include "shell/languages.h"
@@ -231,13 +232,13 @@ void TransferControl::close_transfer_message() {
 std::string block_status_text(int32_t status) {
   const char* what = nullptr;
   switch (status) {
-    case 5000:
+    case decode_all_zero:
       what = "[all data zero]";
       break;
-    case 5001:
+    case decode_constant:
       what = "[all data equal]";
       break;
-    case 5002:
+    case decode_suspicious:
       what = "[10x channel equal]";
       break;
     default:
@@ -250,7 +251,7 @@ std::string TransferControl::status_text(int32_t status) const {
   std::string prefix;
   if (status != 0) prefix = "LPT-" + std::to_string(status) + ": ";
   if (std::string block = block_status_text(status); !block.empty()) return block;
-  if (status < 2000) return lpt_.error_text(status);
+  if (status < link_open_base) return lpt_.error_text(status);
   return usbflo_ ? usbflo_->error_text(status) : prefix;
 }
 

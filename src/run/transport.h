@@ -19,7 +19,7 @@ class Transport {
   virtual int32_t read_block(int32_t count, ChannelBlock& dest) = 0;
   // The device stops sending; the transfer message is closed.
   virtual void stop_streaming() = 0;
-  // Re-creates the connection (after status 2001).
+  // Re-creates the connection (after link_invalid_handle).
   virtual void reset_transport() = 0;
   // Closes the "data transfer error" message window if it is open.
   virtual void close_transfer_message() = 0;

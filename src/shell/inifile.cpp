@@ -580,7 +580,7 @@ void TNwmeminifile::free() {
   if (!path_.empty()) {
     try {
       UpdateFile();
-    } catch (...) {
+    } catch (const IoError&) {
       // A settings file that cannot be written is left as it is; the program goes on.
     }
   }

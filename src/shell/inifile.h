@@ -89,8 +89,8 @@ class TNwmeminifile {
   // modes do nothing. Returns the (possibly read) alignment.
   TAlign reg_talign(int mode, const std::string& section, const std::string& key, TAlign align);
 
-  // End of use: when a file name is set, UpdateFile with any error ignored; afterwards the store
-  // is empty and has no file name, so nothing more is written.
+  // End of use: when a file name is set, UpdateFile with a write failure (IoError) ignored;
+  // afterwards the store is empty and has no file name, so nothing more is written.
   void free();
 
   // The memory image as it would be written.

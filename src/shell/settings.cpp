@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <vector>
 
 #include "orvanta_version.h"
@@ -60,7 +61,9 @@ void cleanup(SettingsUnit& u) {
 SettingsUnit::~SettingsUnit() {
   try {
     cleanup(*this);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    // Only building the folder's name can fail, out of memory at exit: the temporary copy then
+    // stays behind, and the next start that needs one overwrites it.
   }
 }
 
@@ -285,8 +288,8 @@ void ensure_settings() {
     if (!fs::exists(fs::symlink_status(s.inipath, ec)) && !create_empty_file(s.inipath))
       throw IoError("Cannot create the settings file " + s.inipath);
     s.store = std::move(probe);
-  } catch (const std::exception&) {
-    raised = true;
+  } catch (const IoError&) {
+    raised = true;  // unreadable or not writable: the session works on a copy elsewhere
   }
   if (!raised) {
     s.ini_folder = s.program_folder;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shell/errors.h"
 #include "shell/settings.h"
 
 namespace orv {
@@ -41,7 +42,8 @@ bool read_setup(SetupRecord& rec) {
     }
     close_settings();
     return true;
-  } catch (...) {
+  } catch (const IoError&) {
+    // open_settings had to read the file anew and could not: the caller reports the failed start.
     if (settings_open()) close_settings();
     return false;
   }

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "shell/errors.h"
 #include "shell/inifile.h"
 #include "shell/settings.h"
 
@@ -41,7 +42,8 @@ BrandContact brand_contact(int32_t brand) {
   BrandContact c;
   try {
     c = brand_contact(open_settings(), brand);
-  } catch (...) {
+  } catch (const IoError&) {
+    // The settings file cannot be read: the contact as the program ships it.
     c = default_brand_contacts()[shown_brand(brand)];
   }
   close_settings();

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "components/diagram_names.h"
 #include "run/run_host.h"
 
 namespace orv {
 
 struct AnalysisParams;
 struct MeasurementState;
-class TDiaxn;
 class TNavi_n0;
 class Tdiaxn_n0;
 class Tdiax_n0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "components/autoform.h"
+#include "components/diagram_names.h"
 #include "run/ascii_export.h"
 #include "run/run_control.h"
 #include "run/run_host.h"

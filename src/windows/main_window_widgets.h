@@ -5,6 +5,8 @@
 // pointers but not the right to replace them.
 #include <array>
 
+#include "components/diagram_names.h"
+
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -19,7 +21,6 @@ class AudioControl;
 class OrvantaLogo;
 class Tb;
 class Tcb;
-class TDiaxn;
 class Tev;
 class Tsv;
 

@@ -2,12 +2,11 @@
 // What the diagrams of the measurement windows share: the look they are placed with and the
 // measurement state's colours as diagram colours.
 #include "components/daten.h"
+#include "components/diagram_names.h"
 #include "run/measurement_state.h"
 #include "shell/rgb.h"
 
 namespace orv {
-
-class TDiaxn;
 
 // White, small axis fonts, a frame round the data box, no redraw limit, all series hidden.
 void setup_measurement_plot(TDiaxn& d);

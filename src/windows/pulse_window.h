@@ -4,12 +4,12 @@
 // course, a red line at the pulse frequency and "pulse frequency = ... [Hz]". Hidden, it computes
 // nothing.
 #include "components/autoform.h"
+#include "components/diagram_names.h"
 #include "run/time_course_section.h"
 
 namespace orv {
 
 struct MeasurementState;
-class TDiaxn;
 class Tsv;
 
 class Tf_puls : public TFautoform {

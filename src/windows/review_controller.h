@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/spec_array.h"
+#include "components/diagram_names.h"
 #include "run/status_view.h"
 
 class QFrame;
@@ -23,7 +24,6 @@ namespace orv {
 
 class MainPlots;
 class ReviewRing;
-class TDiaxn;
 class Tfmain;
 struct MeasurementState;
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "components/autoform.h"
+#include "components/diagram_names.h"
 #include "run/time_course_section.h"
 
 namespace orv {
 
 struct AnalysisParams;
 struct MeasurementState;
-class TDiaxn;
 class TNavi_n0;
 class Tcp;
 class Tsv;

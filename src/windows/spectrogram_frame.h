@@ -8,6 +8,7 @@
 #include <string>
 
 #include "components/autoform.h"
+#include "components/diagram_names.h"
 #include "components/gwb_bitmap.h"
 #include "run/gwb_image.h"
 
@@ -22,7 +23,6 @@ class Tcb;
 class Tcp;
 class Tev;
 class Tevp;
-class TNiax;
 class Trg;
 class Tsv;
 class TZoomler;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 
+#include "components/diagram_names.h"
 #include "windows/caliper_rules.h"
 
 class QLabel;
@@ -13,7 +14,6 @@ class QLabel;
 namespace orv {
 
 class MainPlots;
-class TDiaxn;
 class Tdiax_n0;
 
 class SpectrumCalipers : public QObject {

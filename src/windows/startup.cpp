@@ -260,7 +260,7 @@ bool Tdef::check_system() {
     // Step 13.
     ok = read_setup();
   } catch (const std::exception&) {
-    ok = false;
+    ok = false;  // step 15 tells the user that the start failed
   }
   // Step 14.
   startmsg_->close_message();

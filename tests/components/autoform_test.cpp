@@ -5,7 +5,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 
 #include "components/autoform.h"
 #include "components/collapse_panel.h"
@@ -234,6 +237,78 @@ TEST_F(AutoformTest, UnreadableValuesLeaveTheirControlAndTheRestStillLoads) {
   EXPECT_EQ(f.window_state, Qt::WindowNoState);
   EXPECT_TRUE(f.cb_in_panel->isChecked());
   EXPECT_DOUBLE_EQ(f.ev_in_frame->value(), 12);
+}
+
+// A control with a programming fault: it throws while it loads or while it stores.
+class FaultyControl : public QWidget, public AutoStored {
+ public:
+  FaultyControl(QWidget* parent, bool fails_storing)
+      : QWidget(parent), fails_storing_(fails_storing) {
+    setObjectName("faulty");
+  }
+  void load_store(TNwmeminifile&, bool store, const std::string&) override {
+    if (store == fails_storing_) throw std::logic_error("faulty control");
+  }
+
+ private:
+  bool fails_storing_;
+};
+
+class FormWithFaultyControl : public TFautoform {
+ public:
+  explicit FormWithFaultyControl(bool fails_storing) : TFautoform(nullptr, "f_faulty") {
+    ev = new Tev(this, "ev_before");
+    ev->set_valmax(100);
+    new FaultyControl(this, fails_storing);
+    finish_construction();
+  }
+  Tev* ev;
+};
+
+TEST_F(AutoformTest, OnlyUnreadableSettingsAreIgnoredAFaultyControlIsNot) {
+  // Loading: the fault reaches whoever creates the form.
+  EXPECT_THROW(FormWithFaultyControl(false), std::logic_error);
+
+  // Storing happens in the destructor, which passes nothing on: the fault goes to the log,
+  // naming the form; the controls walked before it are stored.
+  static std::vector<std::string> logged;
+  logged.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        logged.push_back(text.toStdString());
+      });
+  {
+    FormWithFaultyControl f(true);
+    f.ev->set_value(7);
+  }
+  qInstallMessageHandler(previous);
+  const auto not_stored = [] {
+    std::vector<std::string> found;
+    for (const std::string& l : logged)
+      if (l.find("settings not stored") != std::string::npos) found.push_back(l);
+    return found;
+  };
+  ASSERT_EQ(not_stored().size(), 1u);
+  EXPECT_EQ(not_stored()[0], "f_faulty: settings not stored: faulty control");
+  EXPECT_EQ(open_settings().ReadString("f_faulty", "ev_before", ""), "7");
+  close_settings();
+
+  // A settings file that cannot be read leaves the form as created, and closing it stores
+  // nothing and reports nothing.
+  reset_settings();
+  { std::ofstream(ini_path) << "[f_sample]\nev_speed=42\n"; }
+  std::filesystem::resize_file(ini_path, max_settings_file_bytes + 1);  // sparse, refused
+  use_settings_file(ini_path);
+  logged.clear();
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    logged.push_back(text.toStdString());
+  });
+  {
+    SampleForm f;
+    EXPECT_DOUBLE_EQ(f.ev->value(), 5);
+  }
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(not_stored().empty()) << not_stored().front();
 }
 
 TEST_F(AutoformTest, MinimisingReturnsToTheLastOtherStateAndSwitchesStopStoring) {

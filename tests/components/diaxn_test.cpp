@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <stdexcept>
 
 #include "components/diaxn.h"
 #include "shell/clock.h"
@@ -163,6 +164,14 @@ TEST_F(NavDiagram, BeforeHandlerCancels) {
   dia.navx().click(2);
   EXPECT_NEAR(dia.x_Achse().Minimum(), 500.0 / 6, 1e-9);
   EXPECT_EQ(after.size(), 1u);
+}
+
+TEST_F(NavDiagram, AFaultOfTheDrawHandlerReachesTheAutoscaleCaller) {
+  dia.set_interval(0);
+  dia.OnAfterDraw = [](Tdiax_n0*) { throw std::logic_error("after draw"); };
+  EXPECT_THROW(dia.xautoscale(), std::logic_error);
+  EXPECT_THROW(dia.yautoscale(), std::logic_error);
+  dia.OnAfterDraw = nullptr;
 }
 
 TEST_F(NavDiagram, AutoscaleButtonsAndFits) {

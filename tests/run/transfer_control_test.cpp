@@ -154,7 +154,7 @@ TEST_F(TransferControlTest, TransferErrorMessageShowsOncePerStatusChange) {
 TEST_F(TransferControlTest, ResetRecreatesTheUsbObject) {
   make();
   ASSERT_TRUE(control->connection_check());
-  control->usbflo().link_status = 2001;  // the state a lost adapter leaves behind
+  control->usbflo().link_status = link_invalid_handle;  // the state a lost adapter leaves behind
   const int64_t opens = usb->counters().opens;
   control->reset_transport();
   EXPECT_EQ(control->usbflo().link_status, 0) << "a fresh object, connected";

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,14 @@ TEST_F(AboutBoxTest, BrandOutsideTheLogosShowsBrandZeroAndExpertsCycleThem) {
     EXPECT_TRUE(box.p_contact[box.shown_brand()]->isVisibleTo(&box));
   }
   EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+}
+
+TEST_F(AboutBoxTest, AnUnreadableSettingsFileShowsTheShippedContacts) {
+  { std::ofstream(settings_file.path()) << "[About]\nbrand1_name=Stored Partner\n"; }
+  std::filesystem::resize_file(settings_file.path(), max_settings_file_bytes + 1);  // refused
+  use_settings_file(settings_file.path());
+  EXPECT_EQ(brand_contact(1).name, default_brand_contacts()[1].name);
+  EXPECT_FALSE(settings_open());
 }
 
 TEST_F(AboutBoxTest, ContactDataComeFromTheSettingsAndLinksAreOnlyWebOrMail) {

@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     if (s != 0) {
       ++failed;
       std::printf("block %d: %d %s\n", b, s, status_text(*usb, s).c_str());
-      if (s == 2001) usb = std::make_unique<orv::Tusbflo>(*usb_backend, notifier);
+      if (s == orv::link_invalid_handle)
+        usb = std::make_unique<orv::Tusbflo>(*usb_backend, notifier);
     }
   }
   usb->stop();

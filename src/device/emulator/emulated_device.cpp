@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "device/usb/d2xx_backend.h"
 #include "device/decode.h"
+#include "device/usb/d2xx_backend.h"
 #include "device/usb/identity.h"
 #include "device/usb/usbflo.h"
 #include "shell/clock.h"
@@ -33,11 +33,6 @@ static_assert(fault_count == static_cast<size_t>(EmulatorFault::stale_handle) + 
 constexpr size_t queue_capacity = 1 << 17;  // bytes the adapter buffers towards the host
 constexpr int32_t block_records = EmulatedSignal::block_records;
 constexpr uint32_t block_reply_bytes = block_offset + block_records * 8;  // 8197
-
-void copy_text(char* dst, size_t room, const std::string& src) {
-  std::memset(dst, 0, room);
-  std::memcpy(dst, src.data(), std::min(src.size(), room - 1));
-}
 }  // namespace
 
 bool parse_emulator_fault(const std::string& name, EmulatorFault& out) {
@@ -119,7 +114,7 @@ EmulatedD2xx::EmulatedD2xx(EmulatorConfig config) : config_(std::move(config)) {
 
 EmulatedD2xx::~EmulatedD2xx() = default;
 
-std::vector<EmulatedAdapterInfo> EmulatedD2xx::bus() const {
+std::vector<EmulatedAdapterInfo> EmulatedD2xx::scan() {
   switch (config_.fault) {
     case EmulatorFault::no_adapter:
       return {};
@@ -144,36 +139,19 @@ EmulatedD2xx::Link* EmulatedD2xx::link(ft_handle_t handle) {
   return nullptr;
 }
 
-ft_status EmulatedD2xx::list_devices_count(uint32_t& count) {
-  count = static_cast<uint32_t>(bus().size());
-  return ft::ok;
-}
-
-ft_status EmulatedD2xx::create_device_info_list(uint32_t& count) {
-  listed_ = bus();
-  count = static_cast<uint32_t>(listed_.size());
-  return ft::ok;
-}
-
-ft_status EmulatedD2xx::get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uint32_t capacity,
-                                             uint32_t& count) {
-  if (list == nullptr) return ft::invalid_parameter;
-  count = static_cast<uint32_t>(listed_.size());
-  for (uint32_t i = 0; i < count && i < capacity; ++i) {
-    const EmulatedAdapterInfo& a = listed_[i];
-    FT_DEVICE_LIST_INFO_NODE& n = list[i];
-    ft_handle_t ours = 0;
-    for (auto& l : links_)
-      if (l->loc_id == a.loc_id) ours = l->handle;
-    n.Flags = (a.opened_elsewhere || ours != 0) ? ft::flag_opened : 0;
-    n.Type = a.unknown_type ? ft::type_unknown : ft::type_232r;
-    n.ID = (uint32_t{ft::vendor_id} << 16) | ft::product_id;
-    n.LocId = a.loc_id;
-    copy_text(n.SerialNumber, sizeof n.SerialNumber, a.serial);
-    copy_text(n.Description, sizeof n.Description, a.description);
-    n.ftHandle = ours;
-  }
-  return ft::ok;
+ListedAdapter EmulatedD2xx::as_listed(const EmulatedAdapterInfo& a) {
+  ft_handle_t ours = 0;
+  for (auto& l : links_)
+    if (l->loc_id == a.loc_id) ours = l->handle;
+  ListedAdapter listed;
+  listed.opened = a.opened_elsewhere || ours != 0;
+  listed.known_type = !a.unknown_type;
+  listed.id = (uint32_t{ft::vendor_id} << 16) | ft::product_id;
+  listed.loc_id = a.loc_id;
+  listed.serial = a.serial;
+  listed.description = a.description;
+  listed.handle = ours;
+  return listed;
 }
 
 void EmulatedD2xx::ensure_signal() {
@@ -184,7 +162,7 @@ void EmulatedD2xx::ensure_signal() {
 }
 
 ft_status EmulatedD2xx::open(int32_t index, ft_handle_t& handle) {
-  const std::vector<EmulatedAdapterInfo> now = bus();
+  const std::vector<EmulatedAdapterInfo> now = scan();
   if (index < 0 || static_cast<size_t>(index) >= now.size()) return ft::device_not_found;
   const EmulatedAdapterInfo& a = now[index];
   if (a.opened_elsewhere) return ft::device_not_opened;

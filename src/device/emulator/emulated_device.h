@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "device/usb/d2xx_backend.h"
 #include "device/emulator/emulated_signal.h"
+#include "device/usb/adapter_listing.h"
 
 namespace orv {
 
@@ -29,7 +29,7 @@ enum class EmulatorFault {
   opened_elsewhere,    // our adapter, but another program has it open
   stops_answering,     // the microcontroller falls silent
   stale_handle,        // the driver lost track of the adapter: every call on a handle fails
-                       // with "invalid handle" (status 1) until the fault is cleared
+                       // with ft::invalid_handle until the fault is cleared
 };
 
 // "none", "wrong_echo", ... (the enumerator names); false for an unknown name.
@@ -42,7 +42,7 @@ struct EmulatedAdapterInfo {
   uint32_t loc_id = 0x0112;
   bool opened_elsewhere = false;
   bool device_attached = true;  // a measuring device answers behind this adapter
-  bool unknown_type = false;    // listed with type 3 (the driver cannot classify it)
+  bool unknown_type = false;    // listed as ft::type_unknown (unclassified)
 };
 
 // Orvanta's adapter as the emulator lists it by default.
@@ -70,7 +70,7 @@ struct EmulatorConfig {
   uint32_t driver_version = 0x00020C18;  // shown as 02.0C.18
 };
 
-class EmulatedD2xx final : public D2xxBackend {
+class EmulatedD2xx final : public ListingBackend<EmulatedAdapterInfo> {
  public:
   explicit EmulatedD2xx(EmulatorConfig config = {});
   ~EmulatedD2xx() override;
@@ -92,10 +92,6 @@ class EmulatedD2xx final : public D2xxBackend {
   // The signal source of the device (created at the first open).
   const EmulatedSignal* signal() const { return signal_.get(); }
 
-  ft_status list_devices_count(uint32_t& count) override;
-  ft_status create_device_info_list(uint32_t& count) override;
-  ft_status get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uint32_t capacity,
-                                 uint32_t& count) override;
   ft_status open(int32_t index, ft_handle_t& handle) override;
   ft_status close(ft_handle_t handle) override;
   ft_status read(ft_handle_t handle, uint8_t* buffer, uint32_t n, uint32_t& got) override;
@@ -114,7 +110,9 @@ class EmulatedD2xx final : public D2xxBackend {
 
  private:
   struct Link;
-  std::vector<EmulatedAdapterInfo> bus() const;
+  // The adapters on the emulated bus now (the configured ones, or what a fault puts there).
+  std::vector<EmulatedAdapterInfo> scan() override;
+  ListedAdapter as_listed(const EmulatedAdapterInfo& a) override;
   Link* link(ft_handle_t handle);
   void microcontroller(Link& l, uint8_t cmd, int64_t now_ns);
   bool block_fault_active(int64_t request) const;
@@ -122,7 +120,6 @@ class EmulatedD2xx final : public D2xxBackend {
 
   EmulatorConfig config_;
   Counters counters_;
-  std::vector<EmulatedAdapterInfo> listed_;  // the bus at the last create_device_info_list
   std::vector<std::unique_ptr<Link>> links_;
   std::unique_ptr<EmulatedSignal> signal_;
   ft_handle_t next_handle_ = 0x1001;

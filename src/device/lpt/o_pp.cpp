@@ -238,7 +238,7 @@ void o_pp::close() {
 }
 
 std::string o_pp::error_text(int32_t code) const {
-  if (code < 1000) return port_ ? port_->port_text(code) : TParPort(kit_).port_text(code);
+  if (code < lpt_link_base) return port_ ? port_->port_text(code) : TParPort(kit_).port_text(code);
   std::string text;
   if (code == lpt_no_halffull)
     text = "port open, no connection to device\rcheck cable, device off?\r[no halfff]";

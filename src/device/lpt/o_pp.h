@@ -7,17 +7,19 @@
 #include <string>
 
 #include "device/channel_block.h"
-#include "device/stream_context.h"
 #include "device/lpt/parport.h"
 #include "device/lpt/parport_frame.h"
+#include "device/stream_context.h"
 
 namespace orv {
 
 class EventPump;
 class Notifier;
 
-// Link codes of the parallel port.
-constexpr int32_t lpt_no_halffull = 1000;  // no half-full signal in time: device off, cable
+// Link codes of the parallel port; codes below lpt_link_base are the port's (parport.h).
+constexpr int32_t lpt_link_base = 1000;
+constexpr int32_t lpt_no_halffull =
+    lpt_link_base;                         // no half-full signal in time: device off, cable
 constexpr int32_t lpt_fifoz_ones = 1001;   // FIFO-zero active at the first strobe ten times
 constexpr int32_t lpt_no_boundary = 1002;  // more than ten passes off the record boundary
 

@@ -28,9 +28,9 @@ bool TParPort::check_port(int32_t n) {
   setPortNumber(n);
   close_port();
   kit_.clear_configuration_hint();
-  port_status_ = 0;
+  port_status_ = port_ok;
   if (n == 0) {
-    port_status_ = -1;
+    port_status_ = port_none_selected;
     n = 1;
   }
   uint32_t flags = 0;
@@ -40,30 +40,32 @@ bool TParPort::check_port(int32_t n) {
 
   // A driver that is not in effect yet gets a second, checked installation.
   if (kit_.HwIsDriverConfigured() == 0) {
-    port_status_ = 1;
-    if (kit_.HwCopyDriver() == 0) port_status_ = 2;
-    if (kit_.HwConfigureDriver() == 0) port_status_ = 3;
+    port_status_ = port_driver_configured;
+    if (kit_.HwCopyDriver() == 0) port_status_ = port_driver_copy_failed;
+    if (kit_.HwConfigureDriver() == 0) port_status_ = port_driver_config_failed;
     kit_.HwConfigureParPort(n - 1, 1, flags);
-    if (kit_.HwIsDriverConfigured() != 0) port_status_ = 0;
+    if (kit_.HwIsDriverConfigured() != 0) port_status_ = port_ok;
   }
 
-  if (port_status_ == 0) {
+  if (port_status_ == port_ok) {
     const HwDevice d = kit_.HwNewDevice();
     kit_.HwReleaseParPort(d);
     kit_.HwDisconnectDevice(d);
     if (kit_.HwConnectParPort(d, n - 1) == 0) {
       if (kit_.HwConfigureParPort(n - 1, 1, flags) == 0) {
-        port_status_ = 13;
+        port_status_ = port_cannot_connect;
       } else if ((flags & 1) == 0) {
-        port_status_ = 10;
+        port_status_ = port_driver_changed;
       } else {
-        port_status_ = kit_.HwConnectParPort(d, n - 1) != 0 ? 0 : 11;
+        port_status_ =
+            kit_.HwConnectParPort(d, n - 1) != 0 ? port_ok : port_configured_not_connected;
       }
     }
-    if (port_status_ == 0 && kit_.HwAcquireParPort(d) == 0) port_status_ = 20;
+    if (port_status_ == port_ok && kit_.HwAcquireParPort(d) == 0)
+      port_status_ = port_cannot_acquire;
     free_device(d);
   }
-  return port_status_ == 0;
+  return port_status_ == port_ok;
 }
 
 bool TParPort::open_port(int32_t n) {
@@ -72,10 +74,10 @@ bool TParPort::open_port(int32_t n) {
   if (ok) {
     device_ = kit_.HwNewDevice();
     if (kit_.HwConnectParPort(device_, n - 1) == 0) {
-      port_status_ = 111;
+      port_status_ = port_open_not_connected;
       ok = false;
     } else if (kit_.HwAcquireParPort(device_) == 0) {
-      port_status_ = 120;
+      port_status_ = port_open_cannot_acquire;
       ok = false;
     }
   }
@@ -124,44 +126,44 @@ void TParPort::delete_queue() {
 std::string TParPort::port_text(int32_t code) const {
   std::string text;
   switch (code) {
-    case 0:
+    case port_ok:
       text = "OK, data connection checked";
       break;
-    case 1:
+    case port_driver_configured:
       text = "parallel port driver has been configured.\rplease reboot your system.";
       break;
-    case 2:
-    case 3:
+    case port_driver_copy_failed:
+    case port_driver_config_failed:
       text = "unable to configure parallel port driver\r(administration privileges required)";
       break;
-    case 10:
+    case port_driver_changed:
       text = "parallel port driver has been changed.\rplease reboot your system.";
       break;
-    case 11:
+    case port_configured_not_connected:
       text = "LPT configured but not connected";
       break;
-    case 12:
+    case port_connected_not_acquired:
       text = "LPT connected,but not acquired\rtry with reboot your system.";
       break;
-    case 13:
+    case port_cannot_connect:
       text = "unable to connect to LPT\r(not configured or enabled)";
       break;
-    case 20:
-    case 120:
+    case port_cannot_acquire:
+    case port_open_cannot_acquire:
       text = "port connected, but cannot aquire";
       break;
-    case 99:
+    case port_no_device:
       text = "port aquired, but no connection to device";
       break;
-    case 111:
+    case port_open_not_connected:
       text =
           "LPT configured but not connected\rtry with reboot your system.\r(driverx.sys AND "
           "driverx.vxd in /system32/drivers?)";
       break;
-    case -100:
+    case port_switch_to_simulation:
       text = " switch to simulation";
       break;
-    case -1:
+    case port_none_selected:
       text = "no port selected";
       break;
     default:

@@ -8,6 +8,22 @@
 
 namespace orv {
 
+// Port codes: TParPort::port_status after a check or open, and the codes port_text describes.
+constexpr int32_t port_ok = 0;                       // data connection checked
+constexpr int32_t port_none_selected = -1;           // port number 0
+constexpr int32_t port_switch_to_simulation = -100;  // the user gave up on the port
+constexpr int32_t port_driver_configured = 1;        // driver set up just now: reboot
+constexpr int32_t port_driver_copy_failed = 2;       // no rights to install the driver
+constexpr int32_t port_driver_config_failed = 3;     // no rights to configure the driver
+constexpr int32_t port_driver_changed = 10;          // port configuration not in effect: reboot
+constexpr int32_t port_configured_not_connected = 11;
+constexpr int32_t port_connected_not_acquired = 12;
+constexpr int32_t port_cannot_connect = 13;        // not configured or not enabled
+constexpr int32_t port_cannot_acquire = 20;        // another driver or program holds the port
+constexpr int32_t port_no_device = 99;             // acquired, but no device answers
+constexpr int32_t port_open_not_connected = 111;   // the check passed, the open did not connect
+constexpr int32_t port_open_cannot_acquire = 120;  // the check passed, the open did not acquire
+
 class TParPort {
  public:
   explicit TParPort(PortKit& kit) : kit_(kit) {}

@@ -114,43 +114,43 @@ ft_status Td2xx::rescan_bus() {
 
 std::string Td2xx::status_text(int32_t status) {
   switch (status) {
-    case 1:
+    case ft::invalid_handle:
       return " Invalid handle...\rwait a moment and try again";
-    case 2:
+    case ft::device_not_found:
       return " - Device not found...";
-    case 3:
+    case ft::device_not_opened:
       return " - Device not opened...";
-    case 4:
+    case ft::io_error:
       return " - General IO error...";
-    case 5:
+    case ft::insufficient_resources:
       return " - Insufficient resources...";
-    case 6:
+    case ft::invalid_parameter:
       return " - Invalid parameter...";
-    case 7:
+    case ft::invalid_baud_rate:
       return " - Invalid baud rate...";
-    case 8:
+    case ft::device_not_opened_for_erase:
       return " Device not opened for erase...";
-    case 9:
+    case ft::device_not_opened_for_write:
       return " Device not opened for write...";
-    case 10:
+    case ft::failed_to_write_device:
       return " - Failed to write...";
-    case 11:
+    case ft::eeprom_read_failed:
       return " - EEPROM read failed...";
-    case 12:
+    case ft::eeprom_write_failed:
       return " - EEPROM write failed...";
-    case 13:
+    case ft::eeprom_erase_failed:
       return " - EEPROM erase failed...";
-    case 14:
+    case ft::eeprom_not_present:
       return " - EEPROM not present...";
-    case 15:
+    case ft::eeprom_not_programmed:
       return " - EEPROM not programmed...";
-    case 16:
+    case ft::invalid_args:
       return " - Invalid arguments...";
-    case 17:
+    case ft::other_error:
       return " - Other error ...";
-    case 100:
+    case usb_wrong_adapter:
       return " - wrong adapter id";
-    case 200:
+    case usb_no_adapter:
       return " - no adapter info found";
     default:
       return "";

@@ -12,6 +12,10 @@ namespace orv {
 
 constexpr uint32_t transfer_buffer_bytes = 65536;
 
+// Results of Tusb::open beyond the library's statuses (status_text describes them too).
+constexpr int32_t usb_wrong_adapter = 100;  // adapters are there, none carries our identity
+constexpr int32_t usb_no_adapter = 200;     // no usable adapter at all
+
 class Td2xx {
  public:
   // The backend outlives this object (the program owns it for its whole run).

@@ -42,11 +42,6 @@ uint32_t location_id(const FtdiBackend::Entry& e) {
   return loc;
 }
 
-void copy_text(char* dst, size_t room, const std::string& src) {
-  std::memset(dst, 0, room);
-  std::memcpy(dst, src.data(), std::min(src.size(), room - 1));
-}
-
 bool same_place(const FtdiBackend::Entry& a, const FtdiBackend::Entry& b) {
   return a.bus == b.bus && a.ports == b.ports;
 }
@@ -95,7 +90,7 @@ FtdiBackend::~FtdiBackend() {
   if (list_ctx_) ftdi_free(list_ctx_);
 }
 
-std::vector<FtdiBackend::Entry> FtdiBackend::enumerate() {
+std::vector<FtdiBackend::Entry> FtdiBackend::scan() {
   std::vector<Entry> out;
   if (!list_ctx_) return out;
   ftdi_device_list* devs = nullptr;
@@ -132,39 +127,22 @@ FtdiBackend::Link* FtdiBackend::link_at(const Entry& e) {
   return nullptr;
 }
 
-ft_status FtdiBackend::list_devices_count(uint32_t& count) {
-  count = static_cast<uint32_t>(enumerate().size());
-  return ft::ok;
-}
-
-ft_status FtdiBackend::create_device_info_list(uint32_t& count) {
-  listed_ = enumerate();
-  count = static_cast<uint32_t>(listed_.size());
-  return ft::ok;
-}
-
-ft_status FtdiBackend::get_device_info_list(FT_DEVICE_LIST_INFO_NODE* list, uint32_t capacity,
-                                            uint32_t& count) {
-  if (list == nullptr) return ft::invalid_parameter;
-  count = static_cast<uint32_t>(listed_.size());
-  for (uint32_t i = 0; i < count && i < capacity; ++i) {
-    const Entry& e = listed_[i];
-    const Link* ours = link_at(e);
-    FT_DEVICE_LIST_INFO_NODE& n = list[i];
-    n.Flags = (ours || e.claimed) ? ft::flag_opened : 0;
-    n.Type = e.readable ? ft::type_232r : ft::type_unknown;
-    n.ID = (static_cast<uint32_t>(e.vid) << 16) | e.pid;
-    n.LocId = location_id(e);
-    copy_text(n.SerialNumber, sizeof n.SerialNumber, e.serial);
-    copy_text(n.Description, sizeof n.Description, e.description);
-    n.ftHandle = ours ? ours->handle : 0;
-  }
-  return ft::ok;
+ListedAdapter FtdiBackend::as_listed(const Entry& e) {
+  const Link* ours = link_at(e);
+  ListedAdapter a;
+  a.opened = ours || e.claimed;
+  a.known_type = e.readable;
+  a.id = (static_cast<uint32_t>(e.vid) << 16) | e.pid;
+  a.loc_id = location_id(e);
+  a.serial = e.serial;
+  a.description = e.description;
+  a.handle = ours ? ours->handle : 0;
+  return a;
 }
 
 ft_status FtdiBackend::open(int32_t index, ft_handle_t& handle) {
   handle = 0;
-  if (listed_.empty()) listed_ = enumerate();
+  if (listed_.empty()) listed_ = scan();
   if (index < 0 || static_cast<size_t>(index) >= listed_.size()) return ft::device_not_found;
   const Entry want = listed_[index];
   if (link_at(want)) return ft::device_not_opened;  // this process holds it already

@@ -20,10 +20,6 @@ class TransientNotice {
   virtual void hide_notice() = 0;
 };
 
-// Results of open beyond the library's statuses.
-constexpr int32_t usb_wrong_adapter = 100;  // adapters are there, none carries our identity
-constexpr int32_t usb_no_adapter = 200;     // no usable adapter at all
-
 class Tusb : public Td2xx {
  public:
   // pump and notice may be null (no notice, no event processing during a rescan).

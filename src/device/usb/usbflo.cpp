@@ -127,28 +127,28 @@ std::string Tusbflo::error_text(int32_t code) {
     prefix = "USB-" + std::to_string(code) + ": ";
   }
   switch (code) {
-    case 2000:
+    case link_open_ok:
       body = "is OK";
       break;
-    case 2001:
+    case link_invalid_handle:
       body = "Cannot identify USB adapter\rplease, disconnent and then reconnect the USB cable";
       break;
-    case 2002:
+    case link_adapter_not_found:
       body = "Adapter not found";
       break;
-    case 2500:
+    case link_wrong_echo:
       body = "Adapter connected? Device off?\r(MC wrong respond)";
       break;
-    case 2501:
+    case link_short_reply:
       body = "Adapter connected? Device off?\r(MC wrong byte number)";
       break;
-    case 2503:
+    case link_mc_timeout:
       body = "Adapter connected? Device off?\r(MC timeout)";
       break;
     default:
       break;
   }
-  if (code != 2000 && !identity_in_serial()) body = "wrong adapter?\r" + body;
+  if (code != link_open_ok && !identity_in_serial()) body = "wrong adapter?\r" + body;
   return prefix + body;
 }
 

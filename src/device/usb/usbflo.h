@@ -23,8 +23,13 @@ constexpr uint8_t cmd_block = 0xFA;    // one block: 5-byte header + 1024 record
 constexpr int32_t block_offset = 5;
 constexpr uint8_t status_mc_timeout = 0x80;  // bit 7 of the status byte
 
-// Protocol failures (beyond 2000 + the open status of the adapter layer).
+// Link codes: a failed open gives link_open_base + the adapter layer's status, protocol
+// failures come above it.
 constexpr int32_t link_open_base = 2000;
+constexpr int32_t link_open_ok = link_open_base + ft::ok;  // only ever asked for as a text
+// The driver lost track of the adapter (replugged): the link object has to be re-created.
+constexpr int32_t link_invalid_handle = link_open_base + ft::invalid_handle;
+constexpr int32_t link_adapter_not_found = link_open_base + ft::device_not_found;
 constexpr int32_t link_wrong_echo = 2500;
 constexpr int32_t link_short_reply = 2501;
 constexpr int32_t link_mc_timeout = 2503;

@@ -11,14 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/block_analysis.h"
 #include "device/emulator/emulated_signal.h"
 #include "device/emulator/epp_emulator.h"
-#include "device/lpt_backend.h"
 #include "device/lpt/o_pp.h"
 #include "device/lpt/ppdev_port_kit.h"
-#include "device/usb_backend.h"
-#include "analysis/block_analysis.h"
+#include "device/lpt_backend.h"
 #include "device/stream_context.h"
+#include "device/usb_backend.h"
 #include "shell/clock.h"
 #include "shell/program_options.h"
 #include "support/fakes.h"
@@ -181,7 +181,7 @@ TEST_F(ParallelPortTest, PortCodesAndTexts) {
   make();
   TParPort& port = *pp->port();
   EXPECT_FALSE(port.check_port(0));
-  EXPECT_EQ(port.port_status(), -1);
+  EXPECT_EQ(port.port_status(), port_none_selected);
   EXPECT_EQ(port.port_text(-1), "no port selected");
   EXPECT_EQ(port.port_text(77), "77: ");
   EXPECT_EQ(port.port_text(120), "120: port connected, but cannot aquire");
@@ -207,7 +207,7 @@ TEST(PpdevPortKit, NoParallelPortReportsNotConfiguredWithAHint) {
   PpdevPortKit kit(empty_dev.path().string());
   TParPort port(kit);
   EXPECT_FALSE(port.open_port(1));
-  EXPECT_EQ(port.port_status(), 3);
+  EXPECT_EQ(port.port_status(), port_driver_config_failed);
   const std::string text = port.port_text(port.port_status());
   EXPECT_EQ(text.rfind("3: unable to configure parallel port driver\r(administration privileges "
                        "required)",
@@ -227,9 +227,9 @@ TEST(PpdevPortKit, UnopenableNodeMapsToTheConfigurationCode) {
   PpdevPortKit kit(dev.path().string());
   TParPort port(kit);
   EXPECT_FALSE(port.open_port(1));
-  EXPECT_EQ(port.port_status(), 20);
+  EXPECT_EQ(port.port_status(), port_cannot_acquire);
   EXPECT_FALSE(port.open_port(2));  // /dev/parport1 is missing
-  EXPECT_EQ(port.port_status(), 13);
+  EXPECT_EQ(port.port_status(), port_cannot_connect);
   EXPECT_NE(port.port_text(13).find("parport1"), std::string::npos);
 }
 
@@ -240,7 +240,7 @@ TEST(PpdevPortKit, NodeThatCannotBeOpenedIsAConfigurationFailure) {
   PpdevPortKit kit(dev.path().string());
   TParPort port(kit);
   EXPECT_FALSE(port.open_port(1));
-  EXPECT_EQ(port.port_status(), 3);
+  EXPECT_EQ(port.port_status(), port_driver_config_failed);
   const std::string text = port.port_text(3);
   EXPECT_EQ(text.rfind("3: unable to configure parallel port driver", 0), 0u) << text;
   EXPECT_NE(text.find("parport0"), std::string::npos) << text;
@@ -336,7 +336,7 @@ TEST(PpdevPortKit, APortWithoutEppIsAcquiredAndReadsInNonEppMode) {
   PpdevPortKit kit(dev.path().string(), driver.ioctl());
   TParPort port(kit);
   ASSERT_TRUE(port.open_port(1)) << port.port_text(port.port_status());
-  EXPECT_EQ(port.port_status(), 0);
+  EXPECT_EQ(port.port_status(), port_ok);
   EXPECT_TRUE(driver.set_modes.empty()) << "acquiring sets no mode";
 
   // Selecting EPP on such a port fails with a hint and leaves the register as it was; the

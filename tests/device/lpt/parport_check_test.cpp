@@ -57,11 +57,16 @@ TEST(PortCheck, DriverInstallationCodesComeFromTheSecondInstallation) {
     int copies;
   };
   const Case cases[] = {
-      {"driver in effect", {1}, {1}, {1}, 0, 1},
-      {"first failure ignored, reboot needed", {0, 1}, {0, 1}, {0, 0}, 1, 2},
-      {"copying fails the second time", {1, 0}, {1, 1}, {0, 0}, 2, 2},
-      {"registering fails too: the later failure wins", {1, 0}, {1, 0}, {0, 0}, 3, 2},
-      {"in effect after the second installation", {0, 1}, {0, 1}, {0, 1}, 0, 2},
+      {"driver in effect", {1}, {1}, {1}, port_ok, 1},
+      {"first failure ignored, reboot needed", {0, 1}, {0, 1}, {0, 0}, port_driver_configured, 2},
+      {"copying fails the second time", {1, 0}, {1, 1}, {0, 0}, port_driver_copy_failed, 2},
+      {"registering fails too: the later failure wins",
+       {1, 0},
+       {1, 0},
+       {0, 0},
+       port_driver_config_failed,
+       2},
+      {"in effect after the second installation", {0, 1}, {0, 1}, {0, 1}, port_ok, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +75,7 @@ TEST(PortCheck, DriverInstallationCodesComeFromTheSecondInstallation) {
     kit.configure = c.configure;
     kit.configured = c.configured;
     TParPort port(kit);
-    EXPECT_EQ(port.check_port(1), c.status == 0);
+    EXPECT_EQ(port.check_port(1), c.status == port_ok);
     EXPECT_EQ(port.port_status(), c.status);
     EXPECT_EQ(kit.copies, c.copies);
     EXPECT_EQ(kit.configures, c.copies);
@@ -81,7 +86,7 @@ TEST(PortCheck, PortZeroStillConfiguresTheFirstPort) {
   ScriptedKit kit;
   TParPort port(kit);
   EXPECT_FALSE(port.check_port(0));
-  EXPECT_EQ(port.port_status(), -1);
+  EXPECT_EQ(port.port_status(), port_none_selected);
   EXPECT_EQ(kit.configured_ports, std::vector<int32_t>{0});
   EXPECT_EQ(port.portNumber(), 1);  // the setter ignored 0
 }

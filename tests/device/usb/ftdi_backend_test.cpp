@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "device/usb_backend.h"
 #include "device/usb/usbflo.h"
+#include "device/usb_backend.h"
 #include "support/device_fixture.h"
 
 namespace orv {
@@ -40,10 +40,11 @@ TEST(FtdiBackend, ProtocolWithoutAdapterReportsNoAdapter) {
   ftdi.list_devices_count(count);
   if (count != 0) GTEST_SKIP() << count << " FTDI adapter(s) attached to this machine";
   auto usb = std::make_unique<Tusbflo>(ftdi, notifier);
-  EXPECT_EQ(usb->test_connection(), 2200);
+  EXPECT_EQ(usb->test_connection(), link_open_base + usb_no_adapter);
   EXPECT_EQ(usb->usb_status, usb_no_adapter);
   EXPECT_EQ(usb->adapter_text(), "no adapter info found");
-  EXPECT_EQ(usb->error_text(2200), "USB-200: wrong adapter?\r - no adapter info found");
+  EXPECT_EQ(usb->error_text(link_open_base + usb_no_adapter),
+            "USB-200: wrong adapter?\r - no adapter info found");
 }
 
 TEST(UsbBackendChoice, NamesSelectTheBackend) {

@@ -124,20 +124,22 @@ TEST_F(DeviceTest, EachInjectedFaultGivesItsCode) {
   };
   // clang-format off
   const Case cases[] = {
-      {EmulatorFault::wrong_echo, 2500, 2500},
-      {EmulatorFault::short_reply, 2501, 2501},
-      {EmulatorFault::status_timeout, 2503, 2503},
-      {EmulatorFault::all_zero_block, 5000, 5000},
+      {EmulatorFault::wrong_echo, link_wrong_echo, link_wrong_echo},
+      {EmulatorFault::short_reply, link_short_reply, link_short_reply},
+      {EmulatorFault::status_timeout, link_mc_timeout, link_mc_timeout},
+      {EmulatorFault::all_zero_block, decode_all_zero, decode_all_zero},
       // The connection test decodes 2048 records of which the reply carries 1024; the zero
       // rest of the receive buffer shifts the mean, so a constant device passes the test.
-      {EmulatorFault::constant_block, 0, 5001},
-      {EmulatorFault::suspicious_records, 5002, 5002},
-      {EmulatorFault::stops_answering, 2500, 2500},  // nothing comes: byte 0 is no echo
-      {EmulatorFault::no_adapter, 2200, 2200},
-      {EmulatorFault::foreign_adapter, 2100, 2100},
-      {EmulatorFault::opened_elsewhere, 2003, 2003},
+      {EmulatorFault::constant_block, 0, decode_constant},
+      {EmulatorFault::suspicious_records, decode_suspicious, decode_suspicious},
+      {EmulatorFault::stops_answering, link_wrong_echo, link_wrong_echo},  // nothing comes: byte 0 is no echo
+      {EmulatorFault::no_adapter, link_open_base + usb_no_adapter, link_open_base + usb_no_adapter},
+      {EmulatorFault::foreign_adapter, link_open_base + usb_wrong_adapter,
+       link_open_base + usb_wrong_adapter},
+      {EmulatorFault::opened_elsewhere, link_open_base + ft::device_not_opened,
+       link_open_base + ft::device_not_opened},
       // The handle fails first in the block exchange (no echo); reopening then fails.
-      {EmulatorFault::stale_handle, 2001, 2500},
+      {EmulatorFault::stale_handle, link_invalid_handle, link_wrong_echo},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -166,9 +168,9 @@ TEST_F(DeviceTest, WrongEchoClearsWithTheNextBlock) {
   use_emulator(cfg);
   usb->connect();
   usb->resync(1024);
-  EXPECT_EQ(usb->read_block(1024, *block), 2500);
+  EXPECT_EQ(usb->read_block(1024, *block), link_wrong_echo);
   EXPECT_TRUE(all_zero(*block));
-  EXPECT_EQ(usb->link_status, 2500);
+  EXPECT_EQ(usb->link_status, link_wrong_echo);
   EXPECT_EQ(usb->read_block(1024, *block), 0);
   EXPECT_FALSE(all_zero(*block));
 }
@@ -211,10 +213,11 @@ TEST_F(DeviceTest, LostAdapterLeadsTo2001AndARecreatedObjectRecovers) {
   emu->config().fault = EmulatorFault::stale_handle;
   emu->config().fault_after_blocks = 0;
   int32_t status = 0;
-  for (int pass = 0; pass < 3 && status != 2001; ++pass) status = usb->read_block(1024, *block);
-  ASSERT_EQ(status, 2001);
+  for (int pass = 0; pass < 3 && status != link_invalid_handle; ++pass)
+    status = usb->read_block(1024, *block);
+  ASSERT_EQ(status, link_invalid_handle);
   EXPECT_TRUE(all_zero(*block));
-  EXPECT_EQ(usb->error_text(2001),
+  EXPECT_EQ(usb->error_text(link_invalid_handle),
             "USB-1: Cannot identify USB adapter\rplease, disconnent and then reconnect the USB "
             "cable");
   // The user replugs; the run loop resets the transport: a new object, connected.
@@ -227,13 +230,13 @@ TEST_F(DeviceTest, LostAdapterLeadsTo2001AndARecreatedObjectRecovers) {
 TEST_F(DeviceTest, NothingIsSentWhileAFailureIsPending) {
   ASSERT_EQ(usb->connect(), 0);
   const int64_t sent = emu->counters().commands;
-  usb->link_status = 2500;
+  usb->link_status = link_wrong_echo;
   EXPECT_EQ(usb->transact(cmd_status, 2), 0u);
   EXPECT_EQ(emu->counters().commands, sent);
   // stop talks to the device anyway and keeps the pending code.
   usb->stop();
   EXPECT_EQ(emu->counters().commands, sent + 2);
-  EXPECT_EQ(usb->link_status, 2500);
+  EXPECT_EQ(usb->link_status, link_wrong_echo);
 }
 
 TEST_F(DeviceTest, ErrorTexts) {
