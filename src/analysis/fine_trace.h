@@ -27,7 +27,7 @@ constexpr int32_t trace_spectra_averaged = 2;  // windows per point
 // Doppler spectrum within the same 20 ms.
 constexpr int32_t trace_tapers = 3;
 // Points of the running median that removes stray values of the trace.
-constexpr int32_t trace_median_points = 5;
+constexpr int32_t trace_median_points = 3;
 // The crossing band of the beat analysis on the trace (share of the curve's deviation).
 constexpr double trace_crossing_band = 0.5;
 constexpr int32_t trace_max_block = 8192;
