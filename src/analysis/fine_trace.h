@@ -7,7 +7,7 @@
 // orthogonal sine tapers (multitaper estimate: nearly independent looks within the same 20 ms),
 // and each point averages the last two windows. f-max comes from the band-edge estimator
 // (fmax_edge.h) with the band's median as its level; f-mean is the noise-corrected power
-// centroid up to that edge. A running median over five points removes stray values. The object
+// centroid up to that edge. A running median over three points removes stray values. The object
 // is large (about 220 KB): owners allocate it once.
 #include <array>
 #include <cstdint>

@@ -62,16 +62,9 @@ bool median_cycle_extremes(const double* x, int32_t count, const double* rises, 
     std::nth_element(values.data(), m, values.data() + cycles);
     curve[j] = cycles % 2 == 1 ? *m : (*m + *std::max_element(values.data(), m)) / 2;
   }
-  hi = -INFINITY;
-  lo = INFINITY;
-  for (int32_t j = 0; j < len; ++j) {
-    const int32_t a = std::max(0, j - extreme_half), b = std::min(len - 1, j + extreme_half);
-    double m = 0;
-    for (int32_t i = a; i <= b; ++i) m += curve[i];
-    m /= b - a + 1;
-    hi = std::max(hi, m);
-    lo = std::min(lo, m);
-  }
+  // The median over the cycles has taken out the jitter: its plain extremes are the values.
+  hi = *std::max_element(curve, curve + len);
+  lo = *std::min_element(curve, curve + len);
   return std::isfinite(hi) && std::isfinite(lo);
 }
 
