@@ -7,7 +7,7 @@
 // orthogonal sine tapers (multitaper estimate: nearly independent looks within the same 20 ms),
 // and each point averages the last two windows. f-max comes from the band-edge estimator
 // (fmax_edge.h) with the band's median as its level; f-mean is the noise-corrected power
-// centroid up to that edge. A running median over five points removes stray values. The object
+// centroid up to that edge. A running median over three points removes stray values. The object
 // is large (about 220 KB): owners allocate it once.
 #include <array>
 #include <cstdint>
@@ -27,7 +27,7 @@ constexpr int32_t trace_spectra_averaged = 2;  // windows per point
 // Doppler spectrum within the same 20 ms.
 constexpr int32_t trace_tapers = 3;
 // Points of the running median that removes stray values of the trace.
-constexpr int32_t trace_median_points = 5;
+constexpr int32_t trace_median_points = 3;
 // The crossing band of the beat analysis on the trace (share of the curve's deviation).
 constexpr double trace_crossing_band = 0.5;
 constexpr int32_t trace_max_block = 8192;

@@ -26,6 +26,25 @@ const TSpecArray& series_with_zero_tail(const TTimeCourse& tc, int32_t n, TSpecA
   return scratch;
 }
 
+// The fine trace follows the sharp systolic rise and a brief reverse-flow dip, so the curve's
+// second or third harmonic can outgrow its fundamental. A peak at a half or a third of the
+// largest one that still counts and reaches this share of it is the fundamental.
+constexpr double fundamental_share = 0.5;
+
+int32_t fundamental_bin(const TSpecArray& spectrum, int32_t k, int32_t q, double counts) {
+  for (const int32_t divisor : {3, 2}) {
+    const int32_t centre = static_cast<int32_t>(std::lround(static_cast<double>(k) / divisor));
+    const int32_t lo = std::max(1, centre - 2), hi = std::min(q - 1, centre + 2);
+    int32_t j = lo;
+    for (int32_t i = lo; i <= hi; ++i)
+      if (spectrum[i] > spectrum[j]) j = i;
+    const bool local_peak = j > lo && j < hi;
+    if (local_peak && spectrum[j] >= counts && spectrum[j] >= fundamental_share * spectrum[k])
+      return j;
+  }
+  return k;
+}
+
 }  // namespace
 
 void tc_reset(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s) {
@@ -201,6 +220,7 @@ PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P
     }
   }
   if (!(best >= 2 * (p_mean + p_sdev))) k = 0;
+  if (k > 0 && tc.pulse_between_bins) k = fundamental_bin(spectrum, k, q, 2 * (p_mean + p_sdev));
 
   // A fault (an infinite or undefined value anywhere on the way) leaves everything as it was.
   if (!std::isfinite(mean) || !std::isfinite(p_mean) || !std::isfinite(p_sdev) ||
@@ -210,6 +230,18 @@ PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P
   res.x_max_hz = std::trunc(q / (2.0 * res.t_s));
   res.peak_bin = k;
   res.pulse_hz = k != 0 ? res.bin_hz(k) : 0.0;
+  if (k > 0 && k < q && tc.pulse_between_bins) {
+    // The Gaussian window makes the peak a Gaussian: a parabola through the logarithms of the
+    // three bins around it has its vertex at the true frequency.
+    const double a = spectrum[k - 1], b = spectrum[k], c = spectrum[k + 1];
+    if (a > 0 && c > 0) {
+      const double la = std::log(a), lb = std::log(b), lc = std::log(c);
+      const double den = la - 2 * lb + lc;
+      if (den < 0)
+        res.pulse_hz =
+            res.bin_hz(k) + std::clamp(0.5 * (la - lc) / den, -0.5, 0.5) / (2.0 * res.t_s);
+    }
+  }
   res.valid = true;
   P = spectrum;
   return res;

@@ -31,6 +31,9 @@ struct TTimeCourse {
   // With the fine trace: a crossing of the mean counts only once the curve has moved this share
   // of its standard deviation to the other side (0: every change of sign counts).
   double crossing_band = 0;
+  // With the fine trace: the pulse frequency lies between the spectrum's bins, interpolated at
+  // the peak (the fine trace's short step leaves bins of about 0.05 Hz on a 10 s axis).
+  bool pulse_between_bins = false;
   // Scratch of the beat analysis: the series with its zero tail, its deviations from the mean.
   TSpecArray work_series{};
   TSpecArray work_dev{};
@@ -84,7 +87,7 @@ struct PulseResult {
   double t_s = 0;        // T = blocktime / 1000 * q, the duration of the padded series
   double x_max_hz = 0;   // the plot's x range is 0..x_max_hz = trunc(q / (2 T))
   int32_t peak_bin = 0;  // k; 0 when no peak counts
-  double pulse_hz = 0;   // k / (2 T) when a peak counts, else 0
+  double pulse_hz = 0;   // k / (2 T) when a peak counts (interpolated: see pulse_between_bins)
   double bin_hz(int32_t i) const { return i / (2.0 * t_s); }
 };
 

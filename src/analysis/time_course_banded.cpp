@@ -3,7 +3,15 @@
 // fall, on a dicrotic wave); every such crossing would start a half-wave of its own and pull
 // the systolic and diastolic averages towards the mean. Here a crossing counts only once the
 // curve has left a band around the mean on the other side.
+//
+// The systolic and diastolic values are the extremes of the median cycle: the cycles, aligned
+// on their systolic rise, are overlaid and each point of the cycle takes the median over them.
+// The extremes of each single cycle of a densely sampled, jittering curve would follow its
+// jitter out (the lowest of a hundred diastolic points lies well below the diastolic level);
+// the median over the cycles keeps the brief features that every cycle has at the same place
+// (the systolic peak, a reverse-flow dip) and drops what differs from cycle to cycle.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -15,6 +23,50 @@ namespace orv {
 namespace {
 
 constexpr int32_t extreme_half = 1;  // points on each side of the averaged extremes
+// Rises kept for the median cycle (5 Hz over the longest history of about 42 s needs 210).
+constexpr int32_t max_rises = 256;
+// The median cycle needs this many cycles; with fewer, the averaged extremes of the half-waves.
+constexpr int32_t min_overlaid_cycles = 3;
+// Share of the cycle overlaid before the rise: the end of diastole lies just before it.
+constexpr double before_rise = 0.25;
+
+// x at the fractional index t (0 <= t <= count - 1), linearly interpolated.
+double at_fraction(const double* x, int32_t count, double t) {
+  const int32_t i = std::clamp(static_cast<int32_t>(t), 0, count - 2);
+  const double f = t - i;
+  return x[i] + f * (x[i + 1] - x[i]);
+}
+
+// The extremes of the median cycle; false when too few cycles fit into the series.
+bool median_cycle_extremes(const double* x, int32_t count, const double* rises, int32_t n_rises,
+                           double* curve, double& hi, double& lo) {
+  if (n_rises < 2) return false;
+  std::array<double, max_rises> periods{};
+  for (int32_t k = 0; k + 1 < n_rises; ++k) periods[k] = rises[k + 1] - rises[k];
+  double* mid = periods.data() + (n_rises - 1) / 2;
+  std::nth_element(periods.data(), mid, periods.data() + n_rises - 1);
+  const double period = *mid;
+  const int32_t before = static_cast<int32_t>(std::ceil(before_rise * period));
+  const int32_t after = static_cast<int32_t>(std::ceil((1.0 - before_rise) * period));
+  int32_t first = 0, last = n_rises - 1;  // the rises whose cycle lies within the series
+  while (first <= last && rises[first] - before < 0) ++first;
+  while (last >= first && rises[last] + after > count - 1) --last;
+  const int32_t cycles = last - first + 1;
+  if (cycles < min_overlaid_cycles) return false;
+  const int32_t len = before + after + 1;
+  std::array<double, max_rises> values{};
+  for (int32_t j = 0; j < len; ++j) {
+    for (int32_t k = 0; k < cycles; ++k)
+      values[k] = at_fraction(x, count, rises[first + k] - before + j);
+    double* m = values.data() + cycles / 2;
+    std::nth_element(values.data(), m, values.data() + cycles);
+    curve[j] = cycles % 2 == 1 ? *m : (*m + *std::max_element(values.data(), m)) / 2;
+  }
+  // The median over the cycles has taken out the jitter: its plain extremes are the values.
+  hi = *std::max_element(curve, curve + len);
+  lo = *std::min_element(curve, curve + len);
+  return std::isfinite(hi) && std::isfinite(lo);
+}
 
 }  // namespace
 
@@ -36,9 +88,17 @@ void tc_cycles_banded(TTimeCourse& tc) {
   int32_t state = 0, seg_start = -1, first_rise = -1, last_rise = -1;
   double sys_sum = 0, dia_sum = 0, seg_hi = -INFINITY, seg_lo = INFINITY;
   int32_t systoles = 0, diastoles = 0;
+  // Where the curve rises through the upper edge of the band (fractional index): the systolic
+  // rise is the steepest part of the cycle, so the cycles line up best there.
+  std::array<double, max_rises> rises{};
+  int32_t n_rises = 0;
   for (int32_t i = 0; i < count; ++i) {
     const double d = x[i] - mean;
     const int32_t next = d > band ? 1 : d < -band ? -1 : state;
+    if (next > 0 && state < 0 && i > 0 && n_rises < max_rises) {
+      const double up = mean + band, step = x[i] - x[i - 1];
+      rises[n_rises++] = step > 0 ? i - std::clamp((x[i] - up) / step, 0.0, 1.0) : i;
+    }
     if (next != state) {
       if (state != 0 && seg_start >= 0) {  // a complete half-wave ends here
         if (state > 0) {
@@ -70,6 +130,11 @@ void tc_cycles_banded(TTimeCourse& tc) {
   // The last systole starts a half-wave; whole cycles run from the first rise to it.
   double f_sys = systoles > 0 ? sys_sum / systoles : 0.0;
   double f_dia = diastoles > 0 ? dia_sum / diastoles : 0.0;
+  double hi = 0, lo = 0;
+  if (median_cycle_extremes(x, count, rises.data(), n_rises, tc.work_series.data(), hi, lo)) {
+    f_sys = hi;
+    f_dia = lo;
+  }
   if (std::fabs(f_dia) > std::fabs(f_sys)) std::swap(f_sys, f_dia);
   double cycle_mean = mean;
   if (first_rise >= 0 && last_rise > first_rise) {

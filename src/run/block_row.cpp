@@ -18,6 +18,7 @@ void BlockRowBuilder::reset(const MeasurementState& st, const AnalysisParams& pa
   step_ms_ = time_course_step_ms(st, params.cb_finetrace);
   tc_reset(*tc_, step_ms_, window_seconds);
   tc_->crossing_band = params.cb_finetrace ? trace_crossing_band : 0.0;
+  tc_->pulse_between_bins = params.cb_finetrace;
   trace_->reset(st.samplerate);
   blocks_ = 0;
   row_ = OfflineRow{};

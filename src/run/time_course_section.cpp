@@ -18,6 +18,7 @@ void TimeCourseSection::fit_step() {
   const bool fine = params_ && params_->cb_finetrace;
   step_ms_ = time_course_step_ms(st_, fine);
   tc_->crossing_band = fine ? trace_crossing_band : 0.0;
+  tc_->pulse_between_bins = fine;
 }
 
 void TimeCourseSection::reset() {

@@ -81,6 +81,29 @@ def one_case(args, tmp, snr, profile, rate, reverse, seed):
     return (snr, profile[0], rate, reverse), results
 
 
+def frame_cycle_truth(truth, heart):
+    """The largest and smallest f-max the recording holds, averaged over its whole cycles.
+
+    The synthesiser renders the waveform in frames (8 ms apart), each with the f-max at its
+    centre; between two centres the signal is a cross-fade of both. A brief feature (the
+    reverse-flow dip lasts a few frames) is therefore held only at the frame times, and a
+    cycle's deepest frame misses the waveform's analytic minimum by up to half a frame step.
+    The beat analysis averages each cycle's extremes, so the truth does the same with the
+    frames' f-max range of the blocks (fmax_min_hz, fmax_max_hz), block by cycle."""
+    by_cycle = {}
+    for t in truth:
+        c = int(float(t["t_centre_s"]) * heart)
+        lo, hi = by_cycle.get(c, (float("inf"), float("-inf")))
+        by_cycle[c] = (min(lo, float(t["fmax_min_hz"])), max(hi, float(t["fmax_max_hz"])))
+    whole = sorted(by_cycle)[1:-1]  # the first and the last cycle are cut off
+    t0 = truth[0]
+    if not whole:
+        return float(t0["f_sys_hz"]), float(t0["f_dia_hz"]), float(t0["cycle_mean_hz"])
+    sys_hz = statistics.mean(by_cycle[c][1] for c in whole)
+    dia_hz = statistics.mean(by_cycle[c][0] for c in whole)
+    return sys_hz, dia_hz, float(t0["cycle_mean_hz"])
+
+
 def measure(truth, rows, summary, heart, sys_hz, rate):
     fmax_err, fmean_err = [], []
     for t, r in zip(truth, rows):
@@ -90,8 +113,9 @@ def measure(truth, rows, summary, heart, sys_hz, rate):
         fmax_err.append((float(r["fmax_hz"]) - tf) / abs(tf))
         tm = float(t["fmean_hz"])
         fmean_err.append((float(r["fmean_hz"]) - tm) / abs(tm))
-    t0 = truth[0]
-    t_sys, t_ri, t_pi = float(t0["f_sys_hz"]), float(t0["ri"]), float(t0["pi"])
+    t_sys, t_dia, t_mean = frame_cycle_truth(truth, heart)
+    t_ri = abs((t_sys - t_dia) / t_sys)
+    t_pi = abs((t_sys - t_dia) / t_mean)
     # The beat values as the display shows them once the time axis is full: medians over time.
     later = [r for r, t in zip(rows, truth) if float(t["t_centre_s"]) >= WINDOW_S]
     f_sys = statistics.median(float(r["f_sys"]) for r in later)
@@ -164,12 +188,14 @@ def main():
     ap.add_argument("--bin", default="build/bin")
     ap.add_argument("--out", default="docs/accuracy.md")
     ap.add_argument("--seeds", type=int, default=3)
+    ap.add_argument("--first-seed", type=int, default=1,
+                    help="seed of the first recording of each case (others for a hold-out check)")
     ap.add_argument("--duration", type=float, default=20)
     ap.add_argument("--jobs", type=int, default=4)
     args = ap.parse_args()
 
     cases = [(snr, prof, rate, rev, seed) for rate in RATES for prof in PROFILES
-             for rev in REVERSE for snr in SNRS for seed in range(1, args.seeds + 1)]
+             for rev in REVERSE for snr in SNRS for seed in range(args.first_seed, args.first_seed + args.seeds)]
     collected = {}
     with tempfile.TemporaryDirectory() as tmp:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -193,8 +219,10 @@ def main():
         "- **f-mean**: median |error| of the per-block f-mean (rg_fdopp 1, \"mean from one "
         "side\").",
         f"- **f_sys, RI, PI**: the beat analysis over the {WINDOW_S} s time axis, median over "
-        "the blocks once the axis is full, against the waveform's largest and smallest f-max "
-        "and its cycle mean: f_sys and PI relative, RI absolute.",
+        "the blocks once the axis is full, against the largest and smallest f-max the "
+        "recording holds (per cycle the most extreme of the synthesiser's 8 ms frames, "
+        "averaged over the cycles; a brief reverse-flow dip falls between frames) and the "
+        "waveform's cycle mean: f_sys and PI relative, RI absolute.",
         "- **pulse**: the pulse frequency of the final time course minus the heart rate [Hz].",
         "",
         "| rate | profile | reverse | SNR | method | f-max med | f-max p90 | f-max bias | "
