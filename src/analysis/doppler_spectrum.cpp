@@ -157,6 +157,7 @@ SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
   store_bin_scale(st);
   const BinScale scale = bin_scale(st);
   spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft, st.spectrum_work);
+  note_spectra_written(st, int64_t{n} - 1);
 
   // The band around 0 Hz is cut out (a negative minimal frequency cuts nothing).
   const double fmin = params.ev_minifreq;
@@ -191,6 +192,7 @@ SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
     acc += st.spec_raw[t];
     st.spec_cum[t] = acc;
   }
+  note_spectra_written(st, std::max<int64_t>(z, st.fend_bin));
   return b;
 }
 

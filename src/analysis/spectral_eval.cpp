@@ -79,6 +79,7 @@ double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   const double t = st.spec_cum[imax];
   if (!(t > 0) || !std::isfinite(t)) return 0;  // no power on the flow side
   for (int32_t i = 0; i <= n; ++i) st.spec_cum[i] /= t;
+  note_spectra_written(st, n);
 
   // 2. Mean frequency on the flow side, as a distance in bins.
   const int64_t d =
@@ -146,9 +147,12 @@ double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
 
 void eval_block(BlockAnalysis& st, AnalysisParams& params) {
   const int32_t n = st.blocklen;
-  st.spec_raw.fill(0);
-  st.spec_smooth.fill(0);
-  st.spec_cum.fill(0);
+  // The spectra as if cleared whole: beyond spectra_end they are 0 already.
+  const auto end = static_cast<size_t>(std::clamp(st.spectra_end, 0, spec_array_size));
+  std::fill_n(st.spec_raw.begin(), end, 0.0);
+  std::fill_n(st.spec_smooth.begin(), end, 0.0);
+  std::fill_n(st.spec_cum.begin(), end, 0.0);
+  st.spectra_end = 0;
 
   st.intensity = finite_or_zero(block_intensity(st.samples_mv, n, st.blocktime_ms));
   mw_push(st.win_intensity, st.intensity);
@@ -178,6 +182,9 @@ void evaluate_spectrum(BlockAnalysis& st, AnalysisParams& params, const Spectrum
   // The two ranges share at most an end bin, which keeps its value, so both can read the
   // unsmoothed values straight from spec_raw (the same sums as smoothing a copy in place).
   for (int32_t i = 0; i < n; ++i) st.spec_smooth[i] = st.spec_raw[i];
+  // The copy, both smoothing ranges and the mirror removal (bins 0..n) reach no further.
+  note_spectra_written(st, std::max({int64_t{n}, int64_t{b.i_neg}, int64_t{b.i_pos},
+                                     int64_t{b.band_lo}, int64_t{b.band_hi}}));
   const int32_t h = static_cast<int32_t>(round_even(params.ev_fftglattpkte));
   smooth_range_into(st.spec_raw, st.spec_smooth, b.i_neg, b.band_lo, h);
   if (b.band_hi >= b.band_lo) {
