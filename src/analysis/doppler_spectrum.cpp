@@ -26,12 +26,17 @@ void ensure_window(SpectrumWorkspace& ws, int32_t n) {
   ws.window_n = n;
 }
 
-// out[i] = |re[i] + i im[i]| / den * corr for count points: straight walks that vectorise
-// (the square root is the exact one either way).
+// out[i] = |re[i] + i im[i]| / den * corr for count points. Groups of four bins written out,
+// so that the compiler makes vector square roots and divisions of them (it leaves a loop of
+// unknown length scalar at -O2); the square root is the correctly rounded one either way.
 ORV_VECTOR_CLONES void magnitudes(const double* __restrict re, const double* __restrict im,
                                   double* __restrict out, int32_t count, double den, double corr) {
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr;
+  constexpr int32_t lanes = 4;
+  auto one = [&](int32_t i) { out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr; };
+  int32_t i = 0;
+  for (; i + lanes <= count; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) one(i + l);
+  for (; i < count; ++i) one(i);
 }
 
 // Index walk over lo..hi clipped to the array: callers' ranges may reach past it.
