@@ -114,15 +114,6 @@ void TLinearRegression::Reset() {
   sx = sxx = sy = syy = sxy = 0.0;
 }
 
-void TLinearRegression::AddPoint(double x, double y) {
-  count += 1;
-  sx += x;
-  sxx += x * x;
-  sy += y;
-  syy += y * y;
-  sxy += x * y;
-}
-
 bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
                                 double& origin_slope_out) const {
   slope_out = 0.0;
