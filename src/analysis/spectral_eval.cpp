@@ -8,6 +8,7 @@
 #include "analysis/mathlib.h"
 #include "analysis/rounding.h"
 #include "analysis/stats.h"
+#include "analysis/vector_clones.h"
 
 namespace orv {
 
@@ -45,6 +46,16 @@ inline uint16_t to_u16_bin(int32_t i) {
   return static_cast<uint16_t>(std::clamp(i, 0, last_bin));
 }
 
+// data[0..count-1] /= t. Groups of four written out, so that the compiler makes vector
+// divisions of them (it leaves a loop of unknown length scalar at -O2): the same quotients.
+ORV_VECTOR_CLONES void divide_all(double* __restrict data, int32_t count, double t) {
+  constexpr int32_t lanes = 4;
+  int32_t i = 0;
+  for (; i + lanes <= count; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) data[i + l] /= t;
+  for (; i < count; ++i) data[i] /= t;
+}
+
 }  // namespace
 
 int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin) {
@@ -78,7 +89,7 @@ double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   const int32_t imax = argmax_range(0, to_u16_bin(n), st.spec_cum);
   const double t = st.spec_cum[imax];
   if (!(t > 0) || !std::isfinite(t)) return 0;  // no power on the flow side
-  for (int32_t i = 0; i <= n; ++i) st.spec_cum[i] /= t;
+  divide_all(st.spec_cum.data(), std::min(n + 1, spec_array_size), t);
   note_spectra_written(st, n);
 
   // 2. Mean frequency on the flow side, as a distance in bins.
