@@ -366,19 +366,36 @@ __attribute__((target("arch=x86-64-v4"))) void transform_avx512(double* re, doub
 #endif
 
 template <bool Inverse>
-TransformFn transform_for_cpu() {
+TransformFn transform_of(FftBuild build) {
 #if ORV_CPU_DISPATCH
-  if (__builtin_cpu_supports("x86-64-v4")) return transform_avx512<Inverse>;
-  if (__builtin_cpu_supports("avx2")) return transform_avx2<Inverse>;
+  if (build == FftBuild::avx512) return transform_avx512<Inverse>;
+  if (build == FftBuild::avx2) return transform_avx2<Inverse>;
+#else
+  (void)build;
 #endif
   return transform_plain<Inverse>;
 }
 
 }  // namespace
 
+bool fft_build_available(FftBuild build) {
+#if ORV_CPU_DISPATCH
+  if (build == FftBuild::avx512) return __builtin_cpu_supports("x86-64-v4");
+  if (build == FftBuild::avx2) return __builtin_cpu_supports("avx2");
+#endif
+  return build == FftBuild::plain;
+}
+
+FftBuild fft_best_build() {
+  if (fft_build_available(FftBuild::avx512)) return FftBuild::avx512;
+  if (fft_build_available(FftBuild::avx2)) return FftBuild::avx2;
+  return FftBuild::plain;
+}
+
 // The work buffer (FftWorkspace) holds the points in bit-reversed order, real and imaginary
-// parts apart so that each stage's inner loop is a straight walk the compiler can vectorise.
-void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
+// parts apart so that each pass is a straight walk over vectors.
+void fft_complex_on(FftBuild build, double* re, double* im, int32_t nn, int32_t isign,
+                    FftWorkspace& ws) {
   if (nn < 2 || nn > fft_max_points || (nn & (nn - 1)) != 0) {
     return;  // one point is its own transform; anything else is not a transform size
   }
@@ -386,13 +403,18 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace
     butterfly<false>(re[0], im[0], re[1], im[1], 1.0, 0.0);
     return;
   }
+  if (!fft_build_available(build)) build = FftBuild::plain;
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
   if (isign < 0) {
-    transform_for_cpu<true>()(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<true>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   } else {
-    transform_for_cpu<false>()(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<false>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   }
+}
+
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
+  fft_complex_on(fft_best_build(), re, im, nn, isign, ws);
 }
 
 void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {
