@@ -183,18 +183,58 @@ void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h) {
   smooth_between(original.data(), data.data(), from, to, std::max(h, 0));
 }
 
+namespace {
+
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4i __attribute__((vector_size(32)));
+
+// The walk of argmax_range over data[from..to]: best and result are the largest value so far
+// and its index, replaced only by a strictly larger value (NaNs never are). Four interleaved
+// walks over every fourth bin, then merged: each keeps the first index of its own largest
+// value, and of the walks that reached the overall largest, the lowest index is the one the
+// single walk finds.
+ORV_VECTOR_CLONES void argmax_walk(const double* __restrict data, int32_t from, int32_t to,
+                                   double& best, int32_t& result) {
+  int32_t i = from;
+  if (to - from >= 8) {
+    v4d m = {best, best, best, best};
+    v4i at = {result, result, result, result};
+    v4i idx = {i, i + 1, i + 2, i + 3};
+    for (; i + 3 <= to; i += 4) {
+      v4d x;
+      __builtin_memcpy(&x, data + i, sizeof x);
+      const v4i greater = x > m;
+      m = greater ? x : m;
+      at = greater ? idx : at;
+      idx += 4;
+    }
+    const double start = best;
+    for (int32_t l = 0; l < 4; ++l) {
+      if (m[l] > best) {
+        best = m[l];
+        result = static_cast<int32_t>(at[l]);
+      } else if (m[l] == best && best > start && at[l] < result) {
+        result = static_cast<int32_t>(at[l]);
+      }
+    }
+  }
+  for (; i <= to; ++i) {
+    if (data[i] > best) {
+      best = data[i];
+      result = i;
+    }
+  }
+}
+
+}  // namespace
+
 int32_t argmax_range(uint16_t a, uint16_t b, const TSpecArray& data) {
   const int32_t lo = std::min(a, b);
   int32_t hi = std::max(a, b);
   if (hi > last_index) hi = last_index - 1;  // an upper end of exactly 16384 stays
   int32_t result = a;
   double best = at_or_zero(data, lo);
-  for (int32_t i = lo + 1; i <= hi; ++i) {
-    if (data[i] > best) {
-      best = data[i];
-      result = i;
-    }
-  }
+  argmax_walk(data.data(), lo + 1, hi, best, result);
   return result;
 }
 
