@@ -35,6 +35,12 @@ struct BlockAnalysis {
   TSpecArray spec_raw{};
   TSpecArray spec_smooth{};
   TSpecArray spec_cum{};
+  // One past the last entry the evaluation may have left non-zero in any of the three spectra:
+  // from here on all three are 0, so the next block clears only up to here instead of three
+  // whole arrays. Code outside the evaluation may rewrite entries below blocklen (the review
+  // does); nothing else writes the spectra between blocks. The whole arrays until the first
+  // block.
+  int32_t spectra_end = spec_array_size;
   int32_t fend_bin = 0;
   int32_t sigline_bin = 0;
   double noise_slope = 0, noise_icpt = 0;
@@ -51,6 +57,12 @@ struct BlockAnalysis {
   // evaluates in its own, so two records can be evaluated on two threads at once.
   SpectrumWorkspace spectrum_work;
 };
+
+// Widens a.spectra_end over an evaluation's write at index last (at most the last entry).
+inline void note_spectra_written(BlockAnalysis& a, int64_t last) {
+  const int64_t end = (last < spec_array_size ? last : spec_array_size - 1) + 1;
+  if (end > a.spectra_end) a.spectra_end = static_cast<int32_t>(end);
+}
 
 // (blocklen + 1) / samplerate * 1000: 81.96 ms at 25000 Hz.
 inline double block_time_ms(int32_t blocklen, int32_t samplerate) {

@@ -26,12 +26,32 @@ void ensure_window(SpectrumWorkspace& ws, int32_t n) {
   ws.window_n = n;
 }
 
-// out[i] = |re[i] + i im[i]| / den * corr for count points: straight walks that vectorise
-// (the square root is the exact one either way).
+// out[i] = |re[i] + i im[i]| / den * corr for count points. Groups of four bins written out,
+// so that the compiler makes vector square roots and divisions of them (it leaves a loop of
+// unknown length scalar at -O2); the square root is the correctly rounded one either way.
 ORV_VECTOR_CLONES void magnitudes(const double* __restrict re, const double* __restrict im,
                                   double* __restrict out, int32_t count, double den, double corr) {
-  for (int32_t i = 0; i < count; ++i)
-    out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr;
+  constexpr int32_t lanes = 4;
+  auto one = [&](int32_t i) { out[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]) / den * corr; };
+  int32_t i = 0;
+  for (; i + lanes <= count; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) one(i + l);
+  for (; i < count; ++i) one(i);
+}
+
+// re[i] = w[i] I[i], im[i] = w[i] Q[i] for n points, in groups of four like magnitudes.
+ORV_VECTOR_CLONES void windowed(const double* __restrict w, const double* __restrict in_i,
+                                const double* __restrict in_q, double* __restrict re,
+                                double* __restrict im, int32_t n) {
+  constexpr int32_t lanes = 4;
+  auto one = [&](int32_t i) {
+    re[i] = w[i] * in_i[i];
+    im[i] = w[i] * in_q[i];
+  };
+  int32_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) one(i + l);
+  for (; i < n; ++i) one(i);
 }
 
 // Index walk over lo..hi clipped to the array: callers' ranges may reach past it.
@@ -94,10 +114,7 @@ void spectrum_into_cleared(const TSpecArray& samples, TSpecArray& out, int32_t n
   const TSpecArray& w = ws.window;
   double* const re = ws.re;
   double* const im = ws.im;
-  for (int32_t i = 0; i < n; ++i) {
-    re[i] = w[i] * samples[i];
-    im[i] = w[i] * samples[n + i];
-  }
+  windowed(w.data(), samples.data(), samples.data() + n, re, im, n);
   fft_complex(re, im, n, +1, ws.fft);
 
   // Magnitude / (n - 1), negative frequencies first, then the window correction.
@@ -157,6 +174,7 @@ SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
   store_bin_scale(st);
   const BinScale scale = bin_scale(st);
   spectrum_into_cleared(st.samples_mv, st.spec_raw, n, params.cb_normfft, st.spectrum_work);
+  note_spectra_written(st, int64_t{n} - 1);
 
   // The band around 0 Hz is cut out (a negative minimal frequency cuts nothing).
   const double fmin = params.ev_minifreq;
@@ -168,9 +186,16 @@ SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
   b.i_pos = freq_to_bin(scale, static_cast<double>(params.f_upper));
 
   const int32_t z = st.zero_bin;
+  // Both sides' sums in one walk (two independent chains of additions, each in its order).
   double s_neg = 0, s_pos = 0;
-  for (int32_t i = 0; i <= z; ++i) s_neg += st.spec_raw[i];
-  for (int32_t i = z; i <= n; ++i) s_pos += st.spec_raw[i];
+  const int32_t count_neg = z + 1, count_pos = n - z + 1;
+  int32_t k = 0;
+  for (; k < count_neg && k < count_pos; ++k) {
+    s_neg += st.spec_raw[k];
+    s_pos += st.spec_raw[z + k];
+  }
+  for (; k < count_neg; ++k) s_neg += st.spec_raw[k];
+  for (; k < count_pos; ++k) s_pos += st.spec_raw[z + k];
 
   if (s_pos > s_neg) {
     b.dir = +1;
@@ -191,6 +216,7 @@ SpectrumBins stage_on_cleared(BlockAnalysis& st, const AnalysisParams& params) {
     acc += st.spec_raw[t];
     st.spec_cum[t] = acc;
   }
+  note_spectra_written(st, std::max<int64_t>(z, st.fend_bin));
   return b;
 }
 

@@ -67,49 +67,6 @@ template <bool Inverse>
   ai += ti;
 }
 
-// Two consecutive stages (spans h and 2h) over one block of 4h points, done together so every
-// point is loaded and stored once for both: the same radix-2 butterflies, in the same order for
-// each point, as two separate passes. In place, or (the last pass) into the caller's arrays o.
-template <bool Inverse, bool ToOutput>
-[[gnu::always_inline]] inline void two_stages(
-    double* __restrict r0, double* __restrict i0, double* __restrict r1, double* __restrict i1,
-    double* __restrict r2, double* __restrict i2, double* __restrict r3, double* __restrict i3,
-    double* __restrict or0, double* __restrict oi0, double* __restrict or1, double* __restrict oi1,
-    double* __restrict or2, double* __restrict oi2, double* __restrict or3, double* __restrict oi3,
-    int32_t h, const double* __restrict wr1, const double* __restrict wi1,
-    const double* __restrict wr2, const double* __restrict wi2, const double* __restrict wr3,
-    const double* __restrict wi3) {
-  for (int32_t q = 0; q < h; ++q) {
-    double a0 = r0[q], b0 = i0[q], a1 = r1[q], b1 = i1[q];
-    double a2 = r2[q], b2 = i2[q], a3 = r3[q], b3 = i3[q];
-    butterfly<Inverse>(a0, b0, a1, b1, wr1[q], wi1[q]);
-    butterfly<Inverse>(a2, b2, a3, b3, wr1[q], wi1[q]);
-    butterfly<Inverse>(a0, b0, a2, b2, wr2[q], wi2[q]);
-    butterfly<Inverse>(a1, b1, a3, b3, wr3[q], wi3[q]);
-    if (ToOutput) {
-      or0[q] = a0, oi0[q] = b0, or1[q] = a1, oi1[q] = b1;
-      or2[q] = a2, oi2[q] = b2, or3[q] = a3, oi3[q] = b3;
-    } else {
-      r0[q] = a0, i0[q] = b0, r1[q] = a1, i1[q] = b1;
-      r2[q] = a2, i2[q] = b2, r3[q] = a3, i3[q] = b3;
-    }
-  }
-}
-
-// The last stage (span h = nn/2) from the work buffer into the caller's arrays.
-template <bool Inverse>
-[[gnu::always_inline]] inline void last_stage(
-    const double* __restrict r0, const double* __restrict i0, const double* __restrict r1,
-    const double* __restrict i1, double* __restrict or0, double* __restrict oi0,
-    double* __restrict or1, double* __restrict oi1, int32_t h, const double* __restrict wr,
-    const double* __restrict wi) {
-  for (int32_t q = 0; q < h; ++q) {
-    double a0 = r0[q], b0 = i0[q], a1 = r1[q], b1 = i1[q];
-    butterfly<Inverse>(a0, b0, a1, b1, wr[q], wi[q]);
-    or0[q] = a0, oi0[q] = b0, or1[q] = a1, oi1[q] = b1;
-  }
-}
-
 // Butterflies whose factor is 1 or -i (conjugated for the inverse): the products with 0 and 1
 // are left out, which gives the same values as multiplying (the factors are exact).
 [[gnu::always_inline]] inline void butterfly_one(double& ar, double& ai, double& br, double& bi) {
@@ -183,10 +140,15 @@ typedef long long v4i __attribute__((vector_size(32)));
 #define ORV_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, v4i{i0, i1, i2, i3})
 #endif
 
-[[gnu::always_inline]] inline void load4(v4d& v, const double* p) {
+// Two lanes: the SSE2 registers of a plain x86-64, where the pairs of v4d would not fit.
+typedef double v2d __attribute__((vector_size(16)));
+
+template <class V>
+[[gnu::always_inline]] inline void load4(V& v, const double* p) {
   __builtin_memcpy(&v, p, sizeof v);
 }
-[[gnu::always_inline]] inline void store4(double* p, v4d v) {
+template <class V>
+[[gnu::always_inline]] inline void store4(double* p, V v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
@@ -274,17 +236,64 @@ template <bool Inverse>
   }
 }
 
+// One radix-2 butterfly on the lanes of V: lane by lane the scalar butterfly above.
+template <bool Inverse, class V>
+[[gnu::always_inline]] inline void butterfly_lanes(V& ar, V& ai, V& br, V& bi, V wr, V wi) {
+  if (Inverse) wi = -wi;
+  const V tr = wr * br - wi * bi;
+  const V ti = wr * bi + wi * br;
+  br = ar - tr;
+  bi = ai - ti;
+  ar += tr;
+  ai += ti;
+}
+
+// S consecutive stages (spans h, 2h, .., 2^(S-1) h; h >= 8) over blocks of 2^S h points, as
+// many positions of a block at a time as V has lanes: every point is loaded and stored once for
+// all S stages and goes through the same radix-2 butterflies, in the same order, as with a pass
+// per stage. From s into d, which may be the same arrays.
+template <bool Inverse, int32_t S, class V>
+[[gnu::always_inline]] inline void stages_pass(const double* sr, const double* si, double* dr,
+                                               double* di, int32_t nn, int32_t h,
+                                               const TwiddleTable& tw) {
+  constexpr int32_t m = 1 << S;
+  constexpr int32_t lanes = sizeof(V) / sizeof(double);
+  for (int32_t block = 0; block < nn; block += m * h) {
+    for (int32_t q = block; q < block + h; q += lanes) {
+      V r[m], i[m];
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < m; ++k) load4(r[k], sr + q + k * h), load4(i[k], si + q + k * h);
+#pragma GCC unroll 3
+      for (int32_t st = 0; st < S; ++st) {
+        const int32_t span = 1 << st;
+        // The factors of span h 2^st: e^(-i pi j / (h 2^st)) at j = the point's place in its
+        // group of 2 h 2^st points.
+        const double* wr = tw.cos_ + ((h << st) - 1) + (q - block);
+        const double* wi = tw.sin_ + ((h << st) - 1) + (q - block);
+#pragma GCC unroll 8
+        for (int32_t k = 0; k < m; ++k) {
+          if (k & span) continue;
+          V w_r, w_i;
+          load4(w_r, wr + (k & (span - 1)) * h);
+          load4(w_i, wi + (k & (span - 1)) * h);
+          butterfly_lanes<Inverse>(r[k], i[k], r[k + span], i[k + span], w_r, w_i);
+        }
+      }
+#pragma GCC unroll 8
+      for (int32_t k = 0; k < m; ++k) store4(dr + q + k * h, r[k]), store4(di + q + k * h, i[k]);
+    }
+  }
+}
+
 // The radix-2 decimation-in-time transform of re/im (nn >= 4): the first pass gathers the
 // points in bit-reversed order into the work buffer xr/xi and does the first spans (1, 2 and,
 // from 8 points on, 4); then stages with spans h and factors e^(-i pi j / h), conjugated for
-// the inverse, two at a time; the last pass writes back into re/im. Built for AVX2 where the
-// processor has it: the same operations and results (standard C++ forbids fusing them into
-// multiply-adds).
-template <bool Inverse>
-ORV_VECTOR_CLONES void transform(double* __restrict re, double* __restrict im,
-                                 double* __restrict xr, double* __restrict xi, int32_t nn,
-                                 const TwiddleTable& tw, const uint16_t* __restrict rev,
-                                 int32_t shift) {
+// the inverse, up to MaxStages at a time on vectors V; the last pass writes back into re/im.
+template <bool Inverse, int32_t MaxStages, class V>
+[[gnu::always_inline]] inline void transform(double* __restrict re, double* __restrict im,
+                                             double* __restrict xr, double* __restrict xi,
+                                             int32_t nn, const TwiddleTable& tw,
+                                             const uint16_t* __restrict rev, int32_t shift) {
   if (nn == 4) {
     // Bit reversal: 0, 1, 2, 3 come from 0, 2, 1, 3.
     double a0 = re[0], b0 = im[0], a1 = re[2], b1 = im[2];
@@ -305,48 +314,88 @@ ORV_VECTOR_CLONES void transform(double* __restrict re, double* __restrict im,
     for (int32_t p = 0; p < 8; ++p) re[p] = xr[p], im[p] = xi[p];
     return;
   }
-  for (int32_t h = 8;; h *= 4) {
-    const double* wr1 = tw.cos_ + (h - 1);
-    const double* wi1 = tw.sin_ + (h - 1);
-    if (2 * h == nn) {
-      last_stage<Inverse>(xr, xi, xr + h, xi + h, re, im, re + h, im + h, h, wr1, wi1);
-      return;
-    }
-    const double* wr2 = tw.cos_ + (2 * h - 1);
-    const double* wi2 = tw.sin_ + (2 * h - 1);
-    if (h == 8 && 4 * h != nn) {
-      // The first pair of spans with the span as a constant: short loops the compiler unrolls.
-      for (int32_t block = 0; block < nn; block += 32) {
-        double* const r = xr + block;
-        double* const i = xi + block;
-        two_stages<Inverse, false>(r, i, r + 8, i + 8, r + 16, i + 16, r + 24, i + 24, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 8,
-                                   wr1, wi1, wr2, wi2, wr2 + 8, wi2 + 8);
-      }
-      continue;
-    }
-    for (int32_t block = 0; block < nn; block += 4 * h) {
-      double* const r = xr + block;
-      double* const i = xi + block;
-      if (4 * h == nn) {
-        two_stages<Inverse, true>(r, i, r + h, i + h, r + 2 * h, i + 2 * h, r + 3 * h, i + 3 * h,
-                                  re, im, re + h, im + h, re + 2 * h, im + 2 * h, re + 3 * h,
-                                  im + 3 * h, h, wr1, wi1, wr2, wi2, wr2 + h, wi2 + h);
-      } else {
-        two_stages<Inverse, false>(r, i, r + h, i + h, r + 2 * h, i + 2 * h, r + 3 * h, i + 3 * h,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, h, wr1, wi1, wr2, wi2, wr2 + h, wi2 + h);
-      }
-    }
-    if (4 * h == nn) return;
+  // The remaining spans 8 .. nn/2 in passes of up to MaxStages stages; the last pass writes
+  // into re/im. Three stages only while their eight points lie less than 4 KB apart: farther,
+  // the sixteen streams meet in the same cache sets.
+  int32_t left = 0;
+  for (int32_t m = nn; m > 8; m /= 2) ++left;
+  for (int32_t h = 8; left > 0;) {
+    int32_t take = std::min(left, 2);
+    if (MaxStages >= 3 && h < 512 && left != 4) take = std::min(left, 3);
+    double* const dr = take == left ? re : xr;
+    double* const di = take == left ? im : xi;
+    if (take == 3)
+      stages_pass<Inverse, 3, V>(xr, xi, dr, di, nn, h, tw);
+    else if (take == 2)
+      stages_pass<Inverse, 2, V>(xr, xi, dr, di, nn, h, tw);
+    else
+      stages_pass<Inverse, 1, V>(xr, xi, dr, di, nn, h, tw);
+    h <<= take;
+    left -= take;
   }
+}
+
+// The transform built for each instruction set, chosen by the processor at the call: AVX-512
+// (32 vector registers: passes of three stages), AVX2, any x86-64. The same operations and
+// results everywhere (the core is built without fused multiply-adds).
+using TransformFn = void (*)(double*, double*, double*, double*, int32_t, const TwiddleTable&,
+                             const uint16_t*, int32_t);
+
+template <bool Inverse>
+void transform_plain(double* re, double* im, double* xr, double* xi, int32_t nn,
+                     const TwiddleTable& tw, const uint16_t* rev, int32_t shift) {
+  transform<Inverse, 2, v2d>(re, im, xr, xi, nn, tw, rev, shift);
+}
+
+#if ORV_CPU_DISPATCH
+template <bool Inverse>
+__attribute__((target("avx2"))) void transform_avx2(double* re, double* im, double* xr, double* xi,
+                                                    int32_t nn, const TwiddleTable& tw,
+                                                    const uint16_t* rev, int32_t shift) {
+  transform<Inverse, 2, v4d>(re, im, xr, xi, nn, tw, rev, shift);
+}
+
+template <bool Inverse>
+__attribute__((target("arch=x86-64-v4"))) void transform_avx512(double* re, double* im, double* xr,
+                                                                double* xi, int32_t nn,
+                                                                const TwiddleTable& tw,
+                                                                const uint16_t* rev,
+                                                                int32_t shift) {
+  transform<Inverse, 3, v4d>(re, im, xr, xi, nn, tw, rev, shift);
+}
+#endif
+
+template <bool Inverse>
+TransformFn transform_of(FftBuild build) {
+#if ORV_CPU_DISPATCH
+  if (build == FftBuild::avx512) return transform_avx512<Inverse>;
+  if (build == FftBuild::avx2) return transform_avx2<Inverse>;
+#else
+  (void)build;
+#endif
+  return transform_plain<Inverse>;
 }
 
 }  // namespace
 
+bool fft_build_available(FftBuild build) {
+#if ORV_CPU_DISPATCH
+  if (build == FftBuild::avx512) return __builtin_cpu_supports("x86-64-v4");
+  if (build == FftBuild::avx2) return __builtin_cpu_supports("avx2");
+#endif
+  return build == FftBuild::plain;
+}
+
+FftBuild fft_best_build() {
+  if (fft_build_available(FftBuild::avx512)) return FftBuild::avx512;
+  if (fft_build_available(FftBuild::avx2)) return FftBuild::avx2;
+  return FftBuild::plain;
+}
+
 // The work buffer (FftWorkspace) holds the points in bit-reversed order, real and imaginary
-// parts apart so that each stage's inner loop is a straight walk the compiler can vectorise.
-void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
+// parts apart so that each pass is a straight walk over vectors.
+void fft_complex_on(FftBuild build, double* re, double* im, int32_t nn, int32_t isign,
+                    FftWorkspace& ws) {
   if (nn < 2 || nn > fft_max_points || (nn & (nn - 1)) != 0) {
     return;  // one point is its own transform; anything else is not a transform size
   }
@@ -354,13 +403,18 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace
     butterfly<false>(re[0], im[0], re[1], im[1], 1.0, 0.0);
     return;
   }
+  if (!fft_build_available(build)) build = FftBuild::plain;
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
   if (isign < 0) {
-    transform<true>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<true>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   } else {
-    transform<false>(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<false>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
   }
+}
+
+void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {
+  fft_complex_on(fft_best_build(), re, im, nn, isign, ws);
 }
 
 void fft_complex(double* re, double* im, int32_t nn, int32_t isign) {

@@ -32,6 +32,15 @@ void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace
 // work that runs per block.
 void fft_complex(double* re, double* im, int32_t nn, int32_t isign);
 
+// The builds of the transform for the instruction sets; fft_complex takes the best one the
+// processor has. All give the same bits.
+enum class FftBuild { plain, avx2, avx512 };
+bool fft_build_available(FftBuild build);
+FftBuild fft_best_build();
+// fft_complex on the given build (plain when this program or processor lacks it).
+void fft_complex_on(FftBuild build, double* re, double* im, int32_t nn, int32_t isign,
+                    FftWorkspace& ws);
+
 // Amplitude spectrum of the real segment src[min(a,b)..max(a,b)]: the segment is centred on
 // index q of a zero-padded 2q-point transform, q = count rounded up to a power of two, and
 // out[k] = 2 |X[k]| / (2q) for k = 0..q-1 (the rest of out is untouched). Returns q, or 0 when

@@ -114,15 +114,6 @@ void TLinearRegression::Reset() {
   sx = sxx = sy = syy = sxy = 0.0;
 }
 
-void TLinearRegression::AddPoint(double x, double y) {
-  count += 1;
-  sx += x;
-  sxx += x * x;
-  sy += y;
-  syy += y * y;
-  sxy += x * y;
-}
-
 bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
                                 double& origin_slope_out) const {
   slope_out = 0.0;
@@ -139,13 +130,36 @@ bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
 
 namespace {
 
-// Bins per step of the interior loop: enough independent sums to hide the adder's latency.
-constexpr int32_t smooth_lanes = 8;
+// Four lanes of doubles (GCC vector extension), lane by lane the scalar arithmetic.
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4i __attribute__((vector_size(32)));
+
+// The full windows of bins i..i+4V-1, summed side by side: V vectors of four independent
+// chains of additions (the same additions in the same order per bin).
+template <int32_t V>
+[[gnu::always_inline]] inline void smooth_group(const double* __restrict src,
+                                                double* __restrict dst, int32_t i, int32_t h,
+                                                double den) {
+  v4d acc[V] = {};
+  for (int32_t k = -h; k <= h; ++k) {
+#pragma GCC unroll 8
+    for (int32_t v = 0; v < V; ++v) {
+      v4d x;
+      __builtin_memcpy(&x, src + i + 4 * v + k, sizeof x);
+      acc[v] += x;
+    }
+  }
+#pragma GCC unroll 8
+  for (int32_t v = 0; v < V; ++v) {
+    const v4d q = acc[v] / den;
+    __builtin_memcpy(dst + i + 4 * v, &q, sizeof q);
+  }
+}
 
 // dst[from..to] = the moving average of src (distinct arrays), 0 <= from, to <= last_index.
 // Every bin's window is summed from its left end to its right end, exactly as a bin-by-bin
-// walk does; the interior (full windows) sums smooth_lanes bins side by side, which the
-// compiler turns into vector adds: the same additions in the same order, only the bins at once.
+// walk does; the interior (full windows) goes in groups of 32 bins, enough independent sums
+// to keep both adders busy, then of 8.
 ORV_VECTOR_CLONES void smooth_between(const double* __restrict src, double* __restrict dst,
                                       int32_t from, int32_t to, int32_t h) {
   auto one_bin = [&](int32_t i) {
@@ -164,12 +178,8 @@ ORV_VECTOR_CLONES void smooth_between(const double* __restrict src, double* __re
   for (int32_t i = from; i < lo; ++i) one_bin(i);
   const double den = 2 * h + 1;
   int32_t i = lo;
-  for (; i + smooth_lanes - 1 <= hi; i += smooth_lanes) {
-    double acc[smooth_lanes] = {};
-    for (int32_t k = -h; k <= h; ++k)
-      for (int32_t l = 0; l < smooth_lanes; ++l) acc[l] += src[i + l + k];
-    for (int32_t l = 0; l < smooth_lanes; ++l) dst[i + l] = acc[l] / den;
-  }
+  for (; i + 31 <= hi; i += 32) smooth_group<8>(src, dst, i, h, den);
+  for (; i + 7 <= hi; i += 8) smooth_group<2>(src, dst, i, h, den);
   for (; i <= to; ++i) one_bin(i);
 }
 
@@ -192,18 +202,55 @@ void smooth_range(TSpecArray& data, int32_t from, int32_t to, int32_t h) {
   smooth_between(original.data(), data.data(), from, to, std::max(h, 0));
 }
 
+namespace {
+
+// The walk of argmax_range over data[from..to]: best and result are the largest value so far
+// and its index, replaced only by a strictly larger value (NaNs never are). Four interleaved
+// walks over every fourth bin, then merged: each keeps the first index of its own largest
+// value, and of the walks that reached the overall largest, the lowest index is the one the
+// single walk finds.
+ORV_VECTOR_CLONES void argmax_walk(const double* __restrict data, int32_t from, int32_t to,
+                                   double& best, int32_t& result) {
+  int32_t i = from;
+  if (to - from >= 8) {
+    v4d m = {best, best, best, best};
+    v4i at = {result, result, result, result};
+    v4i idx = {i, i + 1, i + 2, i + 3};
+    for (; i + 3 <= to; i += 4) {
+      v4d x;
+      __builtin_memcpy(&x, data + i, sizeof x);
+      const v4i greater = x > m;
+      m = greater ? x : m;
+      at = greater ? idx : at;
+      idx += 4;
+    }
+    const double start = best;
+    for (int32_t l = 0; l < 4; ++l) {
+      if (m[l] > best) {
+        best = m[l];
+        result = static_cast<int32_t>(at[l]);
+      } else if (m[l] == best && best > start && at[l] < result) {
+        result = static_cast<int32_t>(at[l]);
+      }
+    }
+  }
+  for (; i <= to; ++i) {
+    if (data[i] > best) {
+      best = data[i];
+      result = i;
+    }
+  }
+}
+
+}  // namespace
+
 int32_t argmax_range(uint16_t a, uint16_t b, const TSpecArray& data) {
   const int32_t lo = std::min(a, b);
   int32_t hi = std::max(a, b);
   if (hi > last_index) hi = last_index - 1;  // an upper end of exactly 16384 stays
   int32_t result = a;
   double best = at_or_zero(data, lo);
-  for (int32_t i = lo + 1; i <= hi; ++i) {
-    if (data[i] > best) {
-      best = data[i];
-      result = i;
-    }
-  }
+  argmax_walk(data.data(), lo + 1, hi, best, result);
   return result;
 }
 

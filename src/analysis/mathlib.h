@@ -38,7 +38,15 @@ class TLinearRegression {
   double sx = 0, sxx = 0, sy = 0, syy = 0, sxy = 0;
 
   void Reset();
-  void AddPoint(double x, double y);
+  // Inline: the line fits add a point per bin.
+  void AddPoint(double x, double y) {
+    count += 1;
+    sx += x;
+    sxx += x * x;
+    sy += y;
+    syy += y * y;
+    sxy += x * y;
+  }
   // y = slope x + icpt. origin_slope_out is the slope of the line through the origin (0 when
   // all x are 0). False, with slope and icpt 0, when there are no points or all x are equal.
   bool GetLine(double& slope_out, double& icpt_out, double& origin_slope_out) const;

@@ -8,6 +8,7 @@
 #include "analysis/mathlib.h"
 #include "analysis/rounding.h"
 #include "analysis/stats.h"
+#include "analysis/vector_clones.h"
 
 namespace orv {
 
@@ -45,6 +46,16 @@ inline uint16_t to_u16_bin(int32_t i) {
   return static_cast<uint16_t>(std::clamp(i, 0, last_bin));
 }
 
+// data[0..count-1] /= t. Groups of four written out, so that the compiler makes vector
+// divisions of them (it leaves a loop of unknown length scalar at -O2): the same quotients.
+ORV_VECTOR_CLONES void divide_all(double* __restrict data, int32_t count, double t) {
+  constexpr int32_t lanes = 4;
+  int32_t i = 0;
+  for (; i + lanes <= count; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) data[i + l] /= t;
+  for (; i < count; ++i) data[i] /= t;
+}
+
 }  // namespace
 
 int32_t centroid_bin(int32_t a, int32_t b, const TSpecArray& s, int32_t zero_bin) {
@@ -78,7 +89,8 @@ double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   const int32_t imax = argmax_range(0, to_u16_bin(n), st.spec_cum);
   const double t = st.spec_cum[imax];
   if (!(t > 0) || !std::isfinite(t)) return 0;  // no power on the flow side
-  for (int32_t i = 0; i <= n; ++i) st.spec_cum[i] /= t;
+  divide_all(st.spec_cum.data(), std::min(n + 1, spec_array_size), t);
+  note_spectra_written(st, n);
 
   // 2. Mean frequency on the flow side, as a distance in bins.
   const int64_t d =
@@ -146,9 +158,12 @@ double calc_fmax_mgm(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
 
 void eval_block(BlockAnalysis& st, AnalysisParams& params) {
   const int32_t n = st.blocklen;
-  st.spec_raw.fill(0);
-  st.spec_smooth.fill(0);
-  st.spec_cum.fill(0);
+  // The spectra as if cleared whole: beyond spectra_end they are 0 already.
+  const auto end = static_cast<size_t>(std::clamp(st.spectra_end, 0, spec_array_size));
+  std::fill_n(st.spec_raw.begin(), end, 0.0);
+  std::fill_n(st.spec_smooth.begin(), end, 0.0);
+  std::fill_n(st.spec_cum.begin(), end, 0.0);
+  st.spectra_end = 0;
 
   st.intensity = finite_or_zero(block_intensity(st.samples_mv, n, st.blocktime_ms));
   mw_push(st.win_intensity, st.intensity);
@@ -178,6 +193,9 @@ void evaluate_spectrum(BlockAnalysis& st, AnalysisParams& params, const Spectrum
   // The two ranges share at most an end bin, which keeps its value, so both can read the
   // unsmoothed values straight from spec_raw (the same sums as smoothing a copy in place).
   for (int32_t i = 0; i < n; ++i) st.spec_smooth[i] = st.spec_raw[i];
+  // The copy, both smoothing ranges and the mirror removal (bins 0..n) reach no further.
+  note_spectra_written(st, std::max({int64_t{n}, int64_t{b.i_neg}, int64_t{b.i_pos},
+                                     int64_t{b.band_lo}, int64_t{b.band_hi}}));
   const int32_t h = static_cast<int32_t>(round_even(params.ev_fftglattpkte));
   smooth_range_into(st.spec_raw, st.spec_smooth, b.i_neg, b.band_lo, h);
   if (b.band_hi >= b.band_lo) {

@@ -1,42 +1,8 @@
 #include "analysis/stats.h"
 
-#include <cmath>
-#include <limits>
-
 #include "shell/clock.h"
 
 namespace orv {
-
-namespace {
-constexpr double inf = std::numeric_limits<double>::infinity();
-}
-
-void sa_init(TStatAccu& a) {
-  a.count = 0;
-  a.last = 0;
-  a.sum = 0;
-  a.sumsq = 0;
-  a.max = -inf;
-  a.min = inf;
-}
-
-void sa_add(TStatAccu& a, double x) {
-  a.count += 1;
-  a.last = x;
-  a.sum += x;
-  a.sumsq += x * x;
-  if (x > a.max) a.max = x;
-  if (x < a.min) a.min = x;
-}
-
-double sa_mean(const TStatAccu& a) {
-  return a.count == 0 ? inf : a.sum / a.count;
-}
-
-double sa_sdev(const TStatAccu& a) {
-  if (a.count < 2) return inf;
-  return std::sqrt(std::fabs(a.sumsq - a.sum * a.sum / a.count) / (a.count - 1));
-}
 
 void mw_init(TMedianWindow& w, int32_t k) {
   w.k = k > median_window_capacity ? median_window_capacity : k;

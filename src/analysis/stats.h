@@ -1,7 +1,9 @@
 #pragma once
 // Running statistics and the sliding-window median behind the displayed f-max, f-mean and
 // intensity. Plain values, no heap storage.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace orv {
 
@@ -14,10 +16,36 @@ struct TStatAccu {
   double sumsq = 0;
 };
 
-void sa_init(TStatAccu& a);
-void sa_add(TStatAccu& a, double x);
-double sa_mean(const TStatAccu& a);  // +inf when empty
-double sa_sdev(const TStatAccu& a);  // sample standard deviation; +inf below two values
+// Inline: the range statistics add a value per bin, and a call per value would cost more
+// than the additions.
+inline void sa_init(TStatAccu& a) {
+  a.count = 0;
+  a.last = 0;
+  a.sum = 0;
+  a.sumsq = 0;
+  a.max = -std::numeric_limits<double>::infinity();
+  a.min = std::numeric_limits<double>::infinity();
+}
+
+inline void sa_add(TStatAccu& a, double x) {
+  a.count += 1;
+  a.last = x;
+  a.sum += x;
+  a.sumsq += x * x;
+  if (x > a.max) a.max = x;
+  if (x < a.min) a.min = x;
+}
+
+// +inf when empty.
+inline double sa_mean(const TStatAccu& a) {
+  return a.count == 0 ? std::numeric_limits<double>::infinity() : a.sum / a.count;
+}
+
+// Sample standard deviation; +inf below two values.
+inline double sa_sdev(const TStatAccu& a) {
+  if (a.count < 2) return std::numeric_limits<double>::infinity();
+  return std::sqrt(std::fabs(a.sumsq - a.sum * a.sum / a.count) / (a.count - 1));
+}
 
 constexpr int32_t median_window_capacity = 16382;
 

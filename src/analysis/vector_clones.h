@@ -11,4 +11,9 @@
 #endif
 #ifndef ORV_VECTOR_CLONES
 #define ORV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// The same builds (and the plain version elsewhere) where a function picks its own instruction
+// set at the call (__builtin_cpu_supports), as the FFT does.
+#define ORV_CPU_DISPATCH 1
+#else
+#define ORV_CPU_DISPATCH 0
 #endif

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -68,6 +70,34 @@ TEST(FftComplex, MatchesDirectTransformOnRandomInput) {
       for (int k = 0; k < n; ++k) {
         ASSERT_NEAR(re[k], static_cast<double>(ref[k].real()), 1e-9 * peak) << n << " " << k;
         ASSERT_NEAR(im[k], static_cast<double>(ref[k].imag()), 1e-9 * peak) << n << " " << k;
+      }
+    }
+  }
+}
+
+// The builds for the instruction sets take different passes over the points but the same
+// butterflies: every size and direction must come out bit for bit as on the plain build (a
+// fused multiply-add or a wrong pass would move the last bits).
+TEST(FftComplex, EveryInstructionSetBuildGivesTheSameBits) {
+  auto ws = std::make_unique<FftWorkspace>();
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+  for (FftBuild build : {FftBuild::avx2, FftBuild::avx512}) {
+    if (!fft_build_available(build)) {
+      std::printf("build %d not on this processor: not compared\n", static_cast<int>(build));
+      continue;
+    }
+    for (int n = 4; n <= fft_max_points; n *= 2) {
+      for (int sign : {1, -1}) {
+        std::vector<double> re(n), im(n);
+        for (int i = 0; i < n; ++i) re[i] = u(rng), im[i] = u(rng);
+        std::vector<double> re_plain = re, im_plain = im;
+        fft_complex_on(build, re.data(), im.data(), n, sign, *ws);
+        fft_complex_on(FftBuild::plain, re_plain.data(), im_plain.data(), n, sign, *ws);
+        ASSERT_EQ(std::memcmp(re.data(), re_plain.data(), n * sizeof(double)), 0)
+            << "build " << static_cast<int>(build) << " n=" << n << " sign=" << sign;
+        ASSERT_EQ(std::memcmp(im.data(), im_plain.data(), n * sizeof(double)), 0)
+            << "build " << static_cast<int>(build) << " n=" << n << " sign=" << sign;
       }
     }
   }

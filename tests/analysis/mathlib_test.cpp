@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -204,6 +205,40 @@ TEST(ArgmaxRange, FirstOfEqualMaximaAndUpperClamp) {
   EXPECT_EQ(argmax_range(16000, 20000, *d), 16000);  // above it the range ends at 16383
   (*d)[16383] = 7;
   EXPECT_EQ(argmax_range(16000, 20000, *d), 16383);
+}
+
+// The walk as one loop: the first index whose value is larger than all before it, a when the
+// first value is never exceeded.
+int32_t argmax_reference(uint16_t a, uint16_t b, const TSpecArray& d) {
+  const int32_t lo = std::min(a, b);
+  const int32_t hi = std::min<int32_t>(std::max(a, b), 16383);
+  int32_t result = a;
+  double best = lo <= 16384 ? d[lo] : 0.0;
+  for (int32_t i = lo + 1; i <= hi; ++i)
+    if (d[i] > best) best = d[i], result = i;
+  return result;
+}
+
+TEST(ArgmaxRange, AsTheSingleWalkOnTiesNansAndSignedZeros) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Few distinct values, so that maxima repeat in different lanes and at the ends.
+  const double values[] = {0.0, -0.0, 1.0, 2.0, 2.0, 3.0, -1.0, nan};
+  std::mt19937 rng(9);
+  auto d = make_array();
+  for (int round = 0; round < 200; ++round) {
+    const bool with_nans = round % 3 == 0;
+    for (auto& x : *d) x = values[rng() % (with_nans ? 8 : 7)];
+    for (int32_t lo : {0, 1, 3, 1000, 16340}) {
+      for (int32_t len = 0; len <= 44; ++len) {
+        const auto a = static_cast<uint16_t>(lo), b = static_cast<uint16_t>(lo + len);
+        ASSERT_EQ(argmax_range(a, b, *d), argmax_reference(a, b, *d)) << lo << " " << len;
+        ASSERT_EQ(argmax_range(b, a, *d), argmax_reference(b, a, *d)) << lo << " " << len;
+      }
+    }
+  }
+  // A long rising range: the last bin wins.
+  for (int32_t i = 0; i <= 2048; ++i) (*d)[i] = i;
+  EXPECT_EQ(argmax_range(0, 2048, *d), 2048);
 }
 
 }  // namespace
