@@ -21,8 +21,13 @@ constexpr int32_t trace_smooth_half = 1;
 // Median of the n <= trace_median_points values (the mean of the middle two for even n).
 double median_of(const double* v, int32_t n) {
   std::array<double, trace_median_points> t{};
-  std::copy(v, v + n, t.begin());
-  std::sort(t.begin(), t.begin() + n);
+  // Insertion sort: a handful of values (std::sort's small-range path draws a false bounds
+  // warning from GCC for arrays this short).
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t j = i;
+    for (; j > 0 && v[i] < t[j - 1]; --j) t[j] = t[j - 1];
+    t[j] = v[i];
+  }
   return n % 2 == 1 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
 }
 
