@@ -59,6 +59,8 @@ class FineTrace {
   int32_t count() const { return count_; }  // points completed by the last block
   double fmax_hz(int32_t i) const { return fmax_[i]; }
   double fmean_hz(int32_t i) const { return fmean_[i]; }
+  const double* fmax_points() const { return fmax_.data(); }  // the count() points
+  const double* fmean_points() const { return fmean_.data(); }
   int32_t window() const { return len_; }
   int32_t hop() const { return hop_; }
 

@@ -69,17 +69,20 @@ bool tc_axis(TTimeCourse& tc, double blocktime_ms, double x_axis_max_s) {
   return true;
 }
 
+void tc_keep_newest(TTimeCourse& tc, int32_t keep) {
+  if (tc.count <= keep) return;
+  const int32_t d = tc.count - keep;
+  std::copy(tc.tc_fmean.begin() + d, tc.tc_fmean.begin() + tc.count, tc.tc_fmean.begin());
+  std::copy(tc.tc_fmax.begin() + d, tc.tc_fmax.begin() + tc.count, tc.tc_fmax.begin());
+  std::fill(tc.tc_fmean.begin() + keep, tc.tc_fmean.begin() + tc.count, 0.0);
+  std::fill(tc.tc_fmax.begin() + keep, tc.tc_fmax.begin() + tc.count, 0.0);
+  tc.count = keep;
+}
+
 void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz) {
-  if (tc.count > tc.capacity) {
-    // Keep the newest capacity points. In steady state that drops the oldest one; after the
-    // axis shrank it drops as many as needed.
-    const int32_t d = tc.count - tc.capacity;
-    std::copy(tc.tc_fmean.begin() + d, tc.tc_fmean.begin() + tc.count, tc.tc_fmean.begin());
-    std::copy(tc.tc_fmax.begin() + d, tc.tc_fmax.begin() + tc.count, tc.tc_fmax.begin());
-    std::fill(tc.tc_fmean.begin() + tc.capacity, tc.tc_fmean.begin() + tc.count, 0.0);
-    std::fill(tc.tc_fmax.begin() + tc.capacity, tc.tc_fmax.begin() + tc.count, 0.0);
-    tc.count = tc.capacity;
-  }
+  // Keep the newest capacity points. In steady state that drops the oldest one; after the axis
+  // shrank it drops as many as needed.
+  tc_keep_newest(tc, tc.capacity);
   tc.tc_fmean[tc.count] = fmean_hz;
   tc.tc_fmax[tc.count] = fmax_hz;
   tc.count += 1;
@@ -156,22 +159,39 @@ void tc_cycles(TTimeCourse& tc) {
   store_cycle_values(tc, f_sys, f_dia, cycle_mean);
 }
 
-void store_cycle_values(TTimeCourse& tc, double f_sys, double f_dia, double cycle_mean) {
+CycleStore cycle_store(double f_sys, double f_dia, double cycle_mean) {
+  CycleStore s;
   // A series with undefined or overflowing values gives nothing that could be shown.
-  if (!std::isfinite(f_sys) || !std::isfinite(f_dia) || !std::isfinite(cycle_mean)) return;
-  tc.f_sys = f_sys;
-  tc.f_dia = f_dia;
-  tc.fmax_cycle_mean = cycle_mean;
+  if (!std::isfinite(f_sys) || !std::isfinite(f_dia) || !std::isfinite(cycle_mean)) return s;
+  s.values = true;
+  s.f_sys = f_sys;
+  s.f_dia = f_dia;
+  s.cycle_mean = cycle_mean;
 
   // 9.-10. What cannot be computed keeps its previous value.
   if (cycle_mean != 0) {
-    const double pi = std::fabs((f_sys - f_dia) / cycle_mean);
-    if (std::isfinite(pi)) tc.tc_pi = pi;
+    s.pi = std::fabs((f_sys - f_dia) / cycle_mean);
+    s.has_pi = std::isfinite(s.pi);
   }
   if (f_sys != 0) {
-    const double ri = std::fabs((f_sys - f_dia) / f_sys);
-    if (std::isfinite(ri)) tc.tc_ri = ri;
+    s.ri = std::fabs((f_sys - f_dia) / f_sys);
+    s.has_ri = std::isfinite(s.ri);
   }
+  return s;
+}
+
+void apply_cycle_store(TTimeCourse& tc, const CycleStore& s) {
+  if (s.values) {
+    tc.f_sys = s.f_sys;
+    tc.f_dia = s.f_dia;
+    tc.fmax_cycle_mean = s.cycle_mean;
+  }
+  if (s.has_pi) tc.tc_pi = s.pi;
+  if (s.has_ri) tc.tc_ri = s.ri;
+}
+
+void store_cycle_values(TTimeCourse& tc, double f_sys, double f_dia, double cycle_mean) {
+  apply_cycle_store(tc, cycle_store(f_sys, f_dia, cycle_mean));
 }
 
 PulseResult pulse_freq(const TTimeCourse& tc, double blocktime_ms, TSpecArray& P) {

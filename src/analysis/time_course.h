@@ -65,6 +65,14 @@ inline double tc_time_s(const TTimeCourse& tc, int32_t i) {
 // Appends one block's values (dropping the oldest beyond capacity + 1 points), then tc_cycles.
 void tc_append(TTimeCourse& tc, double fmean_hz, double fmax_hz);
 
+// Appends n points with the result of n calls of tc_append. With a crossing band the beat
+// analysis runs once, on the series after the last point; only when that analysis leaves a
+// value unset are the earlier series analysed, newest first, for the last one that set it.
+void tc_append_points(TTimeCourse& tc, const double* fmean_hz, const double* fmax_hz, int32_t n);
+
+// Drops the oldest points beyond keep (the entries freed become 0).
+void tc_keep_newest(TTimeCourse& tc, int32_t keep);
+
 // The beat analysis on tc_fmax: f_sys, f_dia, fmax_cycle_mean; tc_pi when the cycle mean is not
 // 0 and tc_ri when f_sys is not 0 (otherwise they keep their values). With a crossing band
 // tc_append runs tc_cycles_banded instead.
@@ -78,6 +86,15 @@ void tc_cycles_banded(TTimeCourse& tc);
 // The last step of both: f_sys, f_dia and the cycle mean when all are finite, then PI and RI
 // where they can be computed (otherwise each keeps its previous value).
 void store_cycle_values(TTimeCourse& tc, double f_sys, double f_dia, double cycle_mean);
+
+// What store_cycle_values writes, worked out without writing it.
+struct CycleStore {
+  bool values = false;  // f_sys, f_dia and the cycle mean
+  bool has_pi = false, has_ri = false;
+  double f_sys = 0, f_dia = 0, cycle_mean = 0, pi = 0, ri = 0;
+};
+CycleStore cycle_store(double f_sys, double f_dia, double cycle_mean);
+void apply_cycle_store(TTimeCourse& tc, const CycleStore& s);
 
 // Result of the pulse analysis. When valid is false (no points, or a floating-point fault in
 // the analysis) nothing was written and the display stays as it was.

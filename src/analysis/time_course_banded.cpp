@@ -68,12 +68,9 @@ bool median_cycle_extremes(const double* x, int32_t count, const double* rises, 
   return std::isfinite(hi) && std::isfinite(lo);
 }
 
-}  // namespace
-
-void tc_cycles_banded(TTimeCourse& tc) {
-  const int32_t count = std::clamp(tc.count, 0, spec_array_size - 1);
-  if (count < 3) return;
-  const double* x = tc.tc_fmax.data();
+// The values tc_cycles_banded stores for the series x[0..count-1]; curve is scratch.
+CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_band, double* curve) {
+  if (count < 3) return CycleStore{};
   double sum = 0, sumsq = 0;
   for (int32_t i = 0; i < count; ++i) {
     sum += x[i];
@@ -81,8 +78,8 @@ void tc_cycles_banded(TTimeCourse& tc) {
   }
   const double mean = sum / count;
   const double sdev = std::sqrt(std::fabs(sumsq - sum * sum / count) / (count - 1));
-  const double band = tc.crossing_band * sdev;
-  if (!std::isfinite(mean) || !std::isfinite(band) || !(sdev > 0)) return;
+  const double band = crossing_band * sdev;
+  if (!std::isfinite(mean) || !std::isfinite(band) || !(sdev > 0)) return CycleStore{};
 
   // state +1 above the band, -1 below it; a half-wave runs from one change of state to the next.
   int32_t state = 0, seg_start = -1, first_rise = -1, last_rise = -1;
@@ -131,7 +128,7 @@ void tc_cycles_banded(TTimeCourse& tc) {
   double f_sys = systoles > 0 ? sys_sum / systoles : 0.0;
   double f_dia = diastoles > 0 ? dia_sum / diastoles : 0.0;
   double hi = 0, lo = 0;
-  if (median_cycle_extremes(x, count, rises.data(), n_rises, tc.work_series.data(), hi, lo)) {
+  if (median_cycle_extremes(x, count, rises.data(), n_rises, curve, hi, lo)) {
     f_sys = hi;
     f_dia = lo;
   }
@@ -142,7 +139,54 @@ void tc_cycles_banded(TTimeCourse& tc) {
     for (int32_t i = first_rise; i < last_rise; ++i) s += x[i];
     cycle_mean = s / (last_rise - first_rise);
   }
-  store_cycle_values(tc, f_sys, f_dia, cycle_mean);
+  return cycle_store(f_sys, f_dia, cycle_mean);
+}
+
+}  // namespace
+
+void tc_cycles_banded(TTimeCourse& tc) {
+  const int32_t count = std::clamp(tc.count, 0, spec_array_size - 1);
+  apply_cycle_store(
+      tc, banded_cycle_store(tc.tc_fmax.data(), count, tc.crossing_band, tc.work_series.data()));
+}
+
+void tc_append_points(TTimeCourse& tc, const double* fmean_hz, const double* fmax_hz, int32_t n) {
+  // The points go in after the history as the first append leaves it, all at once; the series
+  // after point j is then the newest capacity + 1 of them, ending at base + j.
+  tc_keep_newest(tc, tc.capacity);
+  const int32_t base = tc.count;
+  if (!(tc.crossing_band > 0) || n < 2 || base + n > spec_array_size - 1) {
+    for (int32_t j = 0; j < n; ++j) tc_append(tc, fmean_hz[j], fmax_hz[j]);
+    return;
+  }
+  std::copy(fmean_hz, fmean_hz + n, tc.tc_fmean.begin() + base);
+  std::copy(fmax_hz, fmax_hz + n, tc.tc_fmax.begin() + base);
+  const int32_t full = tc.capacity + 1;
+  const auto series_len = [&](int32_t j) { return std::min(base + j + 1, full); };
+  const auto store_after = [&](int32_t j) {
+    const int32_t len = series_len(j);
+    return banded_cycle_store(tc.tc_fmax.data() + base + j + 1 - len, len, tc.crossing_band,
+                              tc.work_series.data());
+  };
+  // Each value is the one the newest analysis that set it gave.
+  const CycleStore last = store_after(n - 1);
+  CycleStore values = last, pi = last, ri = last;
+  for (int32_t j = n - 2; j >= 0 && !(values.values && pi.has_pi && ri.has_ri); --j) {
+    const CycleStore s = store_after(j);
+    if (!values.values && s.values) values = s;
+    if (!pi.has_pi && s.has_pi) pi = s;
+    if (!ri.has_ri && s.has_ri) ri = s;
+  }
+  CycleStore merged = values;
+  merged.has_pi = pi.has_pi;
+  merged.pi = pi.pi;
+  merged.has_ri = ri.has_ri;
+  merged.ri = ri.ri;
+  apply_cycle_store(tc, merged);
+
+  // The newest capacity + 1 points to the front; the entries past them become 0.
+  tc.count = base + n;
+  tc_keep_newest(tc, series_len(n - 1));
 }
 
 }  // namespace orv

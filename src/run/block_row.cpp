@@ -36,8 +36,7 @@ const OfflineRow& BlockRowBuilder::add(const MeasurementState& st, const Analysi
   if (params.cb_finetrace) {
     const bool signal = st.intensity >= params.ev_intensity && !st.eval_readout.fmax_failed;
     trace_->add_block(st, params, signal);
-    for (int32_t i = 0; i < trace_->count(); ++i)
-      tc_append(*tc_, trace_->fmean_hz(i), trace_->fmax_hz(i));
+    tc_append_points(*tc_, trace_->fmean_points(), trace_->fmax_points(), trace_->count());
   } else {
     tc_append(*tc_, st.fmean_hz, st.fmax_hz);
   }

@@ -49,6 +49,10 @@ class SectionFeed {
   virtual ~SectionFeed() = default;
   virtual void reset() = 0;
   virtual void add(double fmean_hz, double fmax_hz) = 0;
+  // The points of one block at once (the fine trace): as many calls of add.
+  virtual void add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) add(fmean_hz[i], fmax_hz[i]);
+  }
   // After the points of one block (one, or several with the fine trace): time to show them.
   virtual void block_done() {}
   // Resistance index of the time course, shown in the main window.

@@ -25,8 +25,7 @@ void SectionTraceFeed::feed(SectionFeed& section, const MeasurementState& st,
   }
   const bool signal = st.intensity >= params.ev_intensity && !st.eval_readout.fmax_failed;
   trace_->add_block(st, params, signal);
-  for (int32_t i = 0; i < trace_->count(); ++i)
-    section.add(trace_->fmean_hz(i), trace_->fmax_hz(i));
+  section.add_points(trace_->fmean_points(), trace_->fmax_points(), trace_->count());
 }
 
 }  // namespace orv

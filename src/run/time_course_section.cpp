@@ -30,6 +30,10 @@ void TimeCourseSection::add(double fmean_hz, double fmax_hz) {
   tc_append(*tc_, fmean_hz, fmax_hz);
 }
 
+void TimeCourseSection::add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) {
+  tc_append_points(*tc_, fmean_hz, fmax_hz, n);
+}
+
 bool TimeCourseSection::set_axis(double axis_max_s) {
   axis_max_s_ = axis_max_s;
   return tc_axis(*tc_, step_ms_, axis_max_s_);

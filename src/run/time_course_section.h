@@ -26,6 +26,8 @@ class TimeCourseSection : public SectionFeed {
   void reset() override;
   // Appends the block and reruns the beat analysis.
   void add(double fmean_hz, double fmax_hz) override;
+  // The same for a block's points, with one beat analysis (tc_append_points).
+  void add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) override;
   double ri() const override { return tc_->tc_ri; }
 
   // The time axis changed (navigator): true when the history's capacity changed.

@@ -136,6 +136,11 @@ void Tf_tck::add(double fmean_hz, double fmax_hz) {
   added_ = true;
 }
 
+void Tf_tck::add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) {
+  TimeCourseSection::add_points(fmean_hz, fmax_hz, n);
+  if (n > 0) added_ = true;
+}
+
 void Tf_tck::block_done() {
   if (!added_) return;
   added_ = false;

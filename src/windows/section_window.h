@@ -34,6 +34,7 @@ class Tf_tck : public TFautoform, public TimeCourseSection {
   // with the fine trace) the index display and the drawing, once.
   void reset() override;
   void add(double fmean_hz, double fmax_hz) override;
+  void add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) override;
   void block_done() override;
 
   // After a navigation of the x axis: the history's capacity follows the axis' maximum.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "analysis/analysis_params.h"
 #include "analysis/fine_trace.h"
@@ -182,6 +183,18 @@ TEST_F(MeasurementWindows, FineTracePointsAreDrawnOncePerBlock) {
   EXPECT_EQ(fine.pia->Daten(2).Punktanzahl(), 3 * per_block);
   EXPECT_DOUBLE_EQ(fine.pia->Daten(2).x_values[per_block],
                    per_block * static_cast<double>(fine.time_course().dt_s));
+
+  // A block's points handed over at once, as the run loop does: drawn at block_done as well.
+  std::vector<double> fmean(per_block, 500.0), fmax(per_block, 1400.0);
+  const int64_t draws = fine.pia->draw_count();
+  fine.add_points(fmean.data(), fmax.data(), per_block);
+  EXPECT_EQ(fine.pia->draw_count(), draws);
+  fine.block_done();
+  EXPECT_EQ(fine.pia->draw_count(), draws + 1);
+  EXPECT_EQ(fine.pia->Daten(2).Punktanzahl(), 4 * per_block);
+  fine.add_points(fmean.data(), fmax.data(), 0);
+  fine.block_done();
+  EXPECT_EQ(fine.pia->draw_count(), draws + 1) << "a block without points draws nothing";
 }
 
 TEST_F(MeasurementWindows, HiddenPulseWindowComputesNothing) {
