@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "analysis/doppler_spectrum.h"
+#include "analysis/fmax_edge_fit.h"
 #include "analysis/rounding.h"
 
 namespace orv {
@@ -126,6 +127,7 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
   if (outer < static_cast<int32_t>(edge) - 2 * h)
     edge = half_height_edge(sm, tmp, outer, static_cast<int32_t>(edge), from, cut, lim, pn,
                             std::min(0.9, s.level_quantile + outer_quantile_step));
+  if (s.fit_edge && std::isfinite(edge)) edge = fitted_band_edge(sm, cut, lim, pn, edge, 2 * h + 1);
   if (!std::isfinite(edge)) return res;
   res.signal = true;
   res.edge_bin = edge;
@@ -155,6 +157,7 @@ double fmax_edge_block(BlockAnalysis& st, const SpectrumBins& bins, bool& ok) {
   s.limit = static_cast<int32_t>(std::min<int64_t>(std::abs(int64_t{st.fend_bin} - z), n));
   s.cut = std::max(0, bins.band_hi - z);
   s.smooth_half = std::max(2, round_even_i32(block_smooth_hz / fres));
+  s.fit_edge = true;
   const EdgeResult r = fmax_edge(s, scratch);
   ok = true;
   return r.signal ? r.fmax_hz : 0.0;

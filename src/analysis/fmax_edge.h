@@ -15,6 +15,8 @@
 //    is a quantile of the band up to the coarse edge (or a third of its peak for a narrow
 //    band); a second pass takes it from the outer quarter of the band, where a blunt profile
 //    piles its power up against the edge.
+// 4. On a block spectrum, the edge is then fitted to the band's blurred shape
+//    (analysis/fmax_edge_fit.h): the half height reads a blunt band high by about the blur.
 //
 // Published alternatives and why not: the percentile method (f where the cumulative power
 // reaches a fixed share) moves with the profile and with the noise under the band; a threshold
@@ -43,6 +45,10 @@ struct EdgeSpectrum {
   // Which quantile of the band stands for its level: the upper quartile for a block; the median
   // for short windows, whose few looks at the speckle scatter the band's bins widely.
   double level_quantile = 0.75;
+  // Refine the half-height edge by fitting the band's blurred shape around it
+  // (analysis/fmax_edge_fit.h): the block spectrum, whose blur moves a blunt band's half height
+  // beyond its edge. The fine trace's short windows keep the half height.
+  bool fit_edge = false;
 };
 
 // EdgeScratch and fmax_edge_max_bins: see analysis/analysis_workspace.h (the block

@@ -68,6 +68,61 @@ TEST(FmaxEdge, FindsTheEdgeOfFlatAndBluntBandsOnBothSidesWhateverTheSmoothing) {
   }
 }
 
+// The band of band_spectrum blurred by a Gaussian of sigma_hz (as the window, the smoothing and
+// f-max moving within the block blur a block's spectrum), over the noise level 1.
+std::vector<double> blurred_band(double fmax_hz, int dir, double level, double (*density)(double),
+                                 double sigma_hz) {
+  const auto sharp = band_spectrum(fmax_hz, dir, level, density);
+  std::vector<double> p(sharp.size(), 1.0);
+  const double sigma = sigma_hz / 12.5;
+  const int reach = static_cast<int>(std::ceil(5 * sigma));
+  for (int i = 0; i < static_cast<int>(p.size()); ++i) {
+    double sum = 0, weight = 0;
+    for (int t = -reach; t <= reach; ++t) {
+      const int k = i + t;
+      if (k < 0 || k >= static_cast<int>(p.size())) continue;
+      const double w = std::exp(-t * t / (2 * sigma * sigma));
+      sum += w * (sharp[k] - 1.0);
+      weight += w;
+    }
+    p[i] += sum / weight;
+  }
+  return p;
+}
+
+TEST(FmaxEdge, FittedEdgeTakesOutTheBlurOfABluntBandAndKeepsAFlatOne) {
+  // A blunt band piles its power against the edge; blurred, its half height lies beyond the
+  // edge by about the blur's half width. The fit of the blurred power law finds the edge; on a
+  // flat band both agree.
+  auto scratch = std::make_unique<EdgeScratch>();
+  struct Case {
+    double (*density)(double);
+    double fmax, sigma_hz;
+  } cases[] = {{blunt, 700, 30}, {blunt, 1500, 50}, {flat, 700, 30}, {flat, 1500, 50}};
+  for (const Case& c : cases) {
+    for (int dir : {+1, -1}) {
+      const auto p = blurred_band(c.fmax, dir, 30, c.density, c.sigma_hz);
+      EdgeSpectrum s = view(p, dir, 2);
+      const EdgeResult half = fmax_edge(s, *scratch);
+      s.fit_edge = true;
+      const EdgeResult fitted = fmax_edge(s, *scratch);
+      ASSERT_TRUE(half.signal && fitted.signal);
+      // The band's last bin lies below f-max: its edge is half a bin (6.25 Hz) below.
+      const double edge = dir * (c.fmax - 6.25);
+      const double half_error = std::abs(half.fmax_hz - edge);
+      const double fit_error = std::abs(fitted.fmax_hz - edge);
+      SCOPED_TRACE(testing::Message()
+                   << "f-max " << c.fmax << " sigma " << c.sigma_hz << " dir " << dir << " half "
+                   << half.fmax_hz << " fitted " << fitted.fmax_hz);
+      EXPECT_LT(fit_error, 0.25 * c.sigma_hz);
+      if (c.density == blunt) {
+        EXPECT_GT(half_error, 0.6 * c.sigma_hz);
+        EXPECT_LT(fit_error, half_error / 2);
+      }
+    }
+  }
+}
+
 TEST(FmaxEdge, PureNoiseAndEmptySpectraHaveNoBand) {
   auto scratch = std::make_unique<EdgeScratch>();
   std::vector<double> noise(2048, 1.0), zero(2048, 0.0);
