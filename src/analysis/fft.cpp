@@ -55,16 +55,22 @@ const ReversalTable& reversals() {
 }
 
 // One radix-2 butterfly: t = w b, b = a - t, a = a + t. With Inverse the factor is conjugated.
-template <bool Inverse>
-[[gnu::always_inline]] inline void butterfly(double& ar, double& ai, double& br, double& bi,
-                                             double wr, double wi) {
+// V is double or a vector of doubles (then lane by lane the same arithmetic).
+template <bool Inverse, class V>
+[[gnu::always_inline]] inline void butterfly_lanes(V& ar, V& ai, V& br, V& bi, V wr, V wi) {
   if (Inverse) wi = -wi;
-  const double tr = wr * br - wi * bi;
-  const double ti = wr * bi + wi * br;
+  const V tr = wr * br - wi * bi;
+  const V ti = wr * bi + wi * br;
   br = ar - tr;
   bi = ai - ti;
   ar += tr;
   ai += ti;
+}
+
+template <bool Inverse>
+[[gnu::always_inline]] inline void butterfly(double& ar, double& ai, double& br, double& bi,
+                                             double wr, double wi) {
+  butterfly_lanes<Inverse, double>(ar, ai, br, bi, wr, wi);
 }
 
 // Butterflies whose factor is 1 or -i (conjugated for the inverse): the products with 0 and 1
@@ -130,10 +136,7 @@ template <bool Inverse>
   }
 }
 
-// Four lanes of doubles (GCC vector extension): AVX2 registers in the AVX2 build, pairs of SSE2
-// registers otherwise. Lane-wise arithmetic is the scalar arithmetic, lane by lane.
-typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4i __attribute__((vector_size(32)));
+// v4d (vector_clones.h): AVX2 registers in the AVX2 build, pairs of SSE2 registers otherwise.
 #if defined(__clang__)
 #define ORV_SHUFFLE(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
 #else
@@ -234,18 +237,6 @@ template <bool Inverse>
       store4(xi + a + 4, *lanes_i[1][l]);
     }
   }
-}
-
-// One radix-2 butterfly on the lanes of V: lane by lane the scalar butterfly above.
-template <bool Inverse, class V>
-[[gnu::always_inline]] inline void butterfly_lanes(V& ar, V& ai, V& br, V& bi, V wr, V wi) {
-  if (Inverse) wi = -wi;
-  const V tr = wr * br - wi * bi;
-  const V ti = wr * bi + wi * br;
-  br = ar - tr;
-  bi = ai - ti;
-  ar += tr;
-  ai += ti;
 }
 
 // S consecutive stages (spans h, 2h, .., 2^(S-1) h; h >= 8) over blocks of 2^S h points, as

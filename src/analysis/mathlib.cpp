@@ -130,10 +130,6 @@ bool TLinearRegression::GetLine(double& slope_out, double& icpt_out,
 
 namespace {
 
-// Four lanes of doubles (GCC vector extension), lane by lane the scalar arithmetic.
-typedef double v4d __attribute__((vector_size(32)));
-typedef long long v4i __attribute__((vector_size(32)));
-
 // The full windows of bins i..i+4V-1, summed side by side: V vectors of four independent
 // chains of additions (the same additions in the same order per bin).
 template <int32_t V>

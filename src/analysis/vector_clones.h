@@ -17,3 +17,12 @@
 #else
 #define ORV_CPU_DISPATCH 0
 #endif
+
+namespace orv {
+
+// Four lanes of doubles and of 64-bit integers (GCC vector extension): lane by lane the scalar
+// arithmetic, so loops written on them give the scalar loops' results.
+typedef double v4d __attribute__((vector_size(32)));
+typedef long long v4i __attribute__((vector_size(32)));
+
+}  // namespace orv
