@@ -46,6 +46,15 @@ int main(int argc, char** argv) {
     std::cout << orv::version_text() << "\n";
     return 0;
   }
+  std::string recording;
+  if (!options.recording.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::exists(options.recording, ec)) {
+      std::cerr << "orvanta: the recording " << options.recording << " does not exist\n";
+      return 1;
+    }
+    recording = std::filesystem::absolute(options.recording, ec).string();
+  }
   if (!orv::display_available(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                               std::getenv("QT_QPA_PLATFORM"))) {
     std::cerr << orv::no_display_text() << "\n";
@@ -69,5 +78,6 @@ int main(int argc, char** argv) {
   startup.usb_fault = options.usb_fault;
   startup.lpt_fault = options.lpt_fault;
   startup.with_dialogs = true;
+  startup.recording = recording;
   return orv::run_program(qt_argc, qt_args.data(), startup);
 }

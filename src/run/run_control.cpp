@@ -13,6 +13,7 @@
 #include "run/review_ring.h"
 #include "run/section_trace_feed.h"
 #include "run/transport.h"
+#include "shell/bundled_data.h"
 #include "shell/clock.h"
 
 namespace orv {
@@ -110,7 +111,7 @@ bool RunControl::start_measurement() {
       if (!was_simulation) notifier.message_box(MsgIcon::warning, env_.text(RunText::no_device));
       std::string simulation_path = env_.simulation_file();
       if (!std::filesystem::path(simulation_path).has_parent_path()) {
-        simulation_path = (std::filesystem::path(env_.program_folder()) / simulation_path).string();
+        simulation_path = bundled_file(env_.program_folder(), simulation_path);
         env_.set_simulation_file(simulation_path);
       }
       std::error_code ec;

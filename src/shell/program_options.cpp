@@ -30,6 +30,21 @@ bool take_value(const std::vector<std::string>& args, size_t& i, const std::stri
   return false;
 }
 
+// Window-system options that take the next argument as their value.
+bool window_system_option_with_value(const std::string& a) {
+  static const char* const with_value[] = {"-platform",        "-platformpluginpath",
+                                           "-platformtheme",   "-plugin",
+                                           "-qmljsdebugger",   "-style",
+                                           "-stylesheet",      "-session",
+                                           "-display",         "-geometry",
+                                           "-title",           "-name",
+                                           "-qwindowgeometry", "-qwindowicon",
+                                           "-qwindowtitle"};
+  for (const char* o : with_value)
+    if (a == o) return true;
+  return false;
+}
+
 }  // namespace
 
 ProgramOptions parse_program_options(const std::vector<std::string>& args) {
@@ -83,7 +98,14 @@ ProgramOptions parse_program_options(const std::vector<std::string>& args) {
       o.error = "unknown option " + a;
       continue;
     }
+    if (a.empty() || a[0] != '-') {
+      // A plain argument is the recording to open and play (one at most).
+      if (!o.recording.empty()) o.error = "only one recording can be opened: " + a;
+      o.recording = a;
+      continue;
+    }
     o.passed_on.push_back(a);
+    if (window_system_option_with_value(a) && i + 1 < args.size()) o.passed_on.push_back(args[++i]);
   }
   if (o.error.empty() && !o.usb_fault.empty() && o.usb_backend == "libftdi")
     o.error = "--usb-fault needs the emulator (--usb-backend emulator)";
@@ -96,8 +118,9 @@ ProgramOptions parse_program_options(const std::vector<std::string>& args) {
 
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
-         " [options]\n"
+         " [options] [RECORDING]\n"
          "Doppler ultrasound flow measurement. Without a measuring device it replays a recording.\n"
+         "A RECORDING given on the command line is opened and played at once.\n"
          "\n"
          "Options:\n"
          "  --help                       show this text and exit\n"

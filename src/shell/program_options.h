@@ -17,12 +17,14 @@ struct ProgramOptions {
   // its transport unless the other backend was asked for, which is an error.
   std::string usb_fault;
   std::string lpt_fault;
+  std::string recording;               // a plain argument: the recording to open and play
   std::vector<std::string> passed_on;  // arguments left for the window system (-platform ...)
   std::string error;                   // not empty: the command line was not understood
 };
 
 // Reads the arguments after the program name. "--opt=value" and "--opt value" both work.
-// Unknown "--" options are errors; other arguments are passed on to the window system.
+// Unknown "--" options are errors; "-" options (with the value of those that take one) are passed
+// on to the window system; a plain argument is the recording to open.
 ProgramOptions parse_program_options(const std::vector<std::string>& args);
 
 // The usage text of --help.

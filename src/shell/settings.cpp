@@ -15,6 +15,7 @@
 
 #include "orvanta_version.h"
 #include "shell/errors.h"
+#include "shell/settings_takeover.h"
 #include "shell/ui.h"
 
 namespace orv {
@@ -36,6 +37,7 @@ struct SettingsUnit {
   bool cleaned_up = false;
   bool save_check_pending = false;  // find out at the next access whether they can be saved
   std::string unsaved_text;         // why the settings will not be saved ("" when they will)
+  std::string taken_over_text;      // an older version's file was taken over ("" when not)
   bool unsaved_reported = false;
   // Unit finalisation: the clean-up of the temporary copy when the program did not run it.
   ~SettingsUnit();
@@ -141,6 +143,27 @@ bool create_empty_file(const std::string& path) {
   return true;
 }
 
+// A missing settings file of this version starts as a copy of the newest older version's file
+// in the same folder, when there is one (an upgrade keeps the user's settings). True when it
+// was taken over.
+bool take_over_older_version(const std::string& target) {
+  const std::string folder = folder_of(target);
+  const std::string prefix =
+      settings_file_name(ORVANTA_ORIGINAL_FILENAME, settings().file_name, "");
+  const std::string name = fs::path(target).filename().string();
+  const std::string older = newest_older_settings_file(folder.empty() ? "." : folder,
+                                                       prefix.substr(0, prefix.size() - 4), name);
+  if (older.empty()) return false;
+  std::error_code ec;
+  if (fs::file_size(older, ec) > max_settings_file_bytes || ec) return false;
+  fs::copy_file(older, target, ec);
+  if (ec) return false;
+  make_writable(target);
+  unit().taken_over_text = "The settings of the earlier version were taken over:\r" + older +
+                           "\r\rThey are kept from now on in\r" + target;
+  return true;
+}
+
 // The program folder is not writable and no temporary copy is asked for: the settings file
 // lives in the user's config folder, seeded from the program folder's file when it is not
 // there yet, and the measurement files in the user's data folder. False when that cannot be.
@@ -165,7 +188,7 @@ bool use_user_config(SettingsRecord& s) {
       fs::copy_file(source, target, ec);
       if (ec) return false;
       make_writable(target);
-    } else if (!create_empty_file(target)) {
+    } else if (!take_over_older_version(target) && !create_empty_file(target)) {
       return false;
     }
   }
@@ -277,6 +300,7 @@ void ensure_settings() {
   u.save_check_pending = false;
   u.unsaved_text.clear();
   u.unsaved_reported = false;
+  u.taken_over_text.clear();
 
   // Writability test: what a write would do short of replacing the file; a missing file is
   // created. The file read here is the store from now on.
@@ -285,7 +309,8 @@ void ensure_settings() {
     auto probe = std::make_unique<IniFile>(s.ini_path);
     probe->check_writable();
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(s.ini_path, ec)) && !create_empty_file(s.ini_path))
+    if (!fs::exists(fs::symlink_status(s.ini_path, ec)) && !take_over_older_version(s.ini_path) &&
+        !create_empty_file(s.ini_path))
       throw IoError("Cannot create the settings file " + s.ini_path);
     s.store = std::move(probe);
   } catch (const IoError&) {
@@ -324,6 +349,14 @@ void flush_settings() {
 
 void report_unsaved_settings() {
   SettingsUnit& u = unit();
+  if (!u.taken_over_text.empty()) {
+    const std::string text = std::move(u.taken_over_text);
+    u.taken_over_text.clear();
+    if (Notifier* n = u.notifier)
+      n->message_box(MsgIcon::information, text);
+    else
+      std::cerr << text << '\n';
+  }
   if (u.unsaved_text.empty() || u.unsaved_reported) return;
   u.unsaved_reported = true;
   warn(u.unsaved_text);
@@ -438,6 +471,7 @@ void reset_settings() {
   u.save_check_pending = false;
   u.unsaved_text.clear();
   u.unsaved_reported = false;
+  u.taken_over_text.clear();
 }
 
 SimulationFileDialog simulation_file_dialog() {

@@ -67,6 +67,8 @@ SettingsRecord& settings();
 // measurement files then go to $XDG_DATA_HOME/orvanta/). The temporary copy is used instead when
 // the program folder's file names a temporary folder ("temp_inipath": every session starts
 // afresh from that file) or the config folder cannot be used. Every operation below calls it.
+// A settings file of this version that is not there yet starts as a copy of the newest older
+// version's file in its folder (see settings_takeover.h).
 //
 // Whether the settings file in use can be written (it may be a folder, lie in a missing or
 // read-only folder, be read-only, be no settings file, ...) is found out at the first access;
@@ -83,6 +85,7 @@ bool settings_open();
 void flush_settings();
 // Shows "The settings will not be saved:\r" + the reason once through the notifier (a warning
 // box); nothing when they will be saved (or it is not known yet: the settings have not been read).
+// Before that, once, an information box when an older version's settings were taken over.
 void report_unsaved_settings();
 // The user has been told that the settings will not be saved (this warning, or the one about
 // an unusable temporary folder).

@@ -20,17 +20,43 @@ deb=$(ls "$work"/out/*.deb)
 root=$work/root
 dpkg -x "$deb" "$root"
 
-for f in usr/bin/orvanta usr/bin/orvanta-analyze usr/bin/orvanta-synth usr/bin/orvanta-usbcheck \
-  usr/bin/simul.floraw usr/share/applications/orvanta.desktop \
+tools=(orvanta orvanta-analyze orvanta-synth orvanta-usbcheck)
+for f in "${tools[@]/#/usr/bin/}" "${tools[@]/#/usr/share/man/man1/}" \
+  usr/share/orvanta/simul.floraw usr/share/applications/orvanta.desktop \
+  usr/share/mime/packages/orvanta.xml \
   usr/share/icons/hicolor/scalable/apps/orvanta.svg usr/lib/udev/rules.d/60-orvanta-ftdi.rules \
-  usr/share/doc/orvanta/README.Debian usr/share/doc/orvanta/udev-README.md; do
+  usr/share/doc/orvanta/README.Debian usr/share/doc/orvanta/udev-README.md \
+  usr/share/doc/orvanta/copyright usr/share/doc/orvanta/changelog.gz; do
+  [[ $f == usr/share/man/man1/* ]] && f=$f.1.gz
   [[ -f $root/$f ]] || fail "the package lacks /$f"
 done
-grep -q 'GROUP="plugdev"' "$root/usr/lib/udev/rules.d/60-orvanta-ftdi.rules" || fail "udev rule"
-grep -q 'usermod -aG plugdev' "$root/usr/share/doc/orvanta/README.Debian" || fail "plugdev note"
-grep -q '^Exec=orvanta$' "$root/usr/share/applications/orvanta.desktop" || fail "desktop entry"
-(($(stat -c %s "$root/usr/bin/simul.floraw") % 16388 == 0)) || fail "bundled recording size"
+[[ ! -e $root/usr/bin/simul.floraw ]] || fail "data in /usr/bin"
+# The adapter is open to the user at the seat only, not to a group.
+rule=$root/usr/lib/udev/rules.d/60-orvanta-ftdi.rules
+grep -v '^#' "$rule" | grep -q 'TAG+="uaccess"' || fail "udev rule without uaccess"
+! grep -v '^#' "$rule" | grep -q 'GROUP=' || fail "udev rule opens the adapter to a group"
+desktop=$root/usr/share/applications/orvanta.desktop
+grep -q '^Exec=orvanta %f$' "$desktop" || fail "desktop entry's Exec"
+grep -q '^MimeType=application/x-orvanta-recording;$' "$desktop" || fail "desktop entry's MimeType"
+grep -q 'glob pattern="\*.floraw"' "$root/usr/share/mime/packages/orvanta.xml" || fail "MIME type"
+(($(stat -c %s "$root/usr/share/orvanta/simul.floraw") % 16388 == 0)) || fail "bundled recording size"
 dpkg-deb -I "$deb" postinst >/dev/null || fail "no postinst"
+
+# The man pages render, and each says what its program's --help says.
+for t in "${tools[@]}"; do
+  page=$(MANWIDTH=200 man -l "$root/usr/share/man/man1/$t.1.gz" 2>"$work/man.err") ||
+    fail "man -l $t: $(cat "$work/man.err")"
+  grep -q -- '--version' <<<"$page" || fail "the man page of $t lacks --version"
+  grep -qi "$t" <<<"$page" || fail "the man page of $t does not name it"
+done
+
+# lintian: no error and no warning but those lintian_explained.txt names with the reason.
+if command -v lintian >/dev/null; then
+  lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+  sed -n 's/^\([a-z0-9-]*\): .*/: \1 /p' "$(dirname "$0")/lintian_explained.txt" >"$work/explained"
+  grep -E '^(E|W): ' "$work/lintian.txt" | sed 's/$/ /' | grep -v -F -f "$work/explained" >"$work/lintian.bad" || true
+  [[ ! -s $work/lintian.bad ]] || fail "lintian: $(cat "$work/lintian.bad")"
+fi
 
 # The Debian package that holds a library file (merged /usr: try it with and without /usr).
 owner_of() {
@@ -66,6 +92,12 @@ version=$("$root/usr/bin/orvanta" --version)
   "$work/small.floraw" || fail "orvanta-analyze"
 (($(wc -l <"$work/small.csv") == 14)) || fail "CSV of the 13 blocks of 1 s: $(wc -l <"$work/small.csv") lines"
 grep -q '"blocks": 13,' "$work/small.json" || fail "summary: $(cat "$work/small.json")"
-"$root/usr/bin/orvanta-analyze" --summary "$work/simul.json" "$root/usr/bin/simul.floraw" >/dev/null ||
+"$root/usr/bin/orvanta-analyze" --summary "$work/simul.json" "$root/usr/share/orvanta/simul.floraw" >/dev/null ||
   fail "orvanta-analyze on the bundled recording"
+# The installed programs find the bundled recording in the data folder: the emulated device of
+# orvanta-usbcheck sends it.
+"$root/usr/bin/orvanta-usbcheck" --backend emulator --blocks 2 >"$work/usbcheck.txt" 2>&1 ||
+  fail "orvanta-usbcheck from the installed root: $(cat "$work/usbcheck.txt")"
+grep -qF "emulated device sends: $root/usr/share/orvanta/simul.floraw" "$work/usbcheck.txt" ||
+  fail "the installed programs do not find the bundled recording: $(cat "$work/usbcheck.txt")"
 echo "package $(basename "$deb") passed; Depends: $depends"

@@ -90,6 +90,15 @@ TEST(ProgramOptions, PassesOtherArgumentsToTheWindowSystem) {
   EXPECT_EQ(o.passed_on[0], "-platform");
 }
 
+TEST(ProgramOptions, APlainArgumentIsTheRecordingToOpen) {
+  ProgramOptions o = parse_program_options({"-platform", "offscreen", "rec.floraw", "-reverse"});
+  EXPECT_EQ(o.error, "");
+  EXPECT_EQ(o.recording, "rec.floraw");
+  EXPECT_EQ(o.passed_on, (std::vector<std::string>{"-platform", "offscreen", "-reverse"}));
+  EXPECT_EQ(parse_program_options({"--settings", "s.nwi", "a.wav"}).recording, "a.wav");
+  EXPECT_NE(parse_program_options({"a.floraw", "b.floraw"}).error, "");
+}
+
 TEST(ProgramOptions, DisplayDecision) {
   EXPECT_FALSE(display_available(nullptr, nullptr, nullptr));
   EXPECT_FALSE(display_available("", "", ""));

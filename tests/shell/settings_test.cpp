@@ -488,6 +488,42 @@ TEST_F(SettingsTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUserConfig) {
   EXPECT_EQ(fs::file_size(config + ini_name), 0u);
 }
 
+// An upgrade: the new version's file is not there yet, files of older versions (and a newer
+// one, and other files) are. The newest older one is taken over, said once, and left as it was.
+TEST_F(SettingsTest, FirstStartOfANewVersionTakesOverTheNewestOlderFile) {
+  make_program_folder_unwritable();
+  const std::string config = dir.path().string() + "/config/orvanta/";
+  fs::create_directories(config);
+  const std::string prefix = ORVANTA_ORIGINAL_FILENAME;
+  spit(config + prefix + "0_0_1.nwi", "[Program]\nspr=3\n");
+  spit(config + prefix + "0_0_9.nwi", "[Program]\nspr=1\n");   // the newest older one
+  spit(config + prefix + "99_0_0.nwi", "[Program]\nspr=3\n");  // a newer version: not taken
+  spit(config + prefix + "0_0_x.nwi", "[Program]\nspr=3\n");   // no version
+  fs::create_directory(config + prefix + "0_0_10.nwi");        // no file
+  read_settings();
+  EXPECT_EQ(settings().ini_path, config + ini_name);
+  EXPECT_EQ(settings().language, 1);
+  EXPECT_EQ(slurp(config + prefix + "0_0_9.nwi"), "[Program]\nspr=1\n");
+  report_unsaved_settings();
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::information);
+  EXPECT_NE(notifier.boxes[0].text.find(prefix + "0_0_9.nwi"), std::string::npos);
+  EXPECT_NE(notifier.boxes[0].text.find(config + ini_name), std::string::npos);
+  report_unsaved_settings();
+  EXPECT_EQ(notifier.boxes.size(), 1u);  // once
+
+  // The next start has its own file: nothing is taken over again.
+  settings().language = 2;
+  write_settings();
+  flush_settings();
+  reset_settings();
+  notifier.boxes.clear();
+  read_settings();
+  EXPECT_EQ(settings().language, 2);
+  report_unsaved_settings();
+  EXPECT_TRUE(notifier.boxes.empty());
+}
+
 TEST_F(SettingsTest, StaleTemporaryCopyIsNotReused) {
   spit(dir.file("plain"), "x");
   ::setenv("XDG_CONFIG_HOME", (dir.file("plain") + "/config").c_str(), 1);  // no config folder

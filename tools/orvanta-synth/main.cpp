@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/spec_array.h"
+#include "orvanta_version.h"
 #include "recording/block_files.h"
 #include "recording/synth.h"
 
@@ -70,6 +71,7 @@ Options (defaults in brackets):
   --frame-ms MS          frame length, 5..10 ms [8]
   --seed N               seed of the generator; equal seeds give equal files [1]
   -h, --help             show this text and exit
+  --version              show the version and exit
 
 Features of real recordings (each off by default; the rest of the signal stays sample for
 sample as without it; the last three need the pulsatile waveform):
@@ -134,6 +136,7 @@ struct Options {
   SynthParams params;
   std::string output, truth;
   bool help = false;
+  bool version = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -143,6 +146,10 @@ Options parse(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       o.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      o.version = true;
       continue;
     }
     std::string name(arg), value;
@@ -245,7 +252,7 @@ Options parse(int argc, char** argv) {
       throw CliError{"unknown option \"" + name + "\""};
     }
   }
-  if (o.help) return o;
+  if (o.help || o.version) return o;
   if (o.output.empty()) throw CliError{"no output file given (--output FILE)"};
   if (!o.truth.empty() && o.truth == o.output) {
     throw CliError{"--truth and --output name the same file"};
@@ -355,6 +362,10 @@ int main(int argc, char** argv) {
   }
   if (o.help) {
     std::fputs(usage_text, stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("orvanta-synth %s\n", ORVANTA_PRODUCT_VERSION);
     return 0;
   }
   return run(o);

@@ -10,9 +10,11 @@
 
 #include "analysis/rounding.h"
 #include "device/decode.h"
+#include "device/emulator/emulated_signal.h"
 #include "device/usb/d2xx.h"
 #include "device/usb/usb_link.h"
 #include "device/usb_backend.h"
+#include "orvanta_version.h"
 #include "run/transfer_control.h"
 #include "shell/ui.h"
 
@@ -35,13 +37,24 @@ void usage() {
   std::puts(
       "usage: orvanta-usbcheck [--backend libftdi|emulator] [--fault NAME] [--rate HZ]\n"
       "                        [--recording FILE] [--blocks N]\n"
+      "Checks the measuring device's USB adapter: lists the adapters, runs the connection test\n"
+      "and the sample-rate measurement and reads a few blocks.\n"
+      "  -h, --help   show this text and exit\n"
+      "  --version    show the version and exit\n"
       "  --backend    adapter backend (default libftdi)\n"
       "  --fault      emulator fault: none wrong_echo short_reply status_timeout\n"
       "               all_zero_block constant_block suspicious_records no_adapter\n"
       "               foreign_adapter opened_elsewhere stops_answering stale_handle\n"
       "  --rate       emulated sample rate in Hz (default 25000)\n"
       "  --recording  recording the emulated device sends (default: simul.floraw)\n"
-      "  --blocks     blocks to read after the checks (default 10)");
+      "  --blocks     blocks to read after the checks (default 10)\n"
+      "Exit status: 0 when every check passed, 1 when a check failed or no adapter was found,\n"
+      "2 for bad options.");
+}
+
+int bad_option(const std::string& what) {
+  std::fprintf(stderr, "orvanta-usbcheck: %s (see --help)\n", what.c_str());
+  return 2;
 }
 
 // A whole number in lo..hi, the whole text used; false otherwise.
@@ -70,30 +83,50 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--backend" && has_value) {
+    if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("orvanta-usbcheck %s\n", ORVANTA_PRODUCT_VERSION);
+      return 0;
+    }
+    const bool takes_value = a == "--backend" || a == "--fault" || a == "--rate" ||
+                             a == "--recording" || a == "--blocks";
+    if (takes_value && !has_value) return bad_option(a + " needs a value");
+    if (a == "--backend") {
       backend = argv[++i];
-    } else if (a == "--fault" && has_value) {
+      if (backend != orv::usb_backend_libftdi && !orv::is_emulator_backend(backend))
+        return bad_option("--backend must be libftdi or emulator, not \"" + backend + "\"");
+    } else if (a == "--fault") {
       if (!orv::parse_emulator_fault(argv[++i], emu.fault)) {
-        std::fprintf(stderr, "unknown fault: %s\n", argv[i]);
-        return 2;
+        return bad_option(std::string("unknown fault \"") + argv[i] + "\"");
       }
-    } else if (a == "--rate" && has_value) {
+    } else if (a == "--rate") {
       if (!whole_number(argv[++i], 1, 1000000, emu.sample_rate_hz)) {
         std::fprintf(stderr, "--rate needs a whole number of Hz in 1..1000000, not \"%s\"\n",
                      argv[i]);
         return 2;
       }
-    } else if (a == "--recording" && has_value) {
+    } else if (a == "--recording") {
       emu.recording_path = argv[++i];
-    } else if (a == "--blocks" && has_value) {
+    } else if (a == "--blocks") {
       if (!whole_number(argv[++i], 0, 1000000, blocks)) {
         std::fprintf(stderr, "--blocks needs a whole number in 0..1000000, not \"%s\"\n", argv[i]);
         return 2;
       }
     } else {
-      usage();
-      return a == "--help" || a == "-h" ? 0 : 2;
+      return bad_option("unknown option \"" + a + "\"");
     }
+  }
+  if (!emu.recording_path.empty()) {
+    std::FILE* f = std::fopen(emu.recording_path.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "orvanta-usbcheck: cannot open the recording \"%s\": %s\n",
+                   emu.recording_path.c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::fclose(f);
   }
 
   PrintNotifier notifier;
@@ -101,6 +134,13 @@ int main(int argc, char** argv) {
   auto usb = std::make_unique<orv::UsbLink>(*usb_backend, notifier);
   usb->silent_rescan = false;
   std::printf("backend: %s\n", orv::is_emulator_backend(backend) ? "emulator" : "libftdi");
+  if (orv::is_emulator_backend(backend)) {
+    // A recording that cannot be read makes the emulated device send a synthetic signal.
+    const std::string sent = orv::emulator_recording(emu.recording_path, emu.use_synthetic);
+    std::FILE* f = sent.empty() ? nullptr : std::fopen(sent.c_str(), "rb");
+    std::printf("emulated device sends: %s\n", f ? sent.c_str() : "a synthetic signal");
+    if (f) std::fclose(f);
+  }
 
   usb->get_list();
   std::printf("adapters: %u\n", usb->dev_count);
@@ -109,6 +149,13 @@ int main(int argc, char** argv) {
     std::printf("  %u: serial \"%s\" description \"%s\" id %08X loc %08X flags %u type %u\n", i,
                 orv::node_serial(n).c_str(), orv::node_description(n).c_str(), n.ID, n.LocId,
                 n.Flags, n.Type);
+  }
+
+  if (usb->dev_count == 0) {
+    std::printf(
+        "no adapter found: is the device plugged in and switched on? (see the udev note in\n"
+        "/usr/share/doc/orvanta/udev-README.md for access rights)\n");
+    return 1;
   }
 
   const int32_t test = usb->test_connection();

@@ -9,6 +9,7 @@
 
 #include "analysis/rounding.h"
 #include "device/decode.h"
+#include "shell/bundled_data.h"
 
 namespace orv {
 
@@ -20,7 +21,8 @@ std::string emulator_recording(const std::string& configured, bool synthetic) {
   if (n <= 0) return "simul.floraw";
   const std::string path(buf, static_cast<size_t>(n));
   const size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/simul.floraw";
+  return bundled_file(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1),
+                      "simul.floraw");
 }
 
 EmulatedSignal::EmulatedSignal(const std::string& recording_path,

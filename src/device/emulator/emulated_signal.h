@@ -22,7 +22,8 @@ struct SyntheticSignalConfig {
 };
 
 // The recording an emulated device sends: the configured one, else the bundled recording next
-// to the running program; empty (a synthetic signal) when synthetic is asked for.
+// to the running program (or in the installed data folder); empty (a synthetic signal) when
+// synthetic is asked for.
 std::string emulator_recording(const std::string& configured, bool synthetic);
 
 class EmulatedSignal {

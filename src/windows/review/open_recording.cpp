@@ -1,5 +1,7 @@
 #include "windows/review/open_recording.h"
 
+#include <QApplication>
+
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -75,6 +77,8 @@ bool RecordingOpener::open(const QString& path) {
   }
   apply_simulation_file_choice(name);
   opened_ = name;
+  host_.window.setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ") +
+                              QFileInfo(path).fileName());
   // A recording plays as a simulation, also when a device was connected.
   st_.simulation = true;
   host_.show_state();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -34,6 +35,7 @@
 #include "windows/measurement/spectrogram_frame.h"
 #include "windows/measurement/spectrogram_window.h"
 #include "windows/measurement/time_calipers.h"
+#include "windows/review/open_recording.h"
 #include "windows/review/review_controller.h"
 
 namespace orv {
@@ -418,6 +420,15 @@ bool Startup::check_system() {
 void Startup::show_main() {
   ready = true;
   main_window_->show();
+  open_recording_of_command_line();
+}
+
+void Startup::open_recording_of_command_line() {
+  if (options_.recording.empty()) return;
+  // Opened from the event loop, as a drop is: the window is up when the replay starts.
+  const QString recording = QString::fromStdString(options_.recording);
+  QTimer::singleShot(0, main_window_.get(),
+                     [this, recording] { main_window_->recording_opener().open(recording); });
 }
 
 int Startup::exec_main() {
@@ -429,6 +440,7 @@ int Startup::exec_main() {
   connect(main_window_.get(), &QDialog::finished, &loop, &QEventLoop::quit);
   main_window_->setModal(false);
   main_window_->show();
+  open_recording_of_command_line();
   if (main_window_->isVisible()) loop.exec();
   shutdown();
   return 0;

@@ -48,6 +48,8 @@ struct StartupOptions {
   // With the program's dialogs (the two parameter dialogs, the data-transfer dialog, the about
   // box); without them the main window's dialog commands do nothing.
   bool with_dialogs = false;
+  // A recording to open and play once the main window shows (orvanta FILE); empty: none.
+  std::string recording;
 };
 
 class Startup : public QWidget {
@@ -98,6 +100,9 @@ class Startup : public QWidget {
   const std::string& lpt_backend() const { return lpt_backend_; }
 
  private:
+  // The recording named on the command line, if any, opened and played once the window shows.
+  void open_recording_of_command_line();
+
   void progress(int percent);
   void fail_startup(const std::string& text);
   // The parts of the construction, in the order the constructor runs them.
