@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -93,13 +95,22 @@ void encode_block_record(const SpecArray& samples_mv, BlockRecordBytes& out) {
 }
 
 void decode_block_record(const BlockRecordBytes& in, SpecArray& samples_mv) {
-  samples_mv.fill(0.0);
-  for (int32_t k = 0; k < block_record_samples; ++k) {
-    const uint8_t* p = in.data() + 4 * k;
-    uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-    samples_mv[k] = static_cast<double>(static_cast<int32_t>(v));
+  // One pass over the samples, the rest of the array cleared; nothing is written twice.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (int32_t k = 0; k < block_record_samples; ++k) {
+      int32_t v;
+      std::memcpy(&v, in.data() + 4 * k, sizeof v);
+      samples_mv[k] = static_cast<double>(v);
+    }
+  } else {
+    for (int32_t k = 0; k < block_record_samples; ++k) {
+      const uint8_t* p = in.data() + 4 * k;
+      uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                   static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+      samples_mv[k] = static_cast<double>(static_cast<int32_t>(v));
+    }
   }
+  std::fill(samples_mv.begin() + block_record_samples, samples_mv.end(), 0.0);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -229,8 +240,8 @@ bool SimulationReplay::open_file(const std::string& name) {
 }
 
 void SimulationReplay::read_block(SpecArray& samples_mv) {
+  // A failed read leaves an empty block; a good one is decoded over it (decode clears the rest).
   samples_mv.fill(0.0);
-  buffer_.fill(0);
   if (fd_ < 0) throw IoError("Error reading simulation file \"" + name_ + "\": file not open");
 
   struct stat sb;

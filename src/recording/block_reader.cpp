@@ -54,12 +54,13 @@ bool BlockFileReader::open(const std::string& path, std::string& error) {
 }
 
 bool BlockFileReader::read(int64_t index, SpecArray& samples_mv, std::string& error) {
-  samples_mv.fill(0.0);
   if (fd_ < 0) {
+    samples_mv.fill(0.0);
     error = "No recording is open";
     return false;
   }
   if (index < 0 || index >= count_) {
+    samples_mv.fill(0.0);
     error = "Block " + std::to_string(index) + " is outside \"" + path_ + "\" (" +
             std::to_string(count_) + " blocks)";
     return false;
@@ -71,6 +72,7 @@ bool BlockFileReader::read(int64_t index, SpecArray& samples_mv, std::string& er
                         offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      samples_mv.fill(0.0);
       error = "Error reading block " + std::to_string(index) + " of \"" + path_ +
               "\": " + (n < 0 ? std::strerror(errno) : "unexpected end of file");
       return false;

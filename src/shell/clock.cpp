@@ -1,5 +1,9 @@
 #include "shell/clock.h"
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 #include <chrono>
 #include <thread>
 
@@ -11,6 +15,12 @@ int64_t SteadyClock::now_ns() {
 }
 
 void SteadyClock::sleep_ns(int64_t ns) {
+#ifdef __linux__
+  // A sleeping thread may wake up to 50 us late by default (timer slack); the block pacing
+  // sleeps to within its spin margin, so the waiting thread asks for the finest slack once.
+  thread_local const bool fine_slack = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  (void)fine_slack;
+#endif
   if (ns <= 0) {
     std::this_thread::yield();
     return;

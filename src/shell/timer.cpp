@@ -6,8 +6,10 @@
 namespace orv {
 
 namespace {
-// Below this remaining time a wait spins instead of sleeping (sleep granularity).
-constexpr int64_t spin_threshold_ns = 300'000;
+// Below this remaining time a wait gives up its time slice instead of sleeping: a sleep may end
+// late by the timer's slack, which the steady clock keeps at 1 us (clock.cpp); this margin
+// covers the wake-up latency of a loaded machine while the thread sleeps for the rest.
+constexpr int64_t spin_threshold_ns = 100'000;
 // While events are processed during a wait, sleep at most this long between two pumps.
 constexpr int64_t pump_slice_ns = 1'000'000;
 

@@ -75,6 +75,33 @@ TEST_F(TimerTest, WaitUntilExpiredEndsAtTheInterval) {
   EXPECT_LT(t.elapsed_us(), 82'000 + 10);
 }
 
+// The block wait sleeps until the last 100 us and gives up its time slice only for those: the
+// wait costs little CPU, and it still ends at the interval, not before and hardly after.
+TEST_F(TimerTest, WaitUntilExpiredSleepsAndSpinsOnlyAtTheEnd) {
+  struct CountingClock final : ClockSource {
+    int64_t now = 0, yielded_ns = 0;
+    int sleeps = 0;
+    int64_t now_ns() override { return now; }
+    void sleep_ns(int64_t ns) override {
+      if (ns <= 0) {
+        now += 1000;  // a yield takes about a microsecond
+        yielded_ns += 1000;
+      } else {
+        now += ns;
+        ++sleeps;
+      }
+    }
+  } clock;
+  ScopedClock use_counting{clock};
+  PollTimer t;
+  t.start(82);
+  wait_until_expired(t);
+  EXPECT_TRUE(t.expired());
+  EXPECT_LT(clock.now, 82'000'000 + 2'000);
+  EXPECT_LE(clock.yielded_ns, 101'000);
+  EXPECT_EQ(clock.sleeps, 1);
+}
+
 TEST(SteadyTimer, RealClockMovesForward) {
   PollTimer t;
   t.start(1);

@@ -22,7 +22,11 @@ int32_t UsbLink::connect() {
   link_status = 0;
   if (!is_open) {
     open();
-    busy_delay_us(nullptr, 500000.0f);  // the adapter settles; the user interface is frozen
+    // The adapter settles (the user interface is frozen). Without an adapter of ours there is
+    // nothing to settle (a start without the device goes on at once); an adapter that would
+    // not open is waited for, which also paces the retries of a measurement.
+    if (usb_status != usb_no_adapter && usb_status != usb_wrong_adapter)
+      busy_delay_us(nullptr, 500000.0f);
   }
   link_status = usb_status == 0 ? 0 : usb_status + link_open_base;
   transact(cmd_connect, 1);
