@@ -113,6 +113,26 @@ void decode_block_record(const BlockRecordBytes& in, SpecArray& samples_mv) {
   std::fill(samples_mv.begin() + block_record_samples, samples_mv.end(), 0.0);
 }
 
+bool check_block_record(const BlockRecordBytes& in, std::string& why) {
+  for (int32_t k = 0; k < block_record_ints; ++k) {
+    const uint8_t* p = in.data() + 4 * k;
+    const int32_t v =
+        static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    if (k == block_record_samples) {
+      if (v != 0) {
+        why = "its terminating value is " + std::to_string(v) + ", not 0";
+        return false;
+      }
+    } else if (v < -block_record_max_mv || v > block_record_max_mv) {
+      why = "its sample " + std::to_string(k) + " is " + std::to_string(v) +
+            " mV, outside the device's range of +-" + std::to_string(block_record_max_mv) + " mV";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

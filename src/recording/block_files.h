@@ -28,6 +28,13 @@ void encode_block_record(const SpecArray& samples_mv, BlockRecordBytes& out);
 // Clears all of samples_mv and fills 0..4095 from the record.
 void decode_block_record(const BlockRecordBytes& in, SpecArray& samples_mv);
 
+// The device's range of a sample, in mV (a count of +-32768 is +-2500 mV).
+constexpr int32_t block_record_max_mv = 2500;
+// Whether the bytes are a block record: every sample within +-block_record_max_mv and the
+// terminating element 0. False with the reason (the first value that is not) otherwise, so a
+// file that merely has the size of records is not played as one.
+bool check_block_record(const BlockRecordBytes& in, std::string& why);
+
 // True when both names reach the same existing file (links and relative names included).
 // Lets a start notice that the recording it replays is the raw file it is about to truncate.
 bool same_file(const std::string& a, const std::string& b);

@@ -50,6 +50,11 @@ bool BlockFileReader::open(const std::string& path, std::string& error) {
   fd_ = fd;
   count_ = size / block_record_bytes;
   partial_bytes_ = size % block_record_bytes;
+  // A file of random bytes is refused before anything of it is analysed.
+  if (!read_record(0, error)) {
+    close();
+    return false;
+  }
   return true;
 }
 
@@ -65,6 +70,12 @@ bool BlockFileReader::read(int64_t index, SpecArray& samples_mv, std::string& er
             std::to_string(count_) + " blocks)";
     return false;
   }
+  if (!read_record(index, error)) return false;
+  decode_block_record(buffer_, samples_mv);
+  return true;
+}
+
+bool BlockFileReader::read_record(int64_t index, std::string& error) {
   size_t done = 0;
   off_t offset = static_cast<off_t>(index) * block_record_bytes;
   while (done < buffer_.size()) {
@@ -79,7 +90,11 @@ bool BlockFileReader::read(int64_t index, SpecArray& samples_mv, std::string& er
     }
     done += static_cast<size_t>(n);
   }
-  decode_block_record(buffer_, samples_mv);
+  std::string why;
+  if (!check_block_record(buffer_, why)) {
+    error = "Block " + std::to_string(index) + " of \"" + path_ + "\" is no block record: " + why;
+    return false;
+  }
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "analysis/derived_params.h"
 #include "analysis/rounding.h"
+#include "analysis/sample_rate_range.h"
 #include "run/transfer_control.h"
 
 namespace orv::analyze {
@@ -28,7 +29,8 @@ are those of the dominant direction:
   forward_pi,reverse_f_sys,reverse_f_dia,reverse_ri,reverse_pi
 ("forward": towards the probe, "reverse": away from it).
 
-Given several recordings or a folder (its *.floraw files, also *.FLORAW, sorted by name),
+Given several recordings or a folder (its *.floraw, *.wav and raw I/Q files, in any case,
+sorted by name),
 or any of the batch options, it analyses them all, several at a time: one CSV per recording
 in --out-dir (named after the recording), and a table with one row per recording (file,
 blocks and the final values of the summary; with --evaluation robust also the values per
@@ -36,8 +38,20 @@ direction and the flags, separated by blanks) in --table, or on standard output 
 neither is given.
 A recording that cannot be read is reported and the others are still analysed.
 
+Recordings: the device's block records (*.floraw), stereo WAV as I/Q (left I, right Q;
+16, 24, 32-bit integer or 32-bit float, also WAVE_FORMAT_EXTENSIBLE), mono WAV as Doppler
+audio of one direction, and raw interleaved I/Q without a header (*.cs16, *.sc16, *.iq16:
+int16; *.cf32, *.fc32, *.cfile: float32; little-endian). A WAV is known by its content,
+raw I/Q by its extension, anything else is read as block records. Full scale of a WAV or
+raw file is +-2500 mV. Blocks are 2048 samples at the recording's own rate.
+
 Options (defaults in brackets):
-  --samplerate HZ          sample rate of the recording, 3000..100000 [25000]
+  --input L                read every recording as layout L: floraw, wav-iq, wav-directions
+                           (stereo Doppler audio: left towards the probe, right away),
+                           wav-mono, raw-int16, raw-float32 [by content and extension]
+  --swap-iq                exchange I and Q (the two channels) of every recording
+  --samplerate HZ          sample rate of the recording, 3000..100000 [25000; a WAV: the
+                           rate of its header]; raw I/Q needs it
   --f0 HZ                  transmitter frequency, 1..2147483647 [2000000]
   --fnoise HZ              evaluation limit F (start noise), 3000..25000 [8000]; as in the
                            program, lowered to (rate/2 - 500) rounded down to 1000 Hz
@@ -85,6 +99,9 @@ Options (defaults in brackets):
                            from the dominant direction (null: cannot be determined)
   --audio FILE             also write the Doppler audio as a 16-bit stereo WAV at 48000 Hz:
                            flow towards the probe on the left, away from it on the right
+  --export-iq FILE         also write the recording's samples as a stereo 32-bit float WAV
+                           (left I, right Q, 1.0 = 2500 mV) at its sample rate; at most
+                           4 GiB
   --png FILE               also draw the recording's spectrogram with the f-max and f-mean
                            tracks and the time axis as a PNG picture
   --palette P              colours of the picture: grey or rainbow [rainbow]
@@ -114,8 +131,7 @@ A progress bar is shown on a terminal only.
 
 namespace {
 
-// The lowest sample rate whose evaluation limit is above 0 Hz.
-constexpr int32_t min_samplerate = 3000;
+constexpr int32_t min_samplerate = min_analysis_sample_rate_hz;
 
 bool parse_number(std::string_view text, double& out) {
   if (text.empty()) return false;
@@ -215,6 +231,10 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
       if (!flag(opts.pictures)) return false;
       continue;
     }
+    if (name == "--swap-iq") {
+      if (!flag(opts.request.swap_iq)) return false;
+      continue;
+    }
 
     // Every other option takes a value.
     static constexpr std::string_view valued[] = {"--samplerate",
@@ -242,7 +262,9 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                                                   "--out-dir",
                                                   "--table",
                                                   "--jobs",
-                                                  "--audio"};
+                                                  "--audio",
+                                                  "--input",
+                                                  "--export-iq"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -296,19 +318,28 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         error = "--trace must be block or fine, not \"" + std::string(value) + "\"";
         return false;
       }
+    } else if (name == "--input") {
+      if (!parse_recording_layout(value, opts.request.layout)) {
+        error =
+            "--input must be floraw, wav-iq, wav-directions, wav-mono, raw-int16 or "
+            "raw-float32, not \"" +
+            std::string(value) + "\"";
+        return false;
+      }
     } else if (name == "--csv" || name == "--summary" || name == "--png" || name == "--table" ||
-               name == "--out-dir" || name == "--audio") {
+               name == "--out-dir" || name == "--audio" || name == "--export-iq") {
       if (value.empty()) {
         error =
             std::string(name) + (name == "--out-dir" ? " needs a folder" : " needs a file name");
         return false;
       }
-      std::string& target = name == "--csv"       ? opts.csv_path
-                            : name == "--summary" ? opts.summary_path
-                            : name == "--png"     ? opts.png_path
-                            : name == "--table"   ? opts.table_path
-                            : name == "--audio"   ? opts.audio_path
-                                                  : opts.out_dir;
+      std::string& target = name == "--csv"         ? opts.csv_path
+                            : name == "--summary"   ? opts.summary_path
+                            : name == "--png"       ? opts.png_path
+                            : name == "--table"     ? opts.table_path
+                            : name == "--audio"     ? opts.audio_path
+                            : name == "--export-iq" ? opts.export_iq_path
+                                                    : opts.out_dir;
       target = std::string(value);
     } else if (name == "--palette") {
       if (value == "grey" || value == "gray") {
@@ -341,6 +372,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         return false;
       }
       opts.setup.samplerate = static_cast<int32_t>(v);
+      opts.request.sample_rate_hz = opts.setup.samplerate;
     } else if (name == "--f0") {
       if (!number_option(name, value, {1, 2147483647.0, true}, v, error)) return false;
       opts.setup.f0_hz = static_cast<int32_t>(v);
@@ -377,17 +409,14 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     error = "--pngs needs --out-dir";
     return false;
   }
+  if (!opts.export_iq_path.empty() && opts.inputs.size() != 1) {
+    error = "--export-iq writes one recording; give only one";
+    return false;
+  }
   // The start-noise edit shows no decimals: it rounds its value; the analysis reads the
   // single-precision copies.
-  p.noise_start_hz = static_cast<double>(round_even(noise_start));
-  // As in the program, the limit stays below half the sample rate: above it the integrated
-  // spectrum beyond the last bin is never normalised and f-max comes out wrong.
-  const double limit = fnoise_limit(opts.setup.samplerate);
-  if (p.noise_start_hz > limit) {
-    opts.noise_start_lowered_from_hz = p.noise_start_hz;
-    p.noise_start_hz = limit;
-  }
-  derive_frequency_limits(p);
+  opts.noise_start_given_hz = static_cast<double>(round_even(noise_start));
+  opts.setup = setup_at_rate(opts, opts.setup.samplerate, opts.noise_start_lowered_from_hz);
   if (p.evaluation == evaluation_robust) {
     const AnalysisParams given = p;
     apply_evaluation(p);
@@ -396,6 +425,28 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     if (wall_filter_given) p.wall_filter_hz = given.wall_filter_hz;
   }
   return true;
+}
+
+bool needs_rate_option(const RecordingSource& source, const RecordingRequest& request) {
+  return request.sample_rate_hz == 0 && (source.layout() == RecordingLayout::raw_int16 ||
+                                         source.layout() == RecordingLayout::raw_float32);
+}
+
+OfflineSetup setup_at_rate(const Options& opts, int32_t rate_hz, double& lowered_from_hz) {
+  OfflineSetup setup = opts.setup;
+  setup.samplerate = rate_hz;
+  AnalysisParams& p = setup.params;
+  p.noise_start_hz = opts.noise_start_given_hz;
+  lowered_from_hz = 0;
+  // As in the program, the limit stays below half the sample rate: above it the integrated
+  // spectrum beyond the last bin is never normalised and f-max comes out wrong.
+  const double limit = fnoise_limit(rate_hz);
+  if (p.noise_start_hz > limit) {
+    lowered_from_hz = p.noise_start_hz;
+    p.noise_start_hz = limit;
+  }
+  derive_frequency_limits(p);
+  return setup;
 }
 
 }  // namespace orv::analyze

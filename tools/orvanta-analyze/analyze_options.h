@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "recording/recording_source.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 
@@ -16,7 +17,11 @@ struct Options {
   std::string summary_path;         // empty: no summary
   std::string png_path;             // empty: no picture
   std::string audio_path;           // empty: no audio
-  PictureStyle picture;             // palette, level, width, inversion of the pictures
+  std::string export_iq_path;       // empty: no I/Q WAV
+  // How the recordings are read (--input, --swap-iq; sample_rate_hz: --samplerate when given,
+  // otherwise 0 and a WAV's own rate applies).
+  RecordingRequest request;
+  PictureStyle picture;  // palette, level, width, inversion of the pictures
   // Batch analysis (several recordings or folders, or any of these options given).
   std::string out_dir;     // one CSV (and picture) per recording
   std::string table_path;  // one row per recording
@@ -28,6 +33,7 @@ struct Options {
   // Set when the evaluation limit was lowered to what the sample rate allows (the value the
   // program's Doppler dialog would have taken).
   double noise_start_lowered_from_hz = 0;
+  double noise_start_given_hz = 8000;  // --fnoise as the edit rounds it, before the limit
 };
 
 extern const char* const usage_text;
@@ -35,5 +41,13 @@ extern const char* const usage_text;
 // Parses argv into opts. False with a one-line reason in error for an unknown option, a
 // missing or malformed value, a value outside its range, or a missing/extra recording.
 bool parse_options(int argc, const char* const* argv, Options& opts, std::string& error);
+
+// The setup for a recording at rate_hz (opts.setup at another rate): the evaluation limit F
+// lowered to what that rate allows, as the program's Doppler dialog would. lowered_from_hz is
+// the value given when it was lowered, otherwise 0.
+OfflineSetup setup_at_rate(const Options& opts, int32_t rate_hz, double& lowered_from_hz);
+
+// A recording refused for want of a rate that --samplerate would give (raw I/Q).
+bool needs_rate_option(const RecordingSource& source, const RecordingRequest& request);
 
 }  // namespace orv::analyze

@@ -22,7 +22,8 @@
 #include "analyze_files.h"
 #include "analyze_output.h"
 #include "recording/block_files.h"
-#include "recording/block_reader.h"
+#include "recording/recording_layout.h"
+#include "recording/recording_source.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 
@@ -38,11 +39,10 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
-// A recording in a folder: *.floraw in any case (a FAT stick may show RUN1.FLORAW).
+// A recording in a folder: *.floraw, *.wav and raw I/Q in any case (a FAT stick may show
+// RUN1.FLORAW).
 bool is_recording_name(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return ext == ".floraw";
+  return has_recording_extension(p.string());
 }
 
 // Why the output folder could not be made, in plain words.
@@ -70,13 +70,21 @@ void note(Job& job, const std::string& text) {
 }
 
 void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_done) {
-  BlockFileReader reader;
+  RecordingSource reader;
   std::string error;
-  if (!reader.open(job.path, error)) return note(job, error);
-  if (reader.has_partial_record())
-    note(job, "\"" + job.path + "\" ends in a partial block of " +
-                  std::to_string(reader.partial_bytes()) + " bytes; analysing its " +
-                  std::to_string(reader.record_count()) + " whole blocks");
+  if (!reader.open(job.path, opts.request, error))
+    return note(job, error + (needs_rate_option(reader, opts.request) ? " (--samplerate HZ)" : ""));
+  if (!reader.leftover().empty())
+    note(job, "\"" + job.path + "\" ends in " + reader.leftover() + "; analysing its " +
+                  std::to_string(reader.block_count()) + " whole blocks");
+  double lowered_from_hz = 0;
+  const int32_t rate = reader.sample_rate() ? reader.sample_rate() : opts.setup.samplerate;
+  const OfflineSetup setup = setup_at_rate(opts, rate, lowered_from_hz);
+  if (lowered_from_hz > 0 && rate != opts.setup.samplerate)
+    note(job, "\"" + job.path + "\": evaluation limit lowered from " +
+                  std::to_string(static_cast<int>(lowered_from_hz)) + " Hz to " +
+                  std::to_string(static_cast<int>(setup.params.noise_start_hz)) + " Hz for " +
+                  std::to_string(rate) + " Hz");
 
   // As for a single recording: the outputs are opened before the work and removed when it
   // stops half way, so nothing incomplete is left in the folder.
@@ -91,17 +99,17 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
     if (!csv.open(job.csv_path, error)) return note(job, error);
     csv_buffer.resize(1 << 16);
     std::setvbuf(csv.stream(), csv_buffer.data(), _IOFBF, csv_buffer.size());
-    if (!csv.write_now(csv_header_for(opts.setup.params), error)) return give_up(error);
+    if (!csv.write_now(csv_header_for(setup.params), error)) return give_up(error);
   }
   if (!job.png_path.empty() && !png.open(job.png_path, error)) return give_up(error);
 
-  OfflineAnalysis analysis(opts.setup);
+  OfflineAnalysis analysis(setup);
   analysis.reset();
   std::unique_ptr<SpectrogramPicture> picture;
-  if (!job.png_path.empty()) picture = picture_for(opts.picture, analysis, reader.record_count());
+  if (!job.png_path.empty()) picture = picture_for(opts.picture, analysis, reader.block_count());
 
   int64_t unreported = 0;
-  for (int64_t i = 0; i < reader.record_count(); ++i) {
+  for (int64_t i = 0; i < reader.block_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
       blocks_done.fetch_add(unreported, std::memory_order_relaxed);
       return give_up(error);
@@ -233,10 +241,10 @@ int run_batch(const Options& opts) {
     return code;
   };
   if (!opts.csv_path.empty() || !opts.summary_path.empty() || !opts.png_path.empty() ||
-      !opts.audio_path.empty())
+      !opts.audio_path.empty() || !opts.export_iq_path.empty())
     return fail(
-        "--csv, --summary, --png and --audio are for a single recording; a batch writes into "
-        "--out-dir and --table (see --help)",
+        "--csv, --summary, --png, --audio and --export-iq are for a single recording; a batch "
+        "writes into --out-dir and --table (see --help)",
         2);
 
   std::vector<std::string> problems;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analyze_audio.h"
 #include "analyze_files.h"
@@ -15,7 +16,8 @@
 #include "batch.h"
 #include "orvanta_version.h"
 #include "recording/block_files.h"
-#include "recording/block_reader.h"
+#include "recording/iq_wav.h"
+#include "recording/recording_source.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 
@@ -72,62 +74,87 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  if (opts.noise_start_lowered_from_hz > 0)
-    std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
-                 opts.noise_start_lowered_from_hz, opts.setup.params.noise_start_hz,
-                 opts.setup.samplerate);
-  if (analyze::is_batch(opts)) return analyze::run_batch(opts);
+  auto note_lowered_limit = [](double lowered_from_hz, const OfflineSetup& setup) {
+    if (lowered_from_hz > 0)
+      std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
+                   lowered_from_hz, setup.params.noise_start_hz, setup.samplerate);
+  };
+  if (analyze::is_batch(opts)) {
+    note_lowered_limit(opts.noise_start_lowered_from_hz, opts.setup);
+    return analyze::run_batch(opts);
+  }
 
-  BlockFileReader reader;
-  if (!reader.open(opts.recording, error)) return fail(error, 1);
+  RecordingSource reader;
+  if (!reader.open(opts.recording, opts.request, error))
+    return fail(
+        error + (analyze::needs_rate_option(reader, opts.request) ? " (--samplerate HZ)" : ""), 1);
+  // A WAV is analysed at the rate of its header.
+  double lowered_from_hz = 0;
+  const OfflineSetup setup = analyze::setup_at_rate(
+      opts, reader.sample_rate() ? reader.sample_rate() : opts.setup.samplerate, lowered_from_hz);
+  note_lowered_limit(lowered_from_hz, setup);
   analyze::OutputClaims claims({opts.recording});
   if (!(opts.csv_path.empty() ? claims.claim_standard_output("the CSV", error)
                               : claims.claim("the CSV", opts.csv_path, error)) ||
       !claims.claim("the summary", opts.summary_path, error) ||
       !claims.claim("the picture", opts.png_path, error) ||
-      !claims.claim("the audio", opts.audio_path, error))
+      !claims.claim("the audio", opts.audio_path, error) ||
+      !claims.claim("the I/Q WAV", opts.export_iq_path, error))
     return fail(error, 2);
-  OfflineAnalysis analysis(opts.setup);
+  OfflineAnalysis analysis(setup);
   analysis.reset();
-  if (!opts.audio_path.empty() && !analyze::audio_fits(reader.record_count(), opts.setup.samplerate,
+  if (!opts.audio_path.empty() && !analyze::audio_fits(reader.block_count(), setup.samplerate,
                                                        analysis.state().blocklen, error))
     return fail(error, 1);
-  if (reader.has_partial_record())
-    std::fprintf(stderr,
-                 "%s: \"%s\" ends in a partial block of %lld bytes; analysing its %lld whole "
-                 "blocks\n",
-                 tool, opts.recording.c_str(), static_cast<long long>(reader.partial_bytes()),
-                 static_cast<long long>(reader.record_count()));
+  const bool with_iq = !opts.export_iq_path.empty();
+  const int32_t blocklen = analysis.state().blocklen;
+  if (with_iq && reader.block_count() > iq_wav_max_frames / blocklen)
+    return fail("cannot write \"" + opts.export_iq_path + "\": the " +
+                    std::to_string(reader.block_count()) +
+                    " blocks would make a WAV larger than 4 GiB",
+                1);
+  if (!reader.leftover().empty())
+    std::fprintf(stderr, "%s: \"%s\" ends in %s; analysing its %lld whole blocks\n", tool,
+                 opts.recording.c_str(), reader.leftover().c_str(),
+                 static_cast<long long>(reader.block_count()));
 
   // Every output is opened before the work, so a bad one fails now; when the work stops half
   // way all are discarded, so nothing half-written looks like a result.
-  analyze::OutputFile csv, summary, png;
+  analyze::OutputFile csv, summary, png, iq;
   analyze::AudioOutput audio;
   const bool with_audio = !opts.audio_path.empty();
   auto give_up = [&](const std::string& message) {
     csv.discard(message);
     summary.discard(message);
     png.discard(message);
+    iq.discard("");
     if (with_audio) audio.discard();
     return fail(message, 1);
   };
   if (!csv.open(opts.csv_path, error)) return fail(error, 1);
   if (!opts.summary_path.empty() && !summary.open(opts.summary_path, error)) return give_up(error);
   if (!opts.png_path.empty() && !png.open(opts.png_path, error)) return give_up(error);
-  if (with_audio &&
-      !audio.open(opts.audio_path, opts.setup.samplerate, analysis.state().blocklen, error))
+  if (with_audio && !audio.open(opts.audio_path, setup.samplerate, blocklen, error))
     return give_up(error);
+  std::vector<uint8_t> iq_frames;
+  if (with_iq) {
+    if (!iq.open(opts.export_iq_path, error)) return give_up(error);
+    const IqWavHeader header = iq_wav_header(reader.block_count() * blocklen, setup.samplerate);
+    iq_frames.resize(static_cast<size_t>(blocklen) * 8);
+    if (std::fwrite(header.data(), 1, header.size(), iq.stream()) != header.size())
+      return give_up("cannot write " + iq.name() + ": " + std::strerror(errno));
+  }
   static char csv_buffer[1 << 16];
   std::setvbuf(csv.stream(), csv_buffer, _IOFBF, sizeof csv_buffer);
-  if (!csv.write_now(analyze::csv_header_for(opts.setup.params), error)) return give_up(error);
+  if (!csv.write_now(analyze::csv_header_for(setup.params), error)) return give_up(error);
   const bool directions = opts.setup.params.robust_beats;
 
   std::string audio_error;  // set when the audio failed; the other outputs go on
   std::unique_ptr<analyze::SpectrogramPicture> picture;
   if (!opts.png_path.empty())
-    picture = analyze::picture_for(opts.picture, analysis, reader.record_count());
-  Progress progress(reader.record_count(), analysis.state().blocktime_ms);
-  for (int64_t i = 0; i < reader.record_count(); ++i) {
+    picture = analyze::picture_for(opts.picture, analysis, reader.block_count());
+  Progress progress(reader.block_count(), analysis.state().blocktime_ms);
+  for (int64_t i = 0; i < reader.block_count(); ++i) {
     if (!reader.read(i, analysis.block_buffer(), error)) {
       progress.abort();
       return give_up(error);
@@ -136,6 +163,14 @@ int main(int argc, char** argv) {
     // still completed.
     if (with_audio && audio_error.empty() && !audio.add(analysis.block_buffer(), audio_error))
       audio.discard();
+    if (with_iq) {
+      // Before the analysis: its wall filter works on the block in place.
+      iq_wav_frames(analysis.block_buffer(), blocklen, blocklen, iq_frames.data());
+      if (std::fwrite(iq_frames.data(), 1, iq_frames.size(), iq.stream()) != iq_frames.size()) {
+        progress.abort();
+        return give_up("cannot write " + iq.name() + ": " + std::strerror(errno));
+      }
+    }
     const OfflineRow& row = analysis.analyse_block();
     if (!analyze::write_csv_row(csv.stream(), row, directions)) {
       progress.abort();
@@ -152,6 +187,7 @@ int main(int argc, char** argv) {
   // does not take the others with it.
   int status = 0;
   auto failed = [&](const std::string& message) { status = fail(message, 1); };
+  if (with_iq && !iq.finish(error)) failed(error);
   if (with_audio && audio_error.empty() && !audio.close(audio_error)) audio.discard();
   if (!audio_error.empty()) failed(audio_error);
   if (!opts.summary_path.empty() &&
