@@ -82,5 +82,69 @@ TEST(BlockFileReader, RefusesFilesWithoutAWholeRecord) {
   EXPECT_FALSE(reader.is_open());
 }
 
+// Files the size of records that are no records: each is refused with the value that gives it
+// away, at open when it is the first record, at its read when a later one.
+TEST(BlockFileReader, RecordsWithoutTheTerminatingZeroOrBeyondTheDeviceRangeAreRefused) {
+  auto put = [](std::string& bytes, size_t record, int32_t element, int32_t v) {
+    const size_t at = record * block_record_bytes + 4 * static_cast<size_t>(element);
+    for (int b = 0; b < 4; ++b)
+      bytes[at + b] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * b)) & 0xFF);
+  };
+  struct Case {
+    const char* name;
+    size_t record;
+    int32_t element, value;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"terminator", 0, 4096, 7, "terminating value is 7"},
+      {"I above range", 0, 0, 2501, "sample 0 is 2501 mV"},
+      {"Q below range", 0, 4095, -2501, "sample 4095 is -2501 mV"},
+      {"later record", 3, 4096, -1, "terminating value is -1"},
+      {"later sample", 4, 2048, 1 << 30, "outside the device's range"},
+  };
+  test::TempDir dir;
+  const std::string good = test::slurp(write_recording(dir, 5, 0));
+  auto s = std::make_unique<SpecArray>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = good;
+    put(bytes, c.record, c.element, c.value);
+    const std::string path = dir.file("bad.floraw");
+    test::spit(path, bytes);
+    BlockFileReader reader;
+    std::string error;
+    if (c.record == 0) {
+      EXPECT_FALSE(reader.open(path, error));
+      EXPECT_FALSE(reader.is_open());
+    } else {
+      ASSERT_TRUE(reader.open(path, error)) << error;
+      for (size_t r = 0; r < c.record; ++r)
+        EXPECT_TRUE(reader.read(static_cast<int64_t>(r), *s, error)) << error;
+      EXPECT_FALSE(reader.read(static_cast<int64_t>(c.record), *s, error));
+    }
+    EXPECT_NE(error.find("no block record"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  // The limits themselves are samples.
+  std::string edge = good;
+  put(edge, 0, 0, 2500);
+  put(edge, 0, 1, -2500);
+  test::spit(dir.file("edge.floraw"), edge);
+  BlockFileReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.open(dir.file("edge.floraw"), error)) << error;
+  ASSERT_TRUE(reader.read(0, *s, error)) << error;
+  EXPECT_EQ((*s)[0], 2500.0);
+  EXPECT_EQ((*s)[1], -2500.0);
+  // Twenty records of random bytes play as nothing.
+  std::string noise(20 * static_cast<size_t>(block_record_bytes), '\0');
+  uint32_t x = 12345;
+  for (char& ch : noise) ch = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  test::spit(dir.file("noise.floraw"), noise);
+  EXPECT_FALSE(reader.open(dir.file("noise.floraw"), error));
+}
+
 }  // namespace
 }  // namespace orv
