@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.incident_angle_deg = in.in_range(0, 89);
   p.diameter_mm = in.in_range(0, 100);
 
-  // The recording: the rest as it is, or tiled to one to max_blocks whole blocks.
+  // The recording: the rest as it is (mostly refused: the reader takes only block records),
+  // or tiled to one to max_blocks whole blocks and folded into block records (every sample
+  // within the device's range, the terminating 0), so the evaluation sees any samples.
   std::vector<uint8_t> bytes(in.rest(), in.rest() + in.rest_size());
   if ((flags & 64) && !bytes.empty()) {
     const size_t want = static_cast<size_t>(block_record_bytes) * (1 + (flags >> 7));
     std::vector<uint8_t> tiled(want);
     for (size_t i = 0; i < want; ++i) tiled[i] = bytes[i % bytes.size()];
+    for (size_t at = 0; at < want; at += 4) {
+      const size_t element = (at % block_record_bytes) / 4;
+      int32_t v;
+      std::memcpy(&v, tiled.data() + at, 4);
+      v = element == block_record_samples ? 0 : v % (block_record_max_mv + 1);
+      std::memcpy(tiled.data() + at, &v, 4);
+    }
     bytes.swap(tiled);
   }
   file.write(bytes.data(), bytes.size());
@@ -72,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OfflineAnalysis analysis(setup);
   analysis.reset();
   for (int64_t i = 0; i < reader.record_count() && i < max_blocks; ++i) {
-    if (!reader.read(i, analysis.block_buffer(), error)) std::abort();
+    // A later record that is no block record ends the recording, with a reason.
+    if (!reader.read(i, analysis.block_buffer(), error)) {
+      if (error.find("no block record") == std::string::npos) std::abort();
+      return 0;
+    }
     if (!finite_row(analysis.analyse_block())) std::abort();
   }
   const OfflineSummary s = analysis.summary();
