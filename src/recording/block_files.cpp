@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "analysis/rounding.h"
+#include "recording/recording_layout.h"
+#include "recording/recording_source.h"
 #include "shell/errors.h"
 #include "shell/languages.h"
 #include "shell/ui.h"
@@ -243,14 +245,30 @@ void MeasurementFiles::delete_empty_files() {
 // ---- SimulationReplay
 // ------------------------------------------------------------------------------
 
+SimulationReplay::SimulationReplay() = default;
+
 SimulationReplay::~SimulationReplay() {
   close_file();
 }
 
-bool SimulationReplay::open_file(const std::string& name) {
+bool SimulationReplay::is_open() const {
+  return fd_ >= 0 || (foreign_ && foreign_->is_open());
+}
+
+int32_t SimulationReplay::sample_rate() const {
+  return foreign_ && foreign_->is_open() ? foreign_->sample_rate() : 0;
+}
+
+bool SimulationReplay::open_file(const std::string& name, int32_t raw_rate_hz) {
   close_file();
   name_ = name;
   pos_ = 0;
+  if (const RecordingLayout layout = layout_of_file(name); layout != RecordingLayout::floraw) {
+    if (!foreign_) foreign_ = std::make_unique<RecordingSource>();
+    const bool raw = layout == RecordingLayout::raw_int16 || layout == RecordingLayout::raw_float32;
+    std::string error;
+    return foreign_->open(name, {layout, raw ? raw_rate_hz : 0}, error);
+  }
   fd_ = open_fd(name, O_RDWR);
   if (fd_ < 0) fd_ = open_fd(name, O_RDONLY);
   // A folder opens read-only on this platform; it is no recording.
@@ -260,6 +278,15 @@ bool SimulationReplay::open_file(const std::string& name) {
 }
 
 void SimulationReplay::read_block(SpecArray& samples_mv) {
+  if (foreign_ && foreign_->is_open()) {
+    if (pos_ >= foreign_->block_count()) pos_ = 0;
+    std::string error;
+    if (!foreign_->read(pos_, samples_mv, error))
+      throw IoError("Error reading simulation file \"" + name_ + "\" at block " +
+                    std::to_string(pos_) + ": " + error);
+    ++pos_;
+    return;
+  }
   // A failed read leaves an empty block; a good one is decoded over it (decode clears the rest).
   samples_mv.fill(0.0);
   if (fd_ < 0) throw IoError("Error reading simulation file \"" + name_ + "\": file not open");
@@ -281,12 +308,16 @@ void SimulationReplay::read_block(SpecArray& samples_mv) {
     throw IoError("Error reading simulation file \"" + name_ + "\" at block " +
                   std::to_string(pos_) + ": " + errno_text(err));
   }
+  if (std::string why; !check_block_record(buffer_, why))
+    throw FileRefused("Simulation file \"" + name_ + "\" block " + std::to_string(pos_) +
+                      " is no block record: " + why);
   decode_block_record(buffer_, samples_mv);
   ++pos_;
 }
 
 void SimulationReplay::close_file() {
   close_fd(fd_);
+  if (foreign_) foreign_->close();
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 // ignored when read. A file is a plain sequence of records; only whole records are read.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "analysis/spec_array.h"
@@ -16,6 +17,7 @@
 namespace orv {
 
 class Notifier;
+class RecordingSource;
 
 constexpr int32_t block_record_ints = 4097;
 constexpr int32_t block_record_bytes = block_record_ints * 4;  // 16388
@@ -92,34 +94,43 @@ class MeasurementFiles {
   BlockRecordBytes record_{};
 };
 
-// The simulation input: a file of block records replayed in a cycle.
+// The simulation input: a file of block records replayed in a cycle, or a WAV or raw I/Q
+// recording (RecordingSource) replayed in a cycle at its own sample rate.
 class SimulationReplay {
  public:
-  SimulationReplay() = default;
+  SimulationReplay();
   ~SimulationReplay();
   SimulationReplay(const SimulationReplay&) = delete;
   SimulationReplay& operator=(const SimulationReplay&) = delete;
 
-  // Opens name for reading (read-write first, read-only when that fails). True when open;
-  // an empty file opens too (its first read throws).
-  bool open_file(const std::string& name);
+  // Opens name for reading. Block records: read-write first, read-only when that fails; true
+  // when open, an empty file opens too (its first read throws). A WAV (known by its content)
+  // or raw I/Q file (by its extension; played at raw_rate_hz): true when RecordingSource
+  // takes it.
+  bool open_file(const std::string& name, int32_t raw_rate_hz = 0);
   // Clears samples_mv and fills 0..4095 from the next record. When fewer than ten whole
   // records remain after the current position, playing restarts at record 0 (so the last up
   // to nine records are never played and a file of fewer than ten plays record 0 every
-  // time). Throws IoError when the file is not open, holds no whole record or a read fails.
+  // time); a WAV or raw file plays all its blocks, then from its first again. Throws IoError
+  // when the file is not open, holds no whole record, a read fails or the block is no block
+  // record (check_block_record; FileRefused).
   void read_block(SpecArray& samples_mv);
   void close_file();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const;
   const std::string& file_name() const { return name_; }
   // Record the next read_block starts from (before the replay rule is applied).
   int64_t position() const { return pos_; }
+  // The rate the open WAV or raw recording plays at; 0 for block records (the measurement's
+  // own rate applies).
+  int32_t sample_rate() const;
 
  private:
   std::string name_;
   int fd_ = -1;
   int64_t pos_ = 0;
   BlockRecordBytes buffer_{};
+  std::unique_ptr<RecordingSource> foreign_;  // open while a WAV or raw file plays
 };
 
 }  // namespace orv

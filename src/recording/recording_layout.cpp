@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+
+#include "recording/wav_format.h"
 
 namespace orv {
 
@@ -53,6 +56,14 @@ RecordingLayout layout_by_extension(const std::string& path) {
   if (ext == ".cs16" || ext == ".sc16" || ext == ".iq16") return RecordingLayout::raw_int16;
   if (ext == ".cf32" || ext == ".fc32" || ext == ".cfile") return RecordingLayout::raw_float32;
   return RecordingLayout::floraw;
+}
+
+RecordingLayout layout_of_file(const std::string& path) {
+  char head[4] = {};
+  std::ifstream f(path, std::ios::binary);
+  if (f.read(head, sizeof head) && looks_like_wav(reinterpret_cast<const uint8_t*>(head), 4))
+    return RecordingLayout::wav_iq;
+  return layout_by_extension(path);
 }
 
 bool has_recording_extension(const std::string& path) {

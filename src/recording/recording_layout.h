@@ -26,6 +26,11 @@ const char* recording_layout_name(RecordingLayout layout);
 // I/Q, *.cf32, *.fc32 and *.cfile raw float32 I/Q, everything else block records (case is
 // ignored).
 RecordingLayout layout_by_extension(const std::string& path);
+// The layout of a file as it opens by default: a WAV by its first bytes (wav_iq: whether it is
+// mono shows only in its header), raw I/Q by the extension, block records otherwise. Block
+// records when the file cannot be read.
+RecordingLayout layout_of_file(const std::string& path);
+
 // True for the extensions a folder of recordings is searched for: *.floraw, *.wav and the raw
 // I/Q ones above (case ignored).
 bool has_recording_extension(const std::string& path);

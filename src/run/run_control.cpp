@@ -1,9 +1,11 @@
 #include "run/run_control.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
 #include "analysis/analysis_params.h"
+#include "analysis/derived_params.h"
 #include "analysis/rounding.h"
 #include "device/usb/usb_link.h"
 #include "recording/block_files.h"
@@ -12,6 +14,7 @@
 #include "run/measurement_state.h"
 #include "run/review_ring.h"
 #include "run/section_trace_feed.h"
+#include "run/transfer_control.h"
 #include "run/transport.h"
 #include "shell/bundled_data.h"
 #include "shell/clock.h"
@@ -120,10 +123,12 @@ bool RunControl::start_measurement() {
         host_.select_simulation_file();
         simulation_path = env_.simulation_file();
       }
-      if (!simulation_recording_.open_file(simulation_path)) {
+      if (!simulation_recording_.open_file(simulation_path, st_.samplerate)) {
         ok = false;
         notifier.message_box(MsgIcon::warning,
                              env_.text(RunText::read_error) + "\r" + simulation_path);
+      } else if (const int32_t rate = simulation_recording_.sample_rate()) {
+        take_replay_rate(rate);
       }
     }
     const std::string base =
@@ -150,7 +155,10 @@ bool RunControl::start_measurement() {
     ok = false;
     notifier.message_box(MsgIcon::information, "starting measuremtent failed");
   }
-  if (!ok) simulation_recording_.close_file();  // nothing plays after a failed start
+  if (!ok) {
+    simulation_recording_.close_file();  // nothing plays after a failed start
+    restore_rate_after_replay();
+  }
   st_.running = ok;
   return ok;
 }
@@ -160,6 +168,26 @@ void RunControl::stop_measurement() {
   host_.set_break_timer(false);
   measurement_files_.close_files();
   if (st_.simulation) simulation_recording_.close_file();
+  restore_rate_after_replay();
+}
+
+void RunControl::take_replay_rate(int32_t rate_hz) {
+  if (!rate_before_replay_.taken)
+    rate_before_replay_ = {true, st_.samplerate, st_.blocktime_ms, params_.noise_start_hz};
+  st_.samplerate = rate_hz;
+  st_.blocktime_ms = block_time_ms(st_.blocklen, st_.samplerate);
+  // As the data-transfer dialog does for a measured rate: F stays below half the rate.
+  params_.noise_start_hz = std::min(rate_before_replay_.noise_start_hz, fnoise_limit(rate_hz));
+  derive_frequency_limits(params_);
+}
+
+void RunControl::restore_rate_after_replay() {
+  if (!rate_before_replay_.taken) return;
+  st_.samplerate = rate_before_replay_.samplerate;
+  st_.blocktime_ms = rate_before_replay_.blocktime_ms;
+  params_.noise_start_hz = rate_before_replay_.noise_start_hz;
+  derive_frequency_limits(params_);
+  rate_before_replay_.taken = false;
 }
 
 void RunControl::pause_measurement() {

@@ -79,6 +79,10 @@ class RunControl {
 
  private:
   void read_simulated_block_paced(PollTimer& block_clock, int32_t block_ms);
+  // A WAV or raw recording plays at its own rate: the measurement takes it (and the evaluation
+  // limit it allows) for the replay, and gets its own back when the replay ends.
+  void take_replay_rate(int32_t rate_hz);
+  void restore_rate_after_replay();
   void save_raw_block();
   void keep_for_review();
 
@@ -96,9 +100,14 @@ class RunControl {
   int64_t block_tick_ns_ = 0;
   bool held_ = false;
   int64_t hold_start_ns_ = 0;
-  int64_t held_ns_ = 0;         // time held since the last pass
-  ChannelBlock ch_;             // the loop's four channels; cleared at every loop entry
-  int32_t samples_[4096] = {};  // converted integer block before scaling to mV
+  int64_t held_ns_ = 0;  // time held since the last pass
+  ChannelBlock ch_;      // the loop's four channels; cleared at every loop entry
+  struct RateBeforeReplay {
+    bool taken = false;
+    int32_t samplerate = 0;
+    double blocktime_ms = 0, noise_start_hz = 0;
+  } rate_before_replay_;
+  int32_t samples_[4096] = {};                      // converted integer block before scaling to mV
   std::unique_ptr<SectionTraceFeed> section_feed_;  // block values or fine-trace points
   std::unique_ptr<BlockRowBuilder> rows_;           // each block's row, for the review ring
   std::unique_ptr<ReviewRing> review_;

@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 27> table{{
+constexpr std::array<Row, 28> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -49,6 +49,8 @@ constexpr std::array<Row, 27> table{{
       "The file is not a recording: its length is not a whole number of blocks "
       "(16388 bytes).",
       ""}},
+    {LangRow::recording_refused,
+     {"Die Datei kann nicht abgespielt werden:", "The file cannot be played:", ""}},
     {LangRow::export_time_course,
      {"Zeitverlauf exportieren (CSV)\u2026", "Export time course (CSV)\u2026", ""}},
     {LangRow::review, {"R\u00fcckschau", "review", ""}},

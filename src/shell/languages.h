@@ -26,6 +26,7 @@ enum class LangRow {
   recording_not_regular,
   recording_empty,
   recording_partial,
+  recording_refused,
   // Review and export.
   export_time_course,
   review,

@@ -12,6 +12,8 @@
 
 #include "program_fixture.h"
 #include "recording/block_files.h"
+#include "recording/recording_source.h"
+#include "support/wav_bytes.h"
 #include "windows/review/open_recording.h"
 #include "windows/review/time_course_export.h"
 
@@ -142,6 +144,98 @@ TEST_F(OpenRecording, NoRecordingGetsAMessageAndChangesNothing) {
     ASSERT_TRUE(wait_for([&] { return !notifier.boxes.empty(); }));
     EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
     EXPECT_EQ(notifier.boxes[0].text, std::string(c.message) + "\r" + c.file);
+    QTest::qWait(50);
+    EXPECT_FALSE(st().running);
+    EXPECT_EQ(settings().simulation_path, before);
+    EXPECT_EQ(main->widgets().data_transfer_field->value1_text(), "Simulation");
+  }
+}
+
+// The first blocks of the program's simulation file as a stereo float I/Q WAV at `rate`.
+std::string iq_wav_of_simulation(const std::string& folder, int blocks, uint32_t rate) {
+  const std::string all = slurp(folder + "/simul.floraw");
+  std::vector<double> left, right;
+  auto s = std::make_unique<SpecArray>();
+  BlockRecordBytes record;
+  for (int b = 0; b < blocks; ++b) {
+    std::copy_n(all.data() + static_cast<size_t>(b) * block_record_bytes, record.size(),
+                reinterpret_cast<char*>(record.data()));
+    decode_block_record(record, *s);
+    for (int k = 0; k < 2048; ++k) {
+      left.push_back((*s)[k] / full_scale_mv);
+      right.push_back((*s)[2048 + k] / full_scale_mv);
+    }
+  }
+  return wav_bytes({3, 2, 32, rate}, left, right);
+}
+
+TEST_F(OpenRecording, AWavPlaysAtItsOwnRateAndTheMeasurementGetsItsRateBack) {
+  start();
+  const int32_t rate_before = st().samplerate;
+  const double blocktime_before = st().blocktime_ms;
+  ASSERT_NE(rate_before, 12500);
+  const std::string file = dir.file("pocket doppler.wav");
+  spit(file, iq_wav_of_simulation(program_folder(), 12, 12500));
+  chosen_file = QString::fromStdString(file);
+  int32_t rate_while_running = 0;
+  double blocktime_while_running = 0;
+  passes = 0;
+  main->on_events = [&] {
+    if (!st().running) return;
+    field_while_running = main->widgets().data_transfer_field->value1_text();
+    rate_while_running = st().samplerate;
+    blocktime_while_running = st().blocktime_ms;
+    if (++passes == 3) main->widgets().start_button->click();
+  };
+  click_open_recording();
+  expect_replay_stopped();
+  EXPECT_EQ(field_while_running, "pocket doppler.wav, 12500 Hz");
+  EXPECT_EQ(rate_while_running, 12500);
+  EXPECT_DOUBLE_EQ(blocktime_while_running, block_time_ms(st().blocklen, 12500));
+  EXPECT_EQ(settings().simulation_path, file);
+  EXPECT_GE(st().runs, 3);
+  EXPECT_GT(st().intensity, 0);
+  // Stopped, the measurement has its own rate again.
+  EXPECT_EQ(st().samplerate, rate_before);
+  EXPECT_DOUBLE_EQ(st().blocktime_ms, blocktime_before);
+  EXPECT_TRUE(notifier.boxes.size() == 1u) << "only the start-up warning";
+}
+
+TEST_F(OpenRecording, FilesTheReadersRefuseGetTheirReasonAndChangeNothing) {
+  start();
+  const std::string before = settings().simulation_path;
+  std::string five_channels = iq_wav_of_simulation(program_folder(), 2, 25000);
+  put_le16(five_channels, chunk_offset(five_channels, "fmt ") + 10, 5);
+  spit(dir.file("five.wav"), five_channels);
+  spit(dir.file("fast.wav"), iq_wav_of_simulation(program_folder(), 2, 192000));
+  std::string noise(20 * static_cast<size_t>(block_record_bytes), '\0');
+  uint32_t x = 7;
+  for (char& ch : noise) ch = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  spit(dir.file("noise.floraw"), noise);
+  const std::string prefix = "The file cannot be played: ";
+  struct Case {
+    std::string file;
+    std::string says;
+  } cases[] = {
+      {dir.file("five.wav"), "it has 5 channels; only mono and stereo files are read"},
+      {dir.file("fast.wav"), "192000 samples/s; the analysis supports 3000..100000"},
+      {dir.file("noise.floraw"), "is no block record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    notifier.boxes.clear();
+    chosen_file = QString::fromStdString(c.file);
+    if (&c == &cases[0]) {
+      click_open_recording();
+    } else {
+      ASSERT_TRUE(drop(c.file));
+    }
+    ASSERT_TRUE(wait_for([&] { return !notifier.boxes.empty(); }));
+    const std::string& text = notifier.boxes[0].text;
+    EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::warning);
+    EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - c.file.size() - 1), "\r" + c.file) << text;
     QTest::qWait(50);
     EXPECT_FALSE(st().running);
     EXPECT_EQ(settings().simulation_path, before);

@@ -57,7 +57,8 @@ void RecordingOpener::on_open_recording_clicked() {
   const SimulationFileDialog d = simulation_file_dialog();
   FileRequest r{FileChoice::recording, open_recording_action->text(),
                 QString::fromStdString(d.folder), QString::fromStdString(d.file_name),
-                QStringLiteral("Recordings (*.floraw *.*raw);;All files (*)")};
+                QStringLiteral("Recordings (*.floraw *.*raw *.wav *.WAV *.cs16 *.sc16 *.iq16 "
+                               "*.cf32 *.fc32 *.cfile);;All files (*)")};
   QString chosen;
   if (host_.choose_file) {
     chosen = host_.choose_file(r);
@@ -70,13 +71,15 @@ void RecordingOpener::on_open_recording_clicked() {
 bool RecordingOpener::open(const QString& path) {
   if (st_.running) return false;
   const std::string name = QFileInfo(path).absoluteFilePath().toStdString();
-  const RecordingInfo info = check_recording(name);
+  // A raw I/Q file carries no rate: it plays at the measurement's.
+  const RecordingInfo info = check_recording(name, st_.samplerate);
   if (info.check != RecordingCheck::ok) {
-    notifier_.message_box(MsgIcon::warning, recording_check_message(info.check, name));
+    notifier_.message_box(MsgIcon::warning, recording_check_message(info.check, name, info.reason));
     return false;
   }
   apply_simulation_file_choice(name);
   opened_ = name;
+  opened_rate_ = info.sample_rate;
   host_.window.setWindowTitle(QApplication::applicationName() + QStringLiteral(" - ") +
                               QFileInfo(path).fileName());
   // A recording plays as a simulation, also when a device was connected.
@@ -90,8 +93,11 @@ bool RecordingOpener::open(const QString& path) {
 }
 
 QString RecordingOpener::data_transfer_value(const std::string& value) const {
-  if (st_.simulation && !opened_.empty() && settings().simulation_path == opened_)
-    return QFileInfo(QString::fromStdString(opened_)).fileName();
+  if (st_.simulation && !opened_.empty() && settings().simulation_path == opened_) {
+    const QString name = QFileInfo(QString::fromStdString(opened_)).fileName();
+    // A WAV or raw recording plays at its own rate, which the field shows beside the name.
+    return opened_rate_ > 0 ? name + QStringLiteral(", %1 Hz").arg(opened_rate_) : name;
+  }
   return QString::fromStdString(value);
 }
 

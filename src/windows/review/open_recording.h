@@ -1,9 +1,10 @@
 #pragma once
 // File -> "Open recording..." and a recording dropped onto the main window: the file becomes
-// the simulation file and is replayed at once. A file that is no recording is refused with a
-// message and changes nothing.
+// the simulation file and is replayed at once (a WAV or raw I/Q file at its own rate). A file
+// that is no recording is refused with a message and changes nothing.
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -39,8 +40,9 @@ class RecordingOpener : public QObject {
   // has returned. False (after a message) when it is no recording or a measurement runs.
   bool open(const QString& path);
   void apply_language();
-  // The data-transfer field's value: the opened recording's name while it is the simulation
-  // file being played, otherwise the value of the state display.
+  // The data-transfer field's value: the opened recording's name (and, for a WAV or raw
+  // recording, its rate) while it is the simulation file being played, otherwise the value of
+  // the state display.
   QString data_transfer_value(const std::string& value) const;
 
   QAction* open_recording_action;
@@ -52,7 +54,8 @@ class RecordingOpener : public QObject {
   RecordingOpenerHost host_;
   MeasurementState& st_;
   Notifier& notifier_;
-  std::string opened_;  // full name of the recording opened here
+  std::string opened_;       // full name of the recording opened here
+  int32_t opened_rate_ = 0;  // its own sample rate (WAV, raw I/Q); 0 for block records
 };
 
 }  // namespace orv
