@@ -1,5 +1,6 @@
 #include "recording/recording_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -11,33 +12,62 @@ namespace orv {
 
 namespace {
 
-// Samples as mV: an integer sample's full scale and a float's 1.0 are full_scale_mv.
-double sample_mv(const uint8_t* p, SampleEncoding e) {
-  switch (e) {
-    case SampleEncoding::int16:
-      return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)) *
-             (full_scale_mv / 32768.0);
-    case SampleEncoding::int24: {
-      const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
-                                             static_cast<uint32_t>(p[1]) << 16 |
-                                             static_cast<uint32_t>(p[2]) << 24) >>
-                        8;
-      return v * (full_scale_mv / 8388608.0);
+uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// One sample as mV: an integer sample's full scale and a float's 1.0 are full_scale_mv.
+template <SampleEncoding E>
+double sample_mv(const uint8_t* p) {
+  if constexpr (E == SampleEncoding::int16) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)) *
+           (full_scale_mv / 32768.0);
+  } else if constexpr (E == SampleEncoding::int24) {
+    const auto v =
+        static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                             static_cast<uint32_t>(p[2]) << 24) >>
+        8;
+    return v * (full_scale_mv / 8388608.0);
+  } else if constexpr (E == SampleEncoding::int32) {
+    return static_cast<int32_t>(le32(p)) * (full_scale_mv / 2147483648.0);
+  } else {
+    const uint32_t u = le32(p);
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return static_cast<double>(f) * full_scale_mv;
+  }
+}
+
+// n frames of one or two channels from p into left and right (right 0 for mono).
+template <SampleEncoding E>
+void decode_frames(const uint8_t* p, int64_t n, int32_t channels, double* left, double* right) {
+  constexpr int32_t step = E == SampleEncoding::int16 ? 2 : E == SampleEncoding::int24 ? 3 : 4;
+  if (channels == 2) {
+    for (int64_t k = 0; k < n; ++k, p += 2 * step) {
+      left[k] = sample_mv<E>(p);
+      right[k] = sample_mv<E>(p + step);
     }
-    case SampleEncoding::int32: {
-      const uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-      return static_cast<int32_t>(u) * (full_scale_mv / 2147483648.0);
-    }
-    case SampleEncoding::float32: {
-      const uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-      float f;
-      std::memcpy(&f, &u, sizeof f);
-      return static_cast<double>(f) * full_scale_mv;
+  } else {
+    for (int64_t k = 0; k < n; ++k, p += step) {
+      left[k] = sample_mv<E>(p);
+      right[k] = 0.0;
     }
   }
-  return 0.0;
+}
+
+void decode_frames(SampleEncoding e, const uint8_t* p, int64_t n, int32_t channels, double* left,
+                   double* right) {
+  switch (e) {
+    case SampleEncoding::int16:
+      return decode_frames<SampleEncoding::int16>(p, n, channels, left, right);
+    case SampleEncoding::int24:
+      return decode_frames<SampleEncoding::int24>(p, n, channels, left, right);
+    case SampleEncoding::int32:
+      return decode_frames<SampleEncoding::int32>(p, n, channels, left, right);
+    case SampleEncoding::float32:
+      return decode_frames<SampleEncoding::float32>(p, n, channels, left, right);
+  }
 }
 
 bool two_channel(RecordingLayout l) {
@@ -170,25 +200,37 @@ bool RecordingSource::open_raw(const RecordingRequest& request, std::string& err
 bool RecordingSource::read_frames(int64_t first, int32_t count, int32_t at, std::string& error) {
   // Only the part inside the data is read; the rest is silence.
   const int64_t total = format_.frames();
-  int64_t from = first < 0 ? 0 : first;
-  int64_t to = first + count > total ? total : first + count;
-  for (int32_t n = 0; n < count; ++n) left_[at + n] = right_[at + n] = 0.0;
-  if (from >= to) return true;
+  const int64_t from = first < 0 ? 0 : first;
+  const int64_t to = first + count > total ? total : first + count;
+  if (from >= to) {
+    std::fill_n(left_.begin() + at, count, 0.0);
+    std::fill_n(right_.begin() + at, count, 0.0);
+    return true;
+  }
+  const int64_t lead = from - first, tail = first + count - to;
+  std::fill_n(left_.begin() + at, lead, 0.0);
+  std::fill_n(right_.begin() + at, lead, 0.0);
+  std::fill_n(left_.begin() + at + count - tail, tail, 0.0);
+  std::fill_n(right_.begin() + at + count - tail, tail, 0.0);
   const size_t bytes = static_cast<size_t>(to - from) * format_.frame_bytes;
   if (!file_.read_at(format_.data_offset + static_cast<uint64_t>(from) * format_.frame_bytes,
                      bytes_.data(), bytes)) {
     error = "Error reading \"" + path_ + "\": " + file_.read_error();
     return false;
   }
-  const int32_t step = sample_bytes(format_.encoding);
-  const uint8_t* p = bytes_.data();
-  for (int64_t f = from; f < to; ++f, p += format_.frame_bytes) {
-    const int64_t k = at + (f - first);
-    left_[k] = sample_mv(p, format_.encoding);
-    right_[k] = format_.channels == 2 ? sample_mv(p + step, format_.encoding) : 0.0;
-    if (!std::isfinite(left_[k]) || !std::isfinite(right_[k])) {
+  double* left = left_.data() + at + lead;
+  double* right = right_.data() + at + lead;
+  const int64_t n = to - from;
+  decode_frames(format_.encoding, bytes_.data(), n, format_.channels, left, right);
+  if (format_.encoding == SampleEncoding::float32) {
+    // A NaN or infinity anywhere makes the sum one; only then is the sample looked for.
+    double sum = 0;
+    for (int64_t k = 0; k < n; ++k) sum += left[k] + right[k];
+    if (!std::isfinite(sum)) {
+      int64_t k = 0;
+      while (k + 1 < n && std::isfinite(left[k]) && std::isfinite(right[k])) ++k;
       error = "\"" + path_ + "\" holds a sample that is no finite number (sample " +
-              std::to_string(f) + ")";
+              std::to_string(from + k) + ")";
       return false;
     }
   }
