@@ -11,10 +11,10 @@ namespace orv {
 
 namespace {
 
-// The reason without the file's name in front (the message names it on a line of its own).
+// The reason with "it" for the file's name in front (the message names it on a line of its own).
 std::string without_name(const std::string& error, const std::string& path) {
   const std::string prefix = "\"" + path + "\" ";
-  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+  return error.rfind(prefix, 0) == 0 ? "it " + error.substr(prefix.size()) : error;
 }
 
 }  // namespace
