@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   static constexpr RecordingLayout layouts[] = {
-      RecordingLayout::automatic,      RecordingLayout::wav_iq,    RecordingLayout::wav_directions,
-      RecordingLayout::wav_mono,       RecordingLayout::raw_int16, RecordingLayout::raw_float32,
+      RecordingLayout::automatic, RecordingLayout::wav_iq,    RecordingLayout::wav_directions,
+      RecordingLayout::wav_mono,  RecordingLayout::raw_int16, RecordingLayout::raw_float32,
       RecordingLayout::floraw};
   RecordingRequest request;
   request.layout = layouts[choice % 7];
