@@ -24,7 +24,7 @@ AnalyticSignal::AnalyticSignal()
 
 AnalyticSignal::~AnalyticSignal() = default;
 
-void AnalyticSignal::transform(const double* towards, const double* away, SpecArray& samples) {
+void AnalyticSignal::transform(const double* towards, const double* away, double* i, double* q) {
   // Both real signals in one complex transform: z = towards + j away.
   for (int32_t n = 0; n < window; ++n) {
     re_[n] = towards[n] * taper_[n];
@@ -53,9 +53,9 @@ void AnalyticSignal::transform(const double* towards, const double* away, SpecAr
   }
   fft_complex(re_.data(), im_.data(), window, -1, *fft_);
   constexpr double scale = 1.0 / window;
-  for (int32_t n = 0; n < block; ++n) {
-    samples[n] = re_[margin + n] * scale;
-    samples[block + n] = im_[margin + n] * scale;
+  for (int32_t n = 0; n < span; ++n) {
+    i[n] = re_[margin + n] * scale;
+    q[n] = im_[margin + n] * scale;
   }
 }
 

@@ -90,6 +90,7 @@ void RecordingSource::close() {
   blocks_ = 0;
   rate_ = 0;
   leftover_.clear();
+  span_index_ = -1;
 }
 
 bool RecordingSource::refuse(const std::string& why, std::string& error) {
@@ -142,6 +143,8 @@ bool RecordingSource::open(const std::string& path, const RecordingRequest& requ
       right_.assign(frames, 0.0);
       if (!two_channel(layout_) || layout_ == RecordingLayout::wav_directions) {
         if (!analytic_) analytic_ = std::make_unique<AnalyticSignal>();
+        span_i_.assign(AnalyticSignal::span, 0.0);
+        span_q_.assign(AnalyticSignal::span, 0.0);
       }
       return true;
     }
@@ -261,11 +264,21 @@ bool RecordingSource::read(int64_t index, SpecArray& samples_mv, std::string& er
         samples_mv[n + k] = right_[k];
       }
     } else {
-      if (!read_frames(first - AnalyticSignal::margin, AnalyticSignal::window, 0, error))
-        return false;
-      analytic_->transform(left_.data(),
-                           layout_ == RecordingLayout::wav_directions ? right_.data() : nullptr,
-                           samples_mv);
+      // The span that holds the block, made once for its three blocks (read in file order).
+      const int64_t span = index / AnalyticSignal::span_blocks;
+      if (span != span_index_) {
+        span_index_ = -1;
+        if (!read_frames(span * AnalyticSignal::span - AnalyticSignal::margin,
+                         AnalyticSignal::window, 0, error))
+          return false;
+        analytic_->transform(left_.data(),
+                             layout_ == RecordingLayout::wav_directions ? right_.data() : nullptr,
+                             span_i_.data(), span_q_.data());
+        span_index_ = span;
+      }
+      const int64_t at = (index % AnalyticSignal::span_blocks) * n;
+      std::copy_n(span_i_.begin() + at, n, samples_mv.begin());
+      std::copy_n(span_q_.begin() + at, n, samples_mv.begin() + n);
     }
   }
   if (swap_) {

@@ -83,6 +83,9 @@ class RecordingSource {
   std::vector<uint8_t> bytes_;
   std::vector<double> left_, right_;
   std::unique_ptr<AnalyticSignal> analytic_;
+  // Doppler audio: the complex signal of the span last made (AnalyticSignal::span samples).
+  std::vector<double> span_i_, span_q_;
+  int64_t span_index_ = -1;  // -1: none
 };
 
 }  // namespace orv

@@ -289,7 +289,7 @@ TEST(RecordingSource, FloatSamplesThatAreNoNumbersStopTheRead) {
 TEST(RecordingSource, DopplerAudioBecomesOneComplexSignalSeamlessly) {
   constexpr double rate = 25000, f_towards = 1234.5, f_away = 3210.7;
   constexpr double a_towards = 0.5, a_away = 0.3;
-  const int64_t frames = 4 * block;
+  const int64_t frames = 8 * block;
   std::vector<double> left(frames), right(frames), none;
   const double w1 = 2 * std::numbers::pi * f_towards / rate;
   const double w2 = 2 * std::numbers::pi * f_away / rate;
@@ -318,9 +318,10 @@ TEST(RecordingSource, DopplerAudioBecomesOneComplexSignalSeamlessly) {
     ASSERT_TRUE(source.open(path, {c.as}, error)) << error;
     EXPECT_EQ(source.layout(),
               c.away ? RecordingLayout::wav_directions : RecordingLayout::wav_mono);
-    // The blocks inside the file (the first and last lack the signal beyond the file).
+    // The blocks inside the file (the first and last lack the signal beyond the file), read
+    // out of order and across the edges of the spans made at once.
     double worst = 0;
-    for (int64_t b = 1; b < 3; ++b) {
+    for (const int64_t b : {4, 1, 2, 3, 6, 5}) {
       ASSERT_TRUE(source.read(b, *samples, error)) << error;
       for (int32_t k = 0; k < block; ++k) {
         const double n = static_cast<double>(b * block + k);
