@@ -70,7 +70,10 @@ bool BlockFileReader::read(int64_t index, SpecArray& samples_mv, std::string& er
             std::to_string(count_) + " blocks)";
     return false;
   }
-  if (!read_record(index, error)) return false;
+  if (!read_record(index, error)) {
+    samples_mv.fill(0.0);
+    return false;
+  }
   decode_block_record(buffer_, samples_mv);
   return true;
 }
@@ -83,7 +86,6 @@ bool BlockFileReader::read_record(int64_t index, std::string& error) {
                         offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      samples_mv.fill(0.0);
       error = "Error reading block " + std::to_string(index) + " of \"" + path_ +
               "\": " + (n < 0 ? std::strerror(errno) : "unexpected end of file");
       return false;
