@@ -200,29 +200,30 @@ bool RecordingSource::open_raw(const RecordingRequest& request, std::string& err
   return true;
 }
 
-bool RecordingSource::read_frames(int64_t first, int32_t count, int32_t at, std::string& error) {
+bool RecordingSource::read_frames(int64_t first, int32_t count, double* left_out, double* right_out,
+                                  std::string& error) {
   // Only the part inside the data is read; the rest is silence.
   const int64_t total = format_.frames();
   const int64_t from = first < 0 ? 0 : first;
   const int64_t to = first + count > total ? total : first + count;
   if (from >= to) {
-    std::fill_n(left_.begin() + at, count, 0.0);
-    std::fill_n(right_.begin() + at, count, 0.0);
+    std::fill_n(left_out, count, 0.0);
+    std::fill_n(right_out, count, 0.0);
     return true;
   }
   const int64_t lead = from - first, tail = first + count - to;
-  std::fill_n(left_.begin() + at, lead, 0.0);
-  std::fill_n(right_.begin() + at, lead, 0.0);
-  std::fill_n(left_.begin() + at + count - tail, tail, 0.0);
-  std::fill_n(right_.begin() + at + count - tail, tail, 0.0);
+  std::fill_n(left_out, lead, 0.0);
+  std::fill_n(right_out, lead, 0.0);
+  std::fill_n(left_out + count - tail, tail, 0.0);
+  std::fill_n(right_out + count - tail, tail, 0.0);
   const size_t bytes = static_cast<size_t>(to - from) * format_.frame_bytes;
   if (!file_.read_at(format_.data_offset + static_cast<uint64_t>(from) * format_.frame_bytes,
                      bytes_.data(), bytes)) {
     error = "Error reading \"" + path_ + "\": " + file_.read_error();
     return false;
   }
-  double* left = left_.data() + at + lead;
-  double* right = right_.data() + at + lead;
+  double* left = left_out + lead;
+  double* right = right_out + lead;
   const int64_t n = to - from;
   decode_frames(format_.encoding, bytes_.data(), n, format_.channels, left, right);
   if (format_.encoding == SampleEncoding::float32) {
@@ -244,33 +245,35 @@ bool RecordingSource::read(int64_t index, SpecArray& samples_mv, std::string& er
   if (records_.is_open()) {
     if (!records_.read(index, samples_mv, error)) return false;
   } else {
-    samples_mv.fill(0.0);
+    constexpr int32_t n = source_block_samples;
+    // I then Q of the block, the rest of the array cleared; a failed read leaves it all 0.
+    std::fill(samples_mv.begin() + 2 * n, samples_mv.end(), 0.0);
+    auto failed = [&] {
+      std::fill_n(samples_mv.begin(), 2 * n, 0.0);
+      return false;
+    };
     if (!file_.is_open()) {
       error = "No recording is open";
-      return false;
+      return failed();
     }
     if (index < 0 || index >= blocks_) {
       error = "Block " + std::to_string(index) + " is outside \"" + path_ + "\" (" +
               std::to_string(blocks_) + " blocks)";
-      return false;
+      return failed();
     }
-    constexpr int32_t n = source_block_samples;
     const int64_t first = index * n;
     if (layout_ == RecordingLayout::wav_iq || layout_ == RecordingLayout::raw_int16 ||
         layout_ == RecordingLayout::raw_float32) {
-      if (!read_frames(first, n, 0, error)) return false;
-      for (int32_t k = 0; k < n; ++k) {
-        samples_mv[k] = left_[k];
-        samples_mv[n + k] = right_[k];
-      }
+      // Decoded straight into the block.
+      if (!read_frames(first, n, samples_mv.data(), samples_mv.data() + n, error)) return failed();
     } else {
       // The span that holds the block, made once for its three blocks (read in file order).
       const int64_t span = index / AnalyticSignal::span_blocks;
       if (span != span_index_) {
         span_index_ = -1;
         if (!read_frames(span * AnalyticSignal::span - AnalyticSignal::margin,
-                         AnalyticSignal::window, 0, error))
-          return false;
+                         AnalyticSignal::window, left_.data(), right_.data(), error))
+          return failed();
         analytic_->transform(left_.data(),
                              layout_ == RecordingLayout::wav_directions ? right_.data() : nullptr,
                              span_i_.data(), span_q_.data());

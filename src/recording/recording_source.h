@@ -66,9 +66,10 @@ class RecordingSource {
   bool open_wav(const RecordingRequest& request, std::string& error);
   bool open_raw(const RecordingRequest& request, std::string& error);
   bool refuse(const std::string& why, std::string& error);
-  // Frames first..first+count-1 as mV into left_/right_ from position at; frames outside the
-  // data read as 0.
-  bool read_frames(int64_t first, int32_t count, int32_t at, std::string& error);
+  // Frames first..first+count-1 as mV into left_out/right_out (count values each); frames
+  // outside the data read as 0.
+  bool read_frames(int64_t first, int32_t count, double* left_out, double* right_out,
+                   std::string& error);
 
   std::string path_;
   RecordingLayout layout_ = RecordingLayout::automatic;
