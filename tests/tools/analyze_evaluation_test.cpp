@@ -258,6 +258,48 @@ TEST_F(AnalyzeEvaluationRuns, FlagsOfBothModesOnRecordingsThatEarnThem) {
   }
 }
 
+// A number of the summary; NaN when absent or null.
+double json_number(const std::string& json, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(json, m, std::regex("\"" + key + "\": (-?[0-9.eE+-]+)")))
+    return std::nan("");
+  return std::strtod(m[1].str().c_str(), nullptr);
+}
+
+// A value of the truth's first row (the waveform's cycle values are the same in every row).
+double truth_value(const std::string& path, const std::string& column) {
+  const auto lines = split(slurp(path), '\n');
+  const auto header = split(lines.at(0), ','), row = split(lines.at(1), ',');
+  for (size_t i = 0; i < header.size(); ++i)
+    if (header[i] == column) return std::strtod(row.at(i).c_str(), nullptr);
+  ADD_FAILURE() << "no column " << column;
+  return 0;
+}
+
+TEST_F(AnalyzeEvaluationRuns, RobustIndicesUnderTheEchoOfMovingWallsMeetTheGoals) {
+  // The synthesiser's wall echo moves up to 50 Hz off 0 Hz in the systolic upstroke. Its remains
+  // beside the wall filter's cut-off, and a flow too quiet for the intensity limit once the
+  // echo is filtered away, cost the robust evaluation every upstroke before (RI 0.2 too high) or
+  // every block (no flow at all).
+  for (const char* args : {"--samplerate 12500 --wall-db 40 --amplitude 10",
+                           "--samplerate 25000 --wall-db 40 --amplitude 10",
+                           "--samplerate 12500 --wall-db 55 --amplitude 2",
+                           "--samplerate 25000 --wall-db 55 --amplitude 2"}) {
+    SCOPED_TRACE(args);
+    const std::string truth = dir.file("wall.truth.csv");
+    const std::string rec = synth("wall", std::string(args) +
+                                              " --duration 12 --seed 2 --heart-rate 1.2 "
+                                              "--fmax-sys 2200 --fmax-dia 600 --snr 10 --truth " +
+                                              truth);
+    const std::string rate = split(args, ' ')[1];
+    std::string json;
+    analyse(rec, "--samplerate " + rate + " --evaluation robust", json);
+    const double f_sys = truth_value(truth, "f_sys_hz"), ri = truth_value(truth, "ri");
+    EXPECT_NEAR(json_number(json, "f_sys"), f_sys, 0.05 * f_sys) << json;
+    EXPECT_NEAR(json_number(json, "ri"), ri, 0.03) << json;
+  }
+}
+
 // The complex conjugate of a recording (Q negated): flow towards the probe becomes flow away.
 void write_conjugate(const std::string& from, const std::string& to) {
   BlockFileReader reader;
