@@ -276,27 +276,40 @@ double truth_value(const std::string& path, const std::string& column) {
   return 0;
 }
 
-TEST_F(AnalyzeEvaluationRuns, RobustIndicesUnderTheEchoOfMovingWallsMeetTheGoals) {
-  // The synthesiser's wall echo moves up to 50 Hz off 0 Hz in the systolic upstroke. Its remains
-  // beside the wall filter's cut-off, and a flow too quiet for the intensity limit once the
-  // echo is filtered away, cost the robust evaluation every upstroke before (RI 0.2 too high) or
-  // every block (no flow at all).
-  for (const char* args : {"--samplerate 12500 --wall-db 40 --amplitude 10",
-                           "--samplerate 25000 --wall-db 40 --amplitude 10",
-                           "--samplerate 12500 --wall-db 55 --amplitude 2",
-                           "--samplerate 25000 --wall-db 55 --amplitude 2"}) {
-    SCOPED_TRACE(args);
-    const std::string truth = dir.file("wall.truth.csv");
-    const std::string rec = synth("wall", std::string(args) +
-                                              " --duration 12 --seed 2 --heart-rate 1.2 "
-                                              "--fmax-sys 2200 --fmax-dia 600 --snr 10 --truth " +
-                                              truth);
-    const std::string rate = split(args, ' ')[1];
+TEST_F(AnalyzeEvaluationRuns, RobustIndicesOnRecordingsThatMissedThemMeetTheGoals) {
+  struct Case {
+    const char* name;
+    int rate;
+    const char* synth;
+  };
+  const Case cases[] = {
+      // The synthesiser's wall echo moves up to 50 Hz off 0 Hz in the systolic upstroke. Its
+      // remains beside the wall filter's cut-off, and a flow too quiet for the intensity limit
+      // once the echo is filtered away, cost every upstroke (RI 0.2 too high) or every block.
+      {"wall echo 40 dB", 12500, "--wall-db 40 --amplitude 10 --duration 12"},
+      {"wall echo 40 dB", 25000, "--wall-db 40 --amplitude 10 --duration 12"},
+      {"wall echo 55 dB", 12500, "--wall-db 55 --amplitude 2 --duration 12"},
+      {"wall echo 55 dB", 25000, "--wall-db 55 --amplitude 2 --duration 12"},
+      // A reverse dip of some 20 ms in flow away from the probe at a high SNR: the windows of
+      // its points hold the flow on both sides (RI 0.27 too low).
+      {"reverse dip, away, 20 dB", 12500,
+       "--reverse 1430 --direction -1 --snr 20 --seed 1 --duration 12"},
+      // 30 s at the device's lowest rate: what the band edge with the fine trace gives.
+      {"30 s at 6250 Hz", 6250, "--duration 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.rate) + " Hz");
+    const std::string truth = dir.file("case.truth.csv"), rate = std::to_string(c.rate);
+    const std::string rec =
+        synth("case", std::string("--heart-rate 1.2 --fmax-sys 2000 --fmax-dia 600 --snr 10 "
+                                  "--seed 2 --samplerate ") +
+                          rate + " " + c.synth + " --truth " + truth);
     std::string json;
     analyse(rec, "--samplerate " + rate + " --evaluation robust", json);
-    const double f_sys = truth_value(truth, "f_sys_hz"), ri = truth_value(truth, "ri");
+    const double f_sys = std::fabs(truth_value(truth, "f_sys_hz")), ri = truth_value(truth, "ri");
     EXPECT_NEAR(json_number(json, "f_sys"), f_sys, 0.05 * f_sys) << json;
     EXPECT_NEAR(json_number(json, "ri"), ri, 0.03) << json;
+    EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.02) << json;
   }
 }
 
