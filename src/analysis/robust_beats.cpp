@@ -10,6 +10,11 @@ namespace {
 // With fewer points per period the systolic peak (about a tenth of the cycle) falls between the
 // points in most beats: at 10 points f_sys comes out 4 % low on a steady rhythm and 8 % low on
 // one whose beats vary by 3 %, and RI and PI follow. The indices would describe the sampling.
+// Sampled at a random phase, the synthesiser's systolic peak (a tenth of the cycle up, two down)
+// loses on average 13 % at 6 points a beat, 7 % at 8, 5.1 % at 10, 3.6 % at 12, 2 % at 16: 12 is
+// the fewest whose loss stays inside the 5 % goal for f_sys. The standard evaluation's block
+// course has about 10 at 25 kHz and 72/min (f_sys 4-8 % low in docs/accuracy.md) and 12 at
+// 60/min, so its summaries there carry the flag for good reason.
 constexpr double min_points_per_beat = 12;
 // Without a pulse, the points per beat are judged at a resting heart rate.
 constexpr double typical_pulse_hz = 1.25;

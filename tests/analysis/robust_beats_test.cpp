@@ -342,6 +342,7 @@ TEST(RobustBeats, SteadyPulsatileIndicesMatchTheWaveform) {
     double step_s, noise_sd;
     int32_t noise_points;
     double jitter, sys_share, ri_tol, pi_share;
+    double hz = 1.2;
   };
   const Case cases[] = {
       {"fine trace, clean", 0.005, 0, 1, 0, 0.01, 0.005, 0.02},
@@ -349,12 +350,16 @@ TEST(RobustBeats, SteadyPulsatileIndicesMatchTheWaveform) {
       // The smallest of the median cycle's 300 points still lies a little below the level.
       {"dense trace, noisy", 0.00256, 80, 4, 0.03, 0.03, 0.03, 0.05},
       {"one point per 41 ms block", 0.041, 0, 1, 0.03, 0.05, 0.03, 0.1},
+      // The fewest points a beat that give indices (one per 82 ms block at 60/min); at 10 a
+      // beat (72/min) the systolic peak falls between them by 5 % on average (flagged).
+      {"82 ms blocks at 60/min, 12 points a beat", 0.082, 0, 1, 0.03, 0.05, 0.03, 0.1, 1.0},
   };
   const Shape shape = scaled(700, 2300, arterial);
   const Truth truth = truth_of(shape);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CourseSpec s;
+    s.hz = c.hz;
     s.duration_s = 15;
     s.step_s = c.step_s;
     s.noise_sd = c.noise_sd;
