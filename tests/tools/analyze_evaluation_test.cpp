@@ -331,14 +331,24 @@ void write_conjugate(const std::string& from, const std::string& to) {
 }
 
 TEST_F(AnalyzeEvaluationRuns, TheMirroredRecordingGivesTheSameMagnitudesAndIndices) {
+  // The features of real recordings at the rates they come with: a moving wall echo and flow
+  // that stops (pulsed-wave carotid at 5 kHz), two jets in opposite directions and several
+  // peaks a cycle (48 kHz audio).
   for (const char* args : {"--duration 8 --seed 21",
                            "--duration 8 --seed 22 --samplerate 12500 "
-                           "--reverse 600 --profile plug"}) {
+                           "--reverse 600 --profile plug",
+                           "--duration 8 --seed 23 --samplerate 5000 --fmax-sys 1700 "
+                           "--fmax-dia 400 --wall-db 40 --amplitude 10 --stop-flow 0.3",
+                           "--duration 6 --seed 24 --samplerate 48000 --jet-fmax 2000 "
+                           "--jet-db -3 --peaks 3"}) {
     const std::string rec = synth("m", args), mirror = dir.file("mirror.floraw");
     write_conjugate(rec, mirror);
-    const std::string rate = std::string(args).find("12500") != std::string::npos
-                                 ? "--samplerate 12500 --evaluation robust"
-                                 : "--evaluation robust";
+    std::smatch m;
+    const std::string text = args;
+    const std::string rate = (std::regex_search(text, m, std::regex("--samplerate ([0-9]+)"))
+                                  ? "--samplerate " + m[1].str() + " "
+                                  : std::string()) +
+                             "--evaluation robust";
     std::string json, json_mirror;
     const Csv a = read_csv(analyse(rec, rate, json));
     const Csv b = read_csv(analyse(mirror, rate, json_mirror));
