@@ -9,7 +9,13 @@ namespace orv {
 constexpr int32_t evaluation_standard = 0;
 constexpr int32_t evaluation_robust = 1;
 // The wall filter's cut-off that "evaluation: robust" chooses, and the range an expert may set.
-constexpr double robust_wall_filter_hz = 100;
+// 150 Hz: the skirt of the 8th-order filter (48 dB down at half the cut-off) must also take the
+// echo of walls that move (their Doppler shift reaches some 50 Hz in the systolic upstroke at
+// 5-8 MHz), 40-55 dB above the flow; at 100 Hz such an echo's remains posed as the flow in every
+// upstroke (f-max 130 Hz, RI 0.2 too high). Diastolic flow of a carotid (400-600 Hz at 5 kHz)
+// and of the synthetic set (500-900 Hz) stays well above it; so do the kHz of cardiac CW at
+// 100 kHz, where the tissue of a beating heart can shift further: raise it there.
+constexpr double robust_wall_filter_hz = 150;
 constexpr double wall_filter_min_hz = 25;
 constexpr double wall_filter_max_hz = 1000;
 

@@ -7,6 +7,7 @@
 #include "analysis/flow_gate.h"
 #include "analysis/fmax_edge.h"
 #include "analysis/rounding.h"
+#include "analysis/wall_filter.h"
 
 namespace orv {
 
@@ -44,6 +45,9 @@ BlockFlow evaluate_block_flow(BlockAnalysis& st, const AnalysisParams& params,
   EdgeSpectrum s;
   out.ok = block_edge_spectrum(st, bins, s);
   const int32_t z = st.zero_bin;
+  // Below the wall filter's cut-off lie only the remains of the wall echo.
+  if (wall_filter_cutoff_hz(params.wall_filter_hz, st.samplerate) > 0)
+    s.cut = std::max(s.cut, round_even_i32(flow_band_cut_hz(params, st.samplerate) / s.fres_hz));
   // The same limit on both sides: the nearer of +F and -F.
   s.limit = std::clamp(std::min(bins.i_pos - z, z - bins.i_neg), 0, s.bins);
   st.noise_floor.add(s.power, s.cut);

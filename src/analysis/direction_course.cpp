@@ -11,7 +11,7 @@ namespace orv {
 // Twice the points held: appends go on at the end, and only when it is reached do the points
 // held move back to the front (once per capacity of points, not with every block).
 struct DirectionCourse::Buffers {
-  std::array<double, 2 * direction_course_max_points> forward{}, reverse{};
+  std::array<double, 2 * direction_course_max_points> forward{}, reverse{}, stronger{};
 };
 
 const DirectionIndices& dominant_indices(const BeatReport& r) {
@@ -55,22 +55,30 @@ void DirectionCourse::make_room(int32_t n) {
   const int32_t from = start_ + count_ - keep;
   std::copy_n(buf_->forward.begin() + from, keep, buf_->forward.begin());
   std::copy_n(buf_->reverse.begin() + from, keep, buf_->reverse.begin());
+  std::copy_n(buf_->stronger.begin() + from, keep, buf_->stronger.begin());
   start_ = 0;
   count_ = keep;
 }
 
-void DirectionCourse::append(const double* forward_hz, const double* reverse_hz, int32_t n) {
+void DirectionCourse::append(const double* forward_hz, const double* reverse_hz,
+                             const double* signed_hz, int32_t n) {
   if (n <= 0) return;
   // More points than the course holds: only the newest count.
   if (n > capacity_) {
     forward_hz += n - capacity_;
     reverse_hz += n - capacity_;
+    if (signed_hz != nullptr) signed_hz += n - capacity_;
     n = capacity_;
   }
   make_room(n);
   const int32_t at = start_ + count_;
   std::copy_n(forward_hz, n, buf_->forward.begin() + at);
   std::copy_n(reverse_hz, n, buf_->reverse.begin() + at);
+  if (signed_hz != nullptr) {
+    std::copy_n(signed_hz, n, buf_->stronger.begin() + at);
+  } else {
+    std::fill_n(buf_->stronger.begin() + at, n, 0.0);
+  }
   count_ += n;
   if (count_ > capacity_) {
     start_ += count_ - capacity_;
@@ -91,6 +99,7 @@ void DirectionCourse::append_signed(const double* fmax_hz, int32_t n) {
     const double f = fmax_hz[i];
     buf_->forward[static_cast<size_t>(at + i)] = f > 0 ? f : 0.0;
     buf_->reverse[static_cast<size_t>(at + i)] = f < 0 ? -f : 0.0;
+    buf_->stronger[static_cast<size_t>(at + i)] = f;
   }
   count_ += n;
   if (count_ > capacity_) {
@@ -113,7 +122,7 @@ bool DirectionCourse::update() {
 void DirectionCourse::analyse() {
   if (since_analysis_ == 0) return;
   since_analysis_ = 0;
-  analyse_beats(forward(), reverse(), count_, step_ms_ / 1000, report_, *work_);
+  analyse_beats(forward(), reverse(), stronger(), count_, step_ms_ / 1000, report_, *work_);
 }
 
 const double* DirectionCourse::forward() const {
@@ -122,6 +131,10 @@ const double* DirectionCourse::forward() const {
 
 const double* DirectionCourse::reverse() const {
   return buf_->reverse.data() + start_;
+}
+
+const double* DirectionCourse::stronger() const {
+  return buf_->stronger.data() + start_;
 }
 
 }  // namespace orv

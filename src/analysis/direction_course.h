@@ -35,8 +35,14 @@ class DirectionCourse {
   // it changed.
   bool fit_axis(double window_s);
 
-  // Appends n points of each direction (dropping the oldest beyond the capacity).
-  void append(const double* forward_hz, const double* reverse_hz, int32_t n);
+  // Appends n points of each direction (dropping the oldest beyond the capacity). signed_hz:
+  // the same points' signed f-max, whose sign tells the side with more power in the band (the
+  // beat analysis' signed course takes that side); null: not known.
+  void append(const double* forward_hz, const double* reverse_hz, const double* signed_hz,
+              int32_t n);
+  void append(const double* forward_hz, const double* reverse_hz, int32_t n) {
+    append(forward_hz, reverse_hz, nullptr, n);
+  }
   // Appends n signed f-max values (the dominant direction, its sign the direction), split by
   // sign: the standard evaluation's course.
   void append_signed(const double* fmax_hz, int32_t n);
@@ -53,6 +59,7 @@ class DirectionCourse {
   double step_ms() const { return step_ms_; }
   const double* forward() const;  // count() points, oldest first
   const double* reverse() const;
+  const double* stronger() const;  // the side with more power: > 0 towards, < 0 away, 0 unknown
 
  private:
   struct Buffers;

@@ -11,6 +11,7 @@
 #include "analysis/mathlib.h"
 #include "analysis/rounding.h"
 #include "analysis/vector_clones.h"
+#include "analysis/wall_filter.h"
 
 namespace orv {
 
@@ -165,7 +166,7 @@ FineTrace::Band FineTrace::band(const AnalysisParams& params) const {
   Band b;
   const int32_t half = len_ / 2;
   b.fres = static_cast<double>(samplerate_) / len_;
-  b.cut = std::clamp(round_even_i32(params.min_frequency_hz / b.fres), 0, half - 2);
+  b.cut = std::clamp(round_even_i32(flow_band_cut_hz(params, samplerate_) / b.fres), 0, half - 2);
   b.limit =
       std::clamp(round_even_i32(static_cast<double>(params.f_upper) / b.fres), b.cut + 2, half - 1);
   return b;

@@ -161,7 +161,7 @@ BlockQuality block_quality(const BlockAnalysis& st, const AnalysisParams& params
                   spectrum_at_limit(st, params, side));
   }
   if (params.wall_filter_hz <= 0)
-    q.clutter_measured = clutter_ratio_db(st, params, robust_wall_filter_hz, q.clutter_db);
+    q.clutter_measured = clutter_ratio_db(st, params, clutter_band_hz, q.clutter_db);
   return q;
 }
 

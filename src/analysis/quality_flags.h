@@ -37,12 +37,15 @@ extern const std::array<const char*, quality_flag_count> quality_flag_meanings;
 // puts a 2 kHz band at 25 kHz about 11 dB above its noise; below 6 dB in its own band the flow's
 // edge is lost in the speckle of the noise.
 constexpr double low_snr_limit_db = 6;
-// clutter: the median power within the wall filter's cut-off (0 Hz included) over the power
-// from there to F, at least this. Through the window's side lobes an echo near 0 Hz leaks over
-// the band: 10 dB above the flow already moves the standard evaluation's f_sys by 7 % and its
-// RI from 0.68 to 0.83 (synthetic wall echo); flow alone stays near -10 dB, slow flow (f-max
-// 600 Hz) near 0 dB.
+// clutter: the median power within clutter_band_hz of 0 Hz (0 Hz included) over the power
+// from there to F, at least clutter_limit_db. Through the window's side lobes an echo near 0 Hz
+// leaks over the band: 10 dB above the flow already moves the standard evaluation's f_sys by 7 %
+// and its RI from 0.68 to 0.83 (synthetic wall echo); flow alone stays near -10 dB, slow flow
+// (f-max 600 Hz) near 0 dB.
 constexpr double clutter_limit_db = 10;
+// Where the echo of walls and tissue lies (the flag's limit was set on this band; the robust
+// wall filter's cut-off lies above it so that its skirt also passes a moving echo's remains).
+constexpr double clutter_band_hz = 100;
 // aliasing: a block's f-max at or beyond this share of F counts as at the limit (so does a band
 // whose power goes on up to there, which an f-max estimator may read short); the flag needs
 // at least aliasing_min_episodes runs of such blocks and one run for every second heart cycle,
@@ -63,7 +66,7 @@ struct BlockQuality {
 // The block just evaluated in st. A block counts as flow when the flow gating found flow (with
 // params.flow_gating), else when it reached the intensity limit with an f-max; its f-max is
 // the larger of the two directions' with params.robust_beats, else the block's own. The clutter
-// is measured where the wall filter would act, at robust_wall_filter_hz, while it is off.
+// is measured where a wall filter acts, within clutter_band_hz of 0 Hz, while it is off.
 BlockQuality block_quality(const BlockAnalysis& st, const AnalysisParams& params);
 
 // The statistics of the blocks of a recording (or of a measurement since its start): medians

@@ -10,6 +10,11 @@ namespace {
 // With fewer points per period the systolic peak (about a tenth of the cycle) falls between the
 // points in most beats: at 10 points f_sys comes out 4 % low on a steady rhythm and 8 % low on
 // one whose beats vary by 3 %, and RI and PI follow. The indices would describe the sampling.
+// Sampled at a random phase, the synthesiser's systolic peak (a tenth of the cycle up, two down)
+// loses on average 13 % at 6 points a beat, 7 % at 8, 5.1 % at 10, 3.6 % at 12, 2 % at 16: 12 is
+// the fewest whose loss stays inside the 5 % goal for f_sys. The standard evaluation's block
+// course has about 10 at 25 kHz and 72/min (f_sys 4-8 % low in docs/accuracy.md) and 12 at
+// 60/min, so its summaries there carry the flag for good reason.
 constexpr double min_points_per_beat = 12;
 // Without a pulse, the points per beat are judged at a resting heart rate.
 constexpr double typical_pulse_hz = 1.25;
@@ -246,17 +251,29 @@ bool carries_flow_too(const DirectionCycles& dominant, const DirectionCycles& we
 // Both directions' indices. Each direction's own course gives its values; but a dominant flow
 // whose other side carries only a brief flow each beat (a reverse dip after systole, too weak to
 // count as bidirectional) takes that flow as negative, as the signed f-max of the standard
-// evaluation does: its f_dia may then lie below 0 and its RI above 1.
-void direction_indices(const double* dom, const double* weak, int32_t n, double period,
-                       double dom_periodicity, double weak_periodicity, DirectionCycles& dc,
-                       DirectionCycles& wc, DirectionIndices& dom_out, DirectionIndices& weak_out,
-                       bool& bidirectional, BeatWorkspace& ws) {
+// evaluation does: its f_dia may then lie below 0 and its RI above 1. At each point the side with
+// more power in its band gives the signed value (weak_stronger[i] > 0: the weaker direction's
+// side; 0: not known, the side reaching further from 0 Hz), not the difference of both: a dip
+// of a few tens of ms fits into one point's 20-25 ms of windows, which hold the flow on both
+// sides of the crossing; the difference cancels most of the dip, and at a high SNR the edge of
+// the flow that passed within the windows reaches as far as the dip's (RI 0.1-0.3 too low).
+// The signed course is taken however weakly the other side repeats: a dip of a few points a
+// cycle that jitter by a point correlates poorly one period later, and other-side points at
+// random moments do not move the median cycle anyway.
+void direction_indices(const double* dom, const double* weak, const double* weak_stronger,
+                       int32_t n, double period, double dom_periodicity, double weak_periodicity,
+                       DirectionCycles& dc, DirectionCycles& wc, DirectionIndices& dom_out,
+                       DirectionIndices& weak_out, bool& bidirectional, BeatWorkspace& ws) {
   find_cycles(dom, n, period, dc, ws);
   find_cycles(weak, n, period, wc, ws);
   bidirectional = carries_flow_too(dc, wc, weak_periodicity);
   const double* dom_course = dom;
-  if (!bidirectional && weak_periodicity >= min_periodicity) {
-    for (int32_t i = 0; i < n; ++i) ws.signed_course[i] = dom[i] - weak[i];
+  if (!bidirectional) {
+    for (int32_t i = 0; i < n; ++i) {
+      const double s = weak_stronger != nullptr ? weak_stronger[i] : 0.0;
+      const bool weak_side = s > 0 || (s == 0 && weak[i] > dom[i]);
+      ws.signed_course[i] = weak_side ? -weak[i] : dom[i];
+    }
     dom_course = ws.signed_course.data();
   }
   dom_out = indices(dom_course, n, period, dc, dom_periodicity, ws);
@@ -267,6 +284,11 @@ void direction_indices(const double* dom, const double* weak, int32_t n, double 
 
 void analyse_beats(const double* forward, const double* reverse, int32_t n, double step_s,
                    BeatReport& out, BeatWorkspace& ws) {
+  analyse_beats(forward, reverse, nullptr, n, step_s, out, ws);
+}
+
+void analyse_beats(const double* forward, const double* reverse, const double* stronger, int32_t n,
+                   double step_s, BeatReport& out, BeatWorkspace& ws) {
   out = BeatReport{};
   if (n <= 0 || !(step_s > 0) || !std::isfinite(step_s)) return;
   const int32_t offset = std::max(0, n - robust_beats_max_points);
@@ -274,6 +296,17 @@ void analyse_beats(const double* forward, const double* reverse, int32_t n, doub
   const double sum_f = clean_copy(forward + offset, n, ws.forward.data());
   const double sum_r = clean_copy(reverse + offset, n, ws.reverse.data());
   out.dominant = sum_r > sum_f ? -1 : 1;
+  // Which side holds more power, seen from the weaker direction's side (+1: it does).
+  const double* weak_stronger = nullptr;
+  if (stronger != nullptr) {
+    for (int32_t i = 0; i < n; ++i) {
+      const double s = stronger[offset + i];
+      double w = 0;  // not known
+      if (std::isfinite(s) && s != 0) w = (s > 0) == (out.dominant < 0) ? 1 : -1;
+      ws.weak_stronger[i] = w;
+    }
+    weak_stronger = ws.weak_stronger.data();
+  }
 
   const PulseEstimate pulse =
       estimate_pulse(ws.forward.data(), ws.reverse.data(), n, step_s, ws.pulse);
@@ -285,13 +318,13 @@ void analyse_beats(const double* forward, const double* reverse, int32_t n, doub
   if (!pulse.found || out.too_few_points_per_beat) return;
 
   if (out.dominant > 0) {
-    direction_indices(ws.forward.data(), ws.reverse.data(), n, period, pulse.periodicity_forward,
-                      pulse.periodicity_reverse, ws.cycles_f, ws.cycles_r, out.forward, out.reverse,
-                      out.bidirectional, ws);
+    direction_indices(ws.forward.data(), ws.reverse.data(), weak_stronger, n, period,
+                      pulse.periodicity_forward, pulse.periodicity_reverse, ws.cycles_f,
+                      ws.cycles_r, out.forward, out.reverse, out.bidirectional, ws);
   } else {
-    direction_indices(ws.reverse.data(), ws.forward.data(), n, period, pulse.periodicity_reverse,
-                      pulse.periodicity_forward, ws.cycles_r, ws.cycles_f, out.reverse, out.forward,
-                      out.bidirectional, ws);
+    direction_indices(ws.reverse.data(), ws.forward.data(), weak_stronger, n, period,
+                      pulse.periodicity_reverse, pulse.periodicity_forward, ws.cycles_r,
+                      ws.cycles_f, out.reverse, out.forward, out.bidirectional, ws);
   }
 }
 

@@ -12,9 +12,9 @@
 // The dominant direction is the one with the larger mean f-max. Flow is bidirectional when the
 // weaker direction repeats at the pulse and reaches 30 % of the dominant's systolic f-max in at
 // least half of the dominant's cycles: each direction's values are then its own. Otherwise the
-// dominant direction counts a brief flow the other way (a reverse dip after systole) as negative,
-// as the signed course of the standard evaluation does, so its f_dia may lie below 0 and its RI
-// above 1.
+// dominant direction counts a brief flow the other way (a reverse dip after systole) as negative
+// where that side holds more power, as the signed course of the standard evaluation does, so its
+// f_dia may lie below 0 and its RI above 1.
 //
 // Cost: about 0.1 ms for the 2000 points of a 10 s fine trace, 0.4 ms for 8192 points
 // (bench/robust_beats.cpp); once per refresh, not once per block.
@@ -61,6 +61,8 @@ struct BeatWorkspace {
   std::array<double, robust_beats_max_points> forward{}, reverse{};  // the courses, cleaned
   // The dominant direction's course with the other direction's brief flow taken as negative.
   std::array<double, robust_beats_max_points> signed_course{};
+  // Where the weaker direction's side holds more power: +1, the other side -1, not known 0.
+  std::array<double, robust_beats_max_points> weak_stronger{};
   // The search for upstrokes: the rise at each point, the largest rise around it, the sliding
   // maximum's scratch, the upstrokes found.
   std::array<double, robust_beats_max_points> rise{}, rise_max{}, ahead{}, behind{};
@@ -78,5 +80,11 @@ struct BeatWorkspace {
 // flips dominant (equal means count as towards the probe). Allocates nothing.
 void analyse_beats(const double* forward, const double* reverse, int32_t n, double step_s,
                    BeatReport& out, BeatWorkspace& ws);
+// The same, told at each point which side holds more power in its band: stronger[i] > 0 towards
+// the probe, < 0 away from it, 0 (or stronger null) not known (the side reaching further from
+// 0 Hz counts then). It decides which side the dominant direction's signed course takes where
+// both carry flow; the signed f-max of the trace or the block gives it.
+void analyse_beats(const double* forward, const double* reverse, const double* stronger, int32_t n,
+                   double step_s, BeatReport& out, BeatWorkspace& ws);
 
 }  // namespace orv

@@ -158,7 +158,10 @@ double calc_fmax_two_lines(BlockAnalysis& st, const SpectrumBins& bins, bool& ok
 }
 
 void eval_block(BlockAnalysis& st, AnalysisParams& params) {
-  const int32_t n = st.blocklen;
+  eval_block(st, params, block_intensity(st.samples_mv, st.blocklen, st.blocktime_ms));
+}
+
+void eval_block(BlockAnalysis& st, AnalysisParams& params, double intensity) {
   // The spectra as if cleared whole: beyond spectra_end they are 0 already.
   const auto end = static_cast<size_t>(std::clamp(st.spectra_end, 0, spec_array_size));
   std::fill_n(st.spec_raw.begin(), end, 0.0);
@@ -166,7 +169,7 @@ void eval_block(BlockAnalysis& st, AnalysisParams& params) {
   std::fill_n(st.spec_cum.begin(), end, 0.0);
   st.spectra_end = 0;
 
-  st.intensity = finite_or_zero(block_intensity(st.samples_mv, n, st.blocktime_ms));
+  st.intensity = finite_or_zero(intensity);
   median_window_push(st.win_intensity, st.intensity);
 
   const SpectrumBins b = spectrum_stage_on_cleared(st, params);

@@ -20,6 +20,10 @@ namespace orv {
 // also the robust steps (analysis/block_flow.h): the floor per bin, f-max per direction, and a
 // block without flow above the floor counts as one without signal. Allocates nothing.
 void eval_block(BlockAnalysis& st, AnalysisParams& params);
+// eval_block with the block's intensity given: that of the samples as received when a wall
+// filter changed them since (the intensity limit asks whether the probe receives a signal at
+// all; whether the block carries flow is the flow gate's question).
+void eval_block(BlockAnalysis& st, AnalysisParams& params, double intensity);
 
 // The evaluation after the spectrum stage (f-max, noise value, smoothing, mirror removal,
 // f-mean, the f-mean and f-max pushes) on the spectra in st; eval_block's second half.

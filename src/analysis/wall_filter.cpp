@@ -93,18 +93,25 @@ void symmetric_eigen(std::array<std::array<double, N>, N>& a,
 
 }  // namespace
 
+double wall_filter_cutoff_hz(double requested_hz, int32_t samplerate) {
+  if (!(requested_hz >= wall_filter_min_hz) || samplerate <= 0) return 0;
+  return std::min({requested_hz, wall_filter_max_hz, max_cutoff_share * samplerate});
+}
+
+double flow_band_cut_hz(const AnalysisParams& params, int32_t samplerate) {
+  const double wall = wall_filter_cutoff_hz(params.wall_filter_hz, samplerate);
+  return wall > 0 ? std::max(params.min_frequency_hz, wall) : params.min_frequency_hz;
+}
+
 void WallFilter::configure(double cutoff_hz, int32_t samplerate) {
   if (cutoff_hz == requested_hz_ && samplerate == requested_rate_) return;
   requested_hz_ = cutoff_hz;
   requested_rate_ = samplerate;
-  active_ = cutoff_hz >= wall_filter_min_hz && samplerate > 0;
+  cutoff_hz_ = wall_filter_cutoff_hz(cutoff_hz, samplerate);
+  active_ = cutoff_hz_ > 0;
   reset();
-  if (!active_) {
-    cutoff_hz_ = 0;
-    return;
-  }
+  if (!active_) return;
   const double fs = samplerate;
-  cutoff_hz_ = std::min({cutoff_hz, wall_filter_max_hz, max_cutoff_share * fs});
   // Butterworth low-pass prototype s^2 + 2 zeta s + 1 per pole pair, turned into a high-pass
   // (s -> wc / s) and through the bilinear transform; w = tan(pi fc / fs) is the prewarped
   // cut-off for s = (1 - z^-1) / (1 + z^-1).

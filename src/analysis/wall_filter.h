@@ -37,6 +37,19 @@
 
 namespace orv {
 
+struct AnalysisParams;
+
+// The cut-off the wall filter is designed for at a sample rate: 0 (off) below the range, else
+// the requested one, held at the range's upper end and below 40 % of the sample rate.
+double wall_filter_cutoff_hz(double requested_hz, int32_t samplerate);
+
+// Up to this distance from 0 Hz the flow's band-edge, floor and gate ignore the spectrum: the
+// band cut (min_frequency_hz) and, with the wall filter on, its cut-off. Below the cut-off lies
+// what is left of a wall echo 40-60 dB above the flow, and near the cut-off the filter's skirt:
+// in the systolic upstroke the walls move fastest, their echo lies close to the cut-off, and its
+// remains would pose as the band (f-max 120 Hz in blocks whose true f-max is 1700 Hz).
+double flow_band_cut_hz(const AnalysisParams& params, int32_t samplerate);
+
 class WallFilter {
  public:
   static constexpr int32_t order = 8;

@@ -26,10 +26,8 @@ void reset_measurement_state(MeasurementState& st) {
 
 namespace {
 
-void wall_filter_block(MeasurementState& st, const AnalysisParams& params) {
-  WallFilter& filter = st.wall_filter;
-  filter.configure(params.wall_filter_hz, st.samplerate);
-  if (!filter.active()) return;
+// Runs the block through the wall filter (configured and on).
+void wall_filter_block(MeasurementState& st) {
   const int32_t n = st.blocklen;
   double* i = st.samples_mv.data();
   double* q = i + n;
@@ -37,15 +35,25 @@ void wall_filter_block(MeasurementState& st, const AnalysisParams& params) {
   // evaluation clears it): fed in as it is, a step of half the clutter level would ring on into
   // the next block. The line through the two before it stands in for it.
   if (n >= 3) q[n - 1] = 2 * q[n - 2] - q[n - 3];
-  filter.process(i, q, n);
+  st.wall_filter.process(i, q, n);
 }
 
 }  // namespace
 
 void evaluate_block(MeasurementState& st, AnalysisParams& params) {
-  wall_filter_block(st, params);
+  st.wall_filter.configure(params.wall_filter_hz, st.samplerate);
+  if (!st.wall_filter.active()) {
+    st.samples_mv[2 * st.blocklen - 1] = 0;
+    eval_block(st, params);
+    return;
+  }
+  // The intensity limit is judged on the samples as received: a quiet flow under an echo
+  // 40-60 dB above it is a signal, and after the wall filter it would fall below the limit and
+  // read as none. Whether a block carries flow decides the flow gate against the floor.
+  const double received = block_intensity(st.samples_mv, st.blocklen, st.blocktime_ms);
+  wall_filter_block(st);
   st.samples_mv[2 * st.blocklen - 1] = 0;
-  eval_block(st, params);
+  eval_block(st, params, received);
 }
 
 std::string noise_value_text(const EvalReadout& r, char decimal_sep) {

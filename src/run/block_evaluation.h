@@ -18,7 +18,8 @@ int32_t median_window_length(int32_t refresh_ms);
 
 // One block in samples_mv: the wall filter while params.wall_filter_hz is set (designed anew
 // when the cut-off or the sample rate changed, else going on from the last block), its last
-// quadrature value cleared, then eval_block.
+// quadrature value cleared, then eval_block; the block's intensity (and so the intensity limit)
+// is that of the samples as received, before the wall filter.
 void evaluate_block(MeasurementState& st, AnalysisParams& params);
 
 // Texts of the evaluation's readout for the widgets, with the locale's decimal separator:

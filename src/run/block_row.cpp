@@ -64,9 +64,9 @@ void BlockRowBuilder::add_directions(const MeasurementState& st, const AnalysisP
     directions_->reset(step_ms, window_seconds_, rows_beat_update_s);
   if (params.fine_trace) {
     directions_->append(trace_->fmax_forward_points(), trace_->fmax_reverse_points(),
-                        trace_->count());
+                        trace_->fmax_points(), trace_->count());
   } else {
-    directions_->append(&st.fmax_forward_hz, &st.fmax_reverse_hz, 1);
+    directions_->append(&st.fmax_forward_hz, &st.fmax_reverse_hz, &st.fmax_hz, 1);
   }
   directions_->update();
   OfflineRow& r = row_;
@@ -117,7 +117,8 @@ BeatReport BlockRowBuilder::beat_report(const AnalysisParams& params) const {
   BeatScratch& b = *beats_;
   if (params.robust_beats) {
     const DirectionCourse& c = *directions_;
-    analyse_beats(c.forward(), c.reverse(), c.count(), c.step_ms() / 1000, report, b.work);
+    analyse_beats(c.forward(), c.reverse(), c.stronger(), c.count(), c.step_ms() / 1000, report,
+                  b.work);
     return report;
   }
   const int32_t n = std::min(tc_->count, direction_course_max_points);

@@ -55,9 +55,10 @@ class SectionFeed {
     for (int32_t i = 0; i < n; ++i) add(fmean_hz[i], fmax_hz[i]);
   }
   // With the robust beat analysis, after add or add_points: the block's f-max per direction
-  // (magnitudes; the fine trace's points or the block's own values).
+  // (magnitudes; the fine trace's points or the block's own values) and the same points' signed
+  // f-max (its sign the side with more power in the band).
   virtual void add_directions(const double* /*forward_hz*/, const double* /*reverse_hz*/,
-                              int32_t /*n*/) {}
+                              const double* /*signed_hz*/, int32_t /*n*/) {}
   // What the block tells about the quality of the recording (quality_flags.h).
   virtual void add_block_quality(const BlockQuality& /*q*/, double /*block_ms*/) {}
   // After the points of one block (one, or several with the fine trace): time to show them.

@@ -23,14 +23,14 @@ void SectionTraceFeed::feed(SectionFeed& section, const MeasurementState& st,
   }
   if (!fine_) {
     section.add(st.fmean_hz, st.fmax_hz);
-    if (robust_) section.add_directions(&st.fmax_forward_hz, &st.fmax_reverse_hz, 1);
+    if (robust_) section.add_directions(&st.fmax_forward_hz, &st.fmax_reverse_hz, &st.fmax_hz, 1);
   } else {
     const bool signal = st.intensity >= params.min_intensity && !st.eval_readout.fmax_failed;
     trace_->add_block(st, params, signal);
     section.add_points(trace_->fmean_points(), trace_->fmax_points(), trace_->count());
     if (robust_)
       section.add_directions(trace_->fmax_forward_points(), trace_->fmax_reverse_points(),
-                             trace_->count());
+                             trace_->fmax_points(), trace_->count());
   }
   section.add_block_quality(block_quality(st, params), st.blocktime_ms);
 }

@@ -49,8 +49,8 @@ void TimeCourseSection::add_points(const double* fmean_hz, const double* fmax_hz
 }
 
 void TimeCourseSection::add_directions(const double* forward_hz, const double* reverse_hz,
-                                       int32_t n) {
-  if (robust()) directions_->append(forward_hz, reverse_hz, n);
+                                       const double* signed_hz, int32_t n) {
+  if (robust()) directions_->append(forward_hz, reverse_hz, signed_hz, n);
 }
 
 void TimeCourseSection::add_block_quality(const BlockQuality& q, double block_ms) {

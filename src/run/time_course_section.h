@@ -31,7 +31,8 @@ class TimeCourseSection : public SectionFeed {
   // The same for a block's points, with one beat analysis (time_course_append_points).
   void add_points(const double* fmean_hz, const double* fmax_hz, int32_t n) override;
   // With the robust beat analysis: the points per direction into a course of their own.
-  void add_directions(const double* forward_hz, const double* reverse_hz, int32_t n) override;
+  void add_directions(const double* forward_hz, const double* reverse_hz, const double* signed_hz,
+                      int32_t n) override;
   void add_block_quality(const BlockQuality& q, double block_ms) override;
   // The beat analysis per direction when due (every beat_update_s of course; in the standard
   // evaluation on its own course split by sign, for the flags) and the flags.

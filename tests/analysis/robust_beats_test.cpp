@@ -67,6 +67,7 @@ using Shape = std::function<double(double)>;
 
 struct Course {
   std::vector<double> forward, reverse;
+  std::vector<double> stronger;  // the side with more power at each point; empty: not known
   double step_s = 0.005;
 };
 
@@ -82,6 +83,7 @@ struct CourseSpec {
   double noise_sd = 0;
   int32_t noise_points = 1;
   Shape forward, reverse;
+  Shape stronger;  // > 0 where the side towards the probe holds more power, < 0 away; or none
   uint64_t seed = 7;
 };
 
@@ -113,6 +115,7 @@ Course make_course(const CourseSpec& s) {
     };
     c.forward.push_back(value(s.forward));
     c.reverse.push_back(value(s.reverse));
+    if (s.stronger) c.stronger.push_back(s.stronger(phase));
   }
   return c;
 }
@@ -120,8 +123,9 @@ Course make_course(const CourseSpec& s) {
 BeatReport analyse(const Course& c) {
   static const auto ws = std::make_unique<BeatWorkspace>();
   BeatReport r;
-  analyse_beats(c.forward.data(), c.reverse.data(), static_cast<int32_t>(c.forward.size()),
-                c.step_s, r, *ws);
+  analyse_beats(c.forward.data(), c.reverse.data(),
+                c.stronger.empty() ? nullptr : c.stronger.data(),
+                static_cast<int32_t>(c.forward.size()), c.step_s, r, *ws);
   return r;
 }
 
@@ -338,6 +342,7 @@ TEST(RobustBeats, SteadyPulsatileIndicesMatchTheWaveform) {
     double step_s, noise_sd;
     int32_t noise_points;
     double jitter, sys_share, ri_tol, pi_share;
+    double hz = 1.2;
   };
   const Case cases[] = {
       {"fine trace, clean", 0.005, 0, 1, 0, 0.01, 0.005, 0.02},
@@ -345,12 +350,16 @@ TEST(RobustBeats, SteadyPulsatileIndicesMatchTheWaveform) {
       // The smallest of the median cycle's 300 points still lies a little below the level.
       {"dense trace, noisy", 0.00256, 80, 4, 0.03, 0.03, 0.03, 0.05},
       {"one point per 41 ms block", 0.041, 0, 1, 0.03, 0.05, 0.03, 0.1},
+      // The fewest points a beat that give indices (one per 82 ms block at 60/min); at 10 a
+      // beat (72/min) the systolic peak falls between them by 5 % on average (flagged).
+      {"82 ms blocks at 60/min, 12 points a beat", 0.082, 0, 1, 0.03, 0.05, 0.03, 0.1, 1.0},
   };
   const Shape shape = scaled(700, 2300, arterial);
   const Truth truth = truth_of(shape);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CourseSpec s;
+    s.hz = c.hz;
     s.duration_s = 15;
     s.step_s = c.step_s;
     s.noise_sd = c.noise_sd;
@@ -438,6 +447,20 @@ TEST(RobustBeats, TwoJetsAreBidirectionalWithEachDirectionsOwnIndices) {
   }
 }
 
+// The largest of f over phase -reach..+reach (a share of the cycle), 0 at the least.
+double largest_within(const Shape& f, double phase, double reach) {
+  double hi = 0;
+  for (int k = -20; k <= 20; ++k) hi = std::max(hi, f(phase + reach * k / 20.0));
+  return hi;
+}
+
+// f at phase, or half its largest value over phase -reach..+reach (reach a share of the
+// cycle) where that is more: a point made of windows of that span still reads part of a flow
+// that passed within them, the more the longer it lasted.
+double with_margins(const Shape& f, double phase, double reach) {
+  return std::max(f(phase), 0.5 * largest_within(f, phase, reach));
+}
+
 TEST(RobustBeats, ABriefReverseDipCountsBelowZeroForTheDominantFlow) {
   // The synthesiser's waveform with a dip below 0 after systole: the dip reaches a sixth of the
   // systolic f-max the other way, too little for a second jet. The dominant direction's values
@@ -446,23 +469,50 @@ TEST(RobustBeats, ABriefReverseDipCountsBelowZeroForTheDominantFlow) {
     const double d = (phase - 0.32) / 0.025;
     return 800 + 1700 * arterial(phase) - 1600 * std::exp(-d * d);
   };
+  const Shape towards = [&](double phase) { return std::max(0.0, signed_shape(phase)); };
+  const Shape away = [&](double phase) { return std::max(0.0, -signed_shape(phase)); };
   const Truth truth = truth_of(signed_shape);
   ASSERT_LT(truth.f_dia, -300);
-  CourseSpec s;
-  s.duration_s = 15;
-  s.noise_sd = 40;
-  s.noise_points = 2;
-  s.forward = [&](double phase) { return std::max(0.0, signed_shape(phase)); };
-  s.reverse = [&](double phase) { return std::max(0.0, -signed_shape(phase)); };
-  const BeatReport r = analyse(make_course(s));
-  EXPECT_FALSE(r.bidirectional);
-  EXPECT_EQ(r.dominant, 1);
-  expect_indices(r.forward, truth, 0.03, 0.03, 0.1);
-  EXPECT_LT(r.forward.f_dia, -250);
-  EXPECT_GT(r.forward.ri, 1.1);
-  // The dip on its own side: a brief flow each beat that stops again.
-  EXPECT_TRUE(r.reverse.valid);
-  EXPECT_EQ(r.reverse.f_dia, 0);
+  struct Case {
+    const char* name;
+    double reach;              // share of the cycle each point's windows span on either side
+    bool full_reach = false;   // each side reads the whole of what passed within the windows
+    bool power_known = false;  // which side holds more power at each point
+  };
+  const Case cases[] = {
+      {"each point one instant", 0},
+      // The trace's 20 ms windows, two of them a quarter window apart and a median over three
+      // points: about 15 ms on either side, at 72/min 0.018 of the cycle. The dip lasts about
+      // 20 ms below 0, so the points in it still read some of the flow towards the probe.
+      {"each point's windows span the crossing", 0.018},
+      // At a high SNR the edge of a flow that passed within the windows is found at its whole
+      // height on either side: only the power in each side's band tells the dip.
+      {"high SNR, the power per side given", 0.018, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CourseSpec s;
+    s.duration_s = 15;
+    s.noise_sd = 40;
+    s.noise_points = 2;
+    const auto side = [&](const Shape& f) -> Shape {
+      return [&, f](double phase) {
+        return c.full_reach ? largest_within(f, phase, c.reach) : with_margins(f, phase, c.reach);
+      };
+    };
+    s.forward = side(towards);
+    s.reverse = side(away);
+    if (c.power_known) s.stronger = signed_shape;
+    const BeatReport r = analyse(make_course(s));
+    EXPECT_FALSE(r.bidirectional);
+    EXPECT_EQ(r.dominant, 1);
+    expect_indices(r.forward, truth, 0.03, 0.03, 0.1);
+    EXPECT_LT(r.forward.f_dia, -250);
+    EXPECT_GT(r.forward.ri, 1.1);
+    // The dip on its own side: a brief flow each beat that stops again.
+    EXPECT_TRUE(r.reverse.valid);
+    EXPECT_EQ(r.reverse.f_dia, 0);
+  }
 }
 
 TEST(RobustBeats, NoiseOnTheOtherSideIsNoSecondDirection) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "analysis/derived_params.h"
 #include "analysis/doppler_spectrum.h"
 #include "analysis/spectral_eval.h"
 #include "run/format.h"
@@ -177,6 +178,43 @@ TEST(BlockEvaluation, WallFilterStandsInForTheLastQuadratureValue) {
     double error = 0;  // against the flow's 9 mV^2
     for (int32_t k = 0; k < 4095; ++k) error += std::pow(st->samples_mv[k] - (*own)[k], 2);
     EXPECT_LT(10 * std::log10(error / 2048 / 9), -45) << "block " << b;
+  }
+}
+
+TEST(BlockEvaluation, TheIntensityLimitJudgesTheSignalAsReceivedAndTheGateTheFlow) {
+  // A flow of 3 mV (far below the intensity limit on its own) under a wall echo 60 dB above it:
+  // the probe receives a strong signal, the wall filter leaves the flow, and the flow gate, not
+  // the intensity of what the filter left, says whether the block carries flow.
+  struct Case {
+    const char* name;
+    bool clutter, flow;
+    bool found;  // f-max at the flow's 1500 Hz in the last blocks; else 0 (no signal, no flow)
+  };
+  const Case cases[] = {
+      {"quiet flow under a strong echo", true, true, true},
+      {"the echo alone", true, false, false},
+      {"quiet flow alone: below the limit", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto st = std::make_unique<MeasurementState>();
+    AnalysisParams params;
+    params.evaluation = evaluation_robust;
+    apply_evaluation(params);
+    reset_measurement_state(*st);
+    for (int32_t b = 0; b < 40; ++b) {
+      wall_and_flow_block(st->samples_mv, b, c.clutter, c.flow);
+      auto received = std::make_unique<SpecArray>(st->samples_mv);
+      evaluate_block(*st, params);
+      EXPECT_EQ(st->intensity, block_intensity(*received, 2048, st->blocktime_ms));
+      if (b < 30) continue;
+      if (c.found) {
+        EXPECT_GE(st->intensity, params.min_intensity);
+        EXPECT_NEAR(st->fmax_hz, 1500, 100) << "block " << b;
+      } else {
+        EXPECT_EQ(st->fmax_hz, 0) << "block " << b;
+      }
+    }
   }
 }
 

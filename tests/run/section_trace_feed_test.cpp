@@ -80,9 +80,11 @@ class RecordingSection : public SectionFeed {
   void add_points(const double*, const double* fmax_hz, int32_t n) override {
     signed_points.insert(signed_points.end(), fmax_hz, fmax_hz + n);
   }
-  void add_directions(const double* forward_hz, const double* reverse_hz, int32_t n) override {
+  void add_directions(const double* forward_hz, const double* reverse_hz, const double* signed_hz,
+                      int32_t n) override {
     forward.insert(forward.end(), forward_hz, forward_hz + n);
     reverse.insert(reverse.end(), reverse_hz, reverse_hz + n);
+    direction_signed.insert(direction_signed.end(), signed_hz, signed_hz + n);
   }
   void add_block_quality(const BlockQuality& q, double block_ms) override {
     ++quality_blocks;
@@ -93,7 +95,7 @@ class RecordingSection : public SectionFeed {
 
   int resets = 0, quality_blocks = 0, flow_blocks = 0;
   double last_block_ms = 0;
-  std::vector<double> signed_points, forward, reverse;
+  std::vector<double> signed_points, forward, reverse, direction_signed;
 };
 
 TEST(SectionTraceFeed, RobustFeedsThePointsPerDirectionAndRestartsTheSection) {
@@ -128,6 +130,7 @@ TEST(SectionTraceFeed, RobustFeedsThePointsPerDirectionAndRestartsTheSection) {
   EXPECT_EQ(section.resets, 1);
   ASSERT_EQ(section.forward.size(), section.signed_points.size());
   ASSERT_GT(section.forward.size(), 100u);
+  EXPECT_EQ(section.direction_signed, section.signed_points);  // which side holds more power
   int away = 0;
   for (size_t i = 0; i < section.forward.size(); ++i) {
     EXPECT_GE(section.forward[i], 0);

@@ -258,6 +258,61 @@ TEST_F(AnalyzeEvaluationRuns, FlagsOfBothModesOnRecordingsThatEarnThem) {
   }
 }
 
+// A number of the summary; NaN when absent or null.
+double json_number(const std::string& json, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(json, m, std::regex("\"" + key + "\": (-?[0-9.eE+-]+)")))
+    return std::nan("");
+  return std::strtod(m[1].str().c_str(), nullptr);
+}
+
+// A value of the truth's first row (the waveform's cycle values are the same in every row).
+double truth_value(const std::string& path, const std::string& column) {
+  const auto lines = split(slurp(path), '\n');
+  const auto header = split(lines.at(0), ','), row = split(lines.at(1), ',');
+  for (size_t i = 0; i < header.size(); ++i)
+    if (header[i] == column) return std::strtod(row.at(i).c_str(), nullptr);
+  ADD_FAILURE() << "no column " << column;
+  return 0;
+}
+
+TEST_F(AnalyzeEvaluationRuns, RobustIndicesOnRecordingsThatMissedThemMeetTheGoals) {
+  struct Case {
+    const char* name;
+    int rate;
+    const char* synth;
+  };
+  const Case cases[] = {
+      // The synthesiser's wall echo moves up to 50 Hz off 0 Hz in the systolic upstroke. Its
+      // remains beside the wall filter's cut-off, and a flow too quiet for the intensity limit
+      // once the echo is filtered away, cost every upstroke (RI 0.2 too high) or every block.
+      {"wall echo 40 dB", 12500, "--wall-db 40 --amplitude 10 --duration 12"},
+      {"wall echo 40 dB", 25000, "--wall-db 40 --amplitude 10 --duration 12"},
+      {"wall echo 55 dB", 12500, "--wall-db 55 --amplitude 2 --duration 12"},
+      {"wall echo 55 dB", 25000, "--wall-db 55 --amplitude 2 --duration 12"},
+      // A reverse dip of some 20 ms in flow away from the probe at a high SNR: the windows of
+      // its points hold the flow on both sides (RI 0.27 too low).
+      {"reverse dip, away, 20 dB", 12500,
+       "--reverse 1430 --direction -1 --snr 20 --seed 1 --duration 12"},
+      // 30 s at the device's lowest rate: what the band edge with the fine trace gives.
+      {"30 s at 6250 Hz", 6250, "--duration 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.rate) + " Hz");
+    const std::string truth = dir.file("case.truth.csv"), rate = std::to_string(c.rate);
+    const std::string rec =
+        synth("case", std::string("--heart-rate 1.2 --fmax-sys 2000 --fmax-dia 600 --snr 10 "
+                                  "--seed 2 --samplerate ") +
+                          rate + " " + c.synth + " --truth " + truth);
+    std::string json;
+    analyse(rec, "--samplerate " + rate + " --evaluation robust", json);
+    const double f_sys = std::fabs(truth_value(truth, "f_sys_hz")), ri = truth_value(truth, "ri");
+    EXPECT_NEAR(json_number(json, "f_sys"), f_sys, 0.05 * f_sys) << json;
+    EXPECT_NEAR(json_number(json, "ri"), ri, 0.03) << json;
+    EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.02) << json;
+  }
+}
+
 // The complex conjugate of a recording (Q negated): flow towards the probe becomes flow away.
 void write_conjugate(const std::string& from, const std::string& to) {
   BlockFileReader reader;
@@ -276,14 +331,24 @@ void write_conjugate(const std::string& from, const std::string& to) {
 }
 
 TEST_F(AnalyzeEvaluationRuns, TheMirroredRecordingGivesTheSameMagnitudesAndIndices) {
+  // The features of real recordings at the rates they come with: a moving wall echo and flow
+  // that stops (pulsed-wave carotid at 5 kHz), two jets in opposite directions and several
+  // peaks a cycle (48 kHz audio).
   for (const char* args : {"--duration 8 --seed 21",
                            "--duration 8 --seed 22 --samplerate 12500 "
-                           "--reverse 600 --profile plug"}) {
+                           "--reverse 600 --profile plug",
+                           "--duration 8 --seed 23 --samplerate 5000 --fmax-sys 1700 "
+                           "--fmax-dia 400 --wall-db 40 --amplitude 10 --stop-flow 0.3",
+                           "--duration 6 --seed 24 --samplerate 48000 --jet-fmax 2000 "
+                           "--jet-db -3 --peaks 3"}) {
     const std::string rec = synth("m", args), mirror = dir.file("mirror.floraw");
     write_conjugate(rec, mirror);
-    const std::string rate = std::string(args).find("12500") != std::string::npos
-                                 ? "--samplerate 12500 --evaluation robust"
-                                 : "--evaluation robust";
+    std::smatch m;
+    const std::string text = args;
+    const std::string rate = (std::regex_search(text, m, std::regex("--samplerate ([0-9]+)"))
+                                  ? "--samplerate " + m[1].str() + " "
+                                  : std::string()) +
+                             "--evaluation robust";
     std::string json, json_mirror;
     const Csv a = read_csv(analyse(rec, rate, json));
     const Csv b = read_csv(analyse(mirror, rate, json_mirror));

@@ -2,9 +2,10 @@
 """Accuracy of Orvanta's evaluation against the truth of synthetic recordings.
 
 Synthesises a grid of recordings with orvanta-synth (SNR 0/5/10/20 dB x parabolic and blunt
-profile x 12.5/25 kHz x with and without reverse flow, several seeds), analyses each with
-orvanta-analyze once per method, compares the results with the truth the synthesiser writes
-and prints a Markdown table (docs/accuracy.md).
+profile x 12.5/25 kHz x with and without reverse flow x flow towards and away from the probe,
+several seeds), analyses each with orvanta-analyze once per method (two-line, edge, edge with
+the fine trace: the standard evaluation's options; and --evaluation robust), compares the
+results with the truth the synthesiser writes and prints a Markdown table (docs/accuracy.md).
 
 A second part holds the features of real recordings (a strong wall echo, coloured background
 noise, flow that stops every cycle, two jets in opposite directions, several peaks per cycle),
@@ -34,7 +35,8 @@ RATES = [12500, 25000]
 REVERSE = [False, True]
 METHODS = [("two-line, block", ["--fmax-method", "two-line", "--trace", "block"]),
            ("edge, block", ["--fmax-method", "edge", "--trace", "block"]),
-           ("edge, fine", ["--fmax-method", "edge", "--trace", "fine"])]
+           ("edge, fine", ["--fmax-method", "edge", "--trace", "fine"]),
+           ("robust", ["--evaluation", "robust"])]
 WINDOW_S = 10  # time axis of the beat analysis
 
 # Features of real recordings: name, orvanta-synth options for the seed's systolic f-max.
@@ -64,6 +66,11 @@ def seed_waveform(seed):
     return heart, sys_hz, dia_hz
 
 
+def seed_dicrotic(seed):
+    """The dicrotic wave's height varies with the seed too (the waveform's shape)."""
+    return [0.08, 0.15, 0.0, 0.25, 0.05][(seed - 1) % 5]
+
+
 def percentile(values, q):
     if not values:
         return float("nan")
@@ -81,13 +88,14 @@ def run(cmd):
     return r.stdout
 
 
-def one_case(args, tmp, snr, profile, rate, reverse, seed):
+def one_case(args, tmp, snr, profile, rate, reverse, direction, seed, methods):
     heart, sys_hz, dia_hz = seed_waveform(seed)
-    name = os.path.join(tmp, f"r{rate}_s{snr}_{profile[0][:5]}_{int(reverse)}_{seed}")
+    name = os.path.join(tmp, f"r{rate}_s{snr}_{profile[0][:5]}_{int(reverse)}_d{direction}_{seed}")
     synth = [os.path.join(args.bin, "orvanta-synth"), "--output", name + ".floraw",
              "--truth", name + ".truth.csv", "--samplerate", str(rate),
              "--duration", str(args.duration), "--heart-rate", str(heart),
              "--fmax-sys", str(sys_hz), "--fmax-dia", str(dia_hz), "--snr", str(snr),
+             "--dicrotic", str(seed_dicrotic(seed)), "--direction", str(direction),
              "--seed", str(seed)] + profile[1]
     if reverse:
         synth += ["--reverse", str(round(0.65 * sys_hz))]
@@ -95,7 +103,7 @@ def one_case(args, tmp, snr, profile, rate, reverse, seed):
     with open(name + ".truth.csv") as f:
         truth = list(csv.DictReader(f))
     results = {}
-    for mname, mopts in METHODS:
+    for mname, mopts in methods:
         out = run([os.path.join(args.bin, "orvanta-analyze"), name + ".floraw",
                    "--samplerate", str(rate), "--summary", name + ".json"] + mopts)
         rows = list(csv.DictReader(out.splitlines()))
@@ -103,7 +111,7 @@ def one_case(args, tmp, snr, profile, rate, reverse, seed):
             summary = json.load(f)
         results[mname] = measure(truth, rows, summary, heart, sys_hz, rate)
     os.remove(name + ".floraw")
-    return (snr, profile[0], rate, reverse), results
+    return (snr, profile[0], rate, reverse, direction), results
 
 
 def frame_cycle_truth(truth, heart):
@@ -137,14 +145,22 @@ def measure(truth, rows, summary, heart, sys_hz, rate):
         tf = float(t["fmax_hz"])
         if abs(tf) < 0.1 * sys_hz:
             continue  # near zero flow a relative error means nothing
-        fmax_err.append((float(r["fmax_hz"]) - tf) / abs(tf))
+        # Signed in the flow's own direction (> 0: too far from 0 Hz), for either direction.
+        fmax_err.append((float(r["fmax_hz"]) - tf) / tf)
         tm = float(t["fmean_hz"])
-        fmean_err.append((float(r["fmean_hz"]) - tm) / abs(tm))
+        fmean_err.append((float(r["fmean_hz"]) - tm) / tm)
     t_sys, t_dia, t_mean = frame_cycle_truth(truth, heart)
     t_ri = abs((t_sys - t_dia) / t_sys)
     t_pi = abs((t_sys - t_dia) / t_mean)
     # The beat values as the display shows them once the time axis is full: medians over time.
     later = [r for r, t in zip(rows, truth) if float(t["t_centre_s"]) >= WINDOW_S]
+    # The robust evaluation gives f_sys as the dominant direction's magnitude, the standard one
+    # signed: either counts in the flow's own direction.
+    magnitudes = rows and "fmax_forward_hz" in rows[0]
+
+    def own(value):
+        return value if magnitudes else (value if t_sys >= 0 else -value)
+
     f_sys = statistics.median(float(r["f_sys"]) for r in later)
     ri = statistics.median(float(r["ri"]) for r in later)
     pi = statistics.median(float(r["pi"]) for r in later)
@@ -154,7 +170,7 @@ def measure(truth, rows, summary, heart, sys_hz, rate):
         "fmax_p90": percentile([abs(e) for e in fmax_err], 0.9),
         "fmax_bias": statistics.median(fmax_err),
         "fmean_med": statistics.median(abs(e) for e in fmean_err),
-        "fsys": (f_sys - t_sys) / t_sys,  # > 0: too high in the flow's own direction
+        "fsys": (own(f_sys) - abs(t_sys)) / abs(t_sys),  # > 0: too high in the flow's direction
         "ri": ri - t_ri,
         "ri_true": t_ri,
         "pi": (pi - t_pi) / t_pi,
@@ -228,7 +244,7 @@ def real_section(collected, robust_known):
            "from (-1) the probe, in the standard evaluation (orvanta-analyze's defaults) and "
            "the robust one (`--evaluation robust`); values are medians over the seeds, "
            "measured as above. The wall echo lies 40 or 55 dB above the flow, a narrow band "
-           "near 0 Hz moving with the heart cycle; pink noise falls as 1/|f| (coloured "
+           "near 0 Hz moving with the heart cycle (up to 50 Hz off 0 Hz in the upstroke); pink noise falls as 1/|f| (coloured "
            "noise 5 dB below the flow), red noise as 1/f^2 (as strong as the flow); stopped "
            "flow has none for the last 0.35 of every cycle (true f_dia 0, RI 1); two jets add "
            "a second one on the other side of 0 Hz with 0.8 of the systolic f-max from 0.35 "
@@ -322,39 +338,50 @@ TARGETS = [("f-max med", "fmax_med", 0.05, True), ("f_sys", "fsys", 0.05, True),
            ("RI", "ri", 0.03, False), ("PI", "pi", 0.10, True), ("pulse", "pulse", 0.02, False)]
 
 
-def targets_section(collected):
-    """Worst case over SNR >= 5 dB of the band-edge method with the fine trace, per case."""
+def targets_section(collected, methods):
+    """Worst case over SNR >= 5 dB of the band-edge method with the fine trace and of the
+    robust evaluation, per case and direction."""
+    shown_methods = [m for m in ("edge, fine", "robust") if m in methods]
     out = ["", "## Against the targets", "",
-           "Band-edge f-max with the fine trace, the worst of the SNRs 5, 10 and 20 dB (each a "
-           "median over the seeds). Targets: f-max median error <= 5 %, f_sys within 5 %, "
+           "Band-edge f-max with the fine trace and the robust evaluation, the worst of the "
+           "SNRs 5, 10 and 20 dB (each a median over the seeds), for flow towards (+1) and "
+           "away from (-1) the probe. Targets: f-max median error <= 5 %, f_sys within 5 %, "
            "RI within 0.03, PI within 10 %, pulse within 0.02 Hz.", "",
-           "| rate | profile | reverse | " + " | ".join(t[0] for t in TARGETS) + " |",
-           "|---|---|---|" + "---|" * len(TARGETS)]
-    method = METHODS[-1][0]
+           "| rate | profile | reverse | direction | method | " +
+           " | ".join(t[0] for t in TARGETS) + " |",
+           "|---|---|---|---|---|" + "---|" * len(TARGETS)]
     for rate in RATES:
         for prof in PROFILES:
             for rev in REVERSE:
-                cells = []
-                for _, key, limit, relative in TARGETS:
-                    worst = 0.0
-                    for snr in SNRS:
-                        if snr < 5:
-                            continue
-                        xs = [r[method][key] for r in collected[(snr, prof[0], rate, rev)]
-                              if r[method][key] == r[method][key]]
-                        if xs:
-                            v = statistics.median(xs)
-                            worst = v if abs(v) > abs(worst) else worst
-                    ok = "met" if abs(worst) <= limit else "**missed**"
-                    if key == "fmax_med":
-                        shown = f"{100 * worst:.1f} %"
-                    elif relative:
-                        shown = f"{100 * worst:+.1f} %"
-                    else:
-                        shown = f"{worst:+.3f}"
-                    cells.append(f"{shown} {ok}")
-                out.append(f"| {rate / 1000:g} kHz | {prof[0]} | {'yes' if rev else 'no'} | " +
-                           " | ".join(cells) + " |")
+                for direction in DIRECTIONS:
+                    for method in shown_methods:
+                        cells = []
+                        for _, key, limit, relative in TARGETS:
+                            worst = 0.0
+                            for snr in SNRS:
+                                if snr < 5:
+                                    continue
+                                xs = [r[method][key]
+                                      for r in collected[(snr, prof[0], rate, rev, direction)]]
+                                v = statistics.median(xs) if all(x == x for x in xs) else xs[0]
+                                if v != v or abs(v) > abs(worst):
+                                    worst = v
+                                if worst != worst:
+                                    break
+                            if worst != worst:
+                                cells.append("n/a **missed**")
+                                continue
+                            ok = "met" if abs(worst) <= limit else "**missed**"
+                            if key == "fmax_med":
+                                shown = f"{100 * worst:.1f} %"
+                            elif relative:
+                                shown = f"{100 * worst:+.1f} %"
+                            else:
+                                shown = f"{worst:+.3f}"
+                            cells.append(f"{shown} {ok}")
+                        out.append(f"| {rate / 1000:g} kHz | {prof[0]} | "
+                                   f"{'yes' if rev else 'no'} | {direction:+d} | {method} | " +
+                                   " | ".join(cells) + " |")
     return out
 
 
@@ -374,17 +401,19 @@ def main():
 
     grid = args.cases in ("all", "grid")
     real = args.cases in ("all", "real")
-    robust_known = real and evaluation_option_known(args)
+    robust_known = evaluation_option_known(args)
     modes = [m for m in MODES if robust_known or m[0] == "standard"]
+    methods = [m for m in METHODS if robust_known or m[0] != "robust"]
     seeds = range(args.first_seed, args.first_seed + args.seeds)
-    cases = [(snr, prof, rate, rev, seed) for rate in RATES for prof in PROFILES
-             for rev in REVERSE for snr in SNRS for seed in seeds] if grid else []
+    cases = [(snr, prof, rate, rev, direction, seed) for rate in RATES for prof in PROFILES
+             for rev in REVERSE for snr in SNRS for direction in DIRECTIONS
+             for seed in seeds] if grid else []
     real_cases = [(case, rate, direction, seed) for rate in RATES for case in REAL_CASES
                   for direction in DIRECTIONS for seed in seeds] if real else []
     collected, collected_real = {}, {}
     with tempfile.TemporaryDirectory() as tmp:
         with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-            futures = [pool.submit(one_case, args, tmp, *c) for c in cases]
+            futures = [pool.submit(one_case, args, tmp, *c, methods) for c in cases]
             real_futures = [pool.submit(real_case, args, tmp, *c, modes) for c in real_cases]
             for fut in futures:
                 key, res = fut.result()
@@ -398,13 +427,18 @@ def main():
         "",
         "Written by `tools/accuracy-table/accuracy_table.py` "
         f"({args.seeds} seeds per case, {args.duration:g} s each). Every recording comes from "
-        "`orvanta-synth`; heart rate, systolic and diastolic f-max vary with the seed "
-        "(0.85-1.6 Hz, 2000-2800 Hz, 500-900 Hz), reverse flow dips to 0.65 of the systolic "
-        "f-max after systole. Values are medians over the seeds.",
+        "`orvanta-synth`; heart rate, systolic and diastolic f-max and the dicrotic wave vary "
+        "with the seed (0.85-1.6 Hz, 2000-2800 Hz, 500-900 Hz, 0-0.25), reverse flow dips to "
+        "0.65 of the systolic f-max after systole; direction -1 is the same flow away from the "
+        "probe. Methods: two-line, edge and edge with the fine trace are options of the "
+        "standard evaluation (`--fmax-method`, `--trace`; two-line with one value per block is "
+        "its default), robust is `--evaluation robust`. Values are medians over the seeds.",
+        "",
+        "Command: `" + " ".join(["tools/accuracy-table/accuracy_table.py"] + sys.argv[1:]) + "`",
         "",
         "- **f-max med / p90 / bias**: per block, |error| median and 90th percentile and the "
-        "median signed error against the true f-max in the block's middle (blocks whose true "
-        "f-max is below a tenth of the systolic one are left out).",
+        "median signed error (> 0: too far from 0 Hz) against the true f-max in the block's "
+        "middle (blocks whose true f-max is below a tenth of the systolic one are left out).",
         "- **f-mean**: median |error| of the per-block f-mean (rg_fdopp 1, \"mean from one "
         "side\").",
         f"- **f_sys, RI, PI**: the beat analysis over the {WINDOW_S} s time axis, median over "
@@ -417,16 +451,16 @@ def main():
     ]
     if grid:
         lines += [
-            "| rate | profile | reverse | SNR | method | f-max med | f-max p90 | f-max bias | "
-            "f-mean | f_sys | RI | PI | pulse |",
-            "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
+            "| rate | profile | reverse | direction | SNR | method | f-max med | f-max p90 | "
+            "f-max bias | f-mean | f_sys | RI | PI | pulse |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|",
         ]
         for rate in RATES:
             for prof in PROFILES:
                 for rev in REVERSE:
-                    for snr in SNRS:
-                        runs = collected[(snr, prof[0], rate, rev)]
-                        for mname, _ in METHODS:
+                    for direction, snr in [(d, n) for d in DIRECTIONS for n in SNRS]:
+                        runs = collected[(snr, prof[0], rate, rev, direction)]
+                        for mname, _ in methods:
                             vals = [r[mname] for r in runs]
 
                             def med(key):
@@ -435,11 +469,12 @@ def main():
 
                             lines.append(
                                 f"| {rate / 1000:g} kHz | {prof[0]} | {'yes' if rev else 'no'} | "
-                                f"{snr} dB | {mname} | {fmt_abs_pct(med('fmax_med'))} | "
+                                f"{direction:+d} | {snr} dB | {mname} | {fmt_abs_pct(med('fmax_med'))} | "
                                 f"{fmt_abs_pct(med('fmax_p90'))} | {fmt_pct(med('fmax_bias'))} | "
                                 f"{fmt_abs_pct(med('fmean_med'))} | {fmt_pct(med('fsys'))} | "
-                                f"{med('ri'):+.3f} | {fmt_pct(med('pi'))} | {med('pulse'):+.3f} |")
-        lines += targets_section(collected)
+                                f"{fmt_signed(med('ri'))} | {fmt_pct(med('pi'))} | "
+                                f"{fmt_signed(med('pulse'))} |")
+        lines += targets_section(collected, [m[0] for m in methods])
     if real:
         lines += real_section(collected_real, robust_known)
     text = "\n".join(lines) + "\n"

@@ -68,14 +68,14 @@ Options (defaults in brackets):
   --diameter MM            inner tube diameter, 0..100 mm [6.35]
   --window-seconds S       time axis of the beat analysis, 1..3600 s [10]
   --evaluation E           standard (the classic evaluation, unchanged) or robust (for real
-                           recordings: a wall filter at 100 Hz against the echo of walls
+                           recordings: a wall filter at 150 Hz against the echo of walls
                            and tissue near 0 Hz, f-max at the band edge against a noise
                            floor per frequency, the fine time course, blocks and points
                            without flow counted as 0, a pulse that ignores harmonics and
                            indices per direction); --fmax-method, --trace and --wall-filter
                            given as well change that part of it [standard]
   --wall-filter HZ         cut-off of the wall (clutter) filter, a high-pass on I/Q before
-                           the spectrum: 0 (off) or 25..1000 [0; robust: 100]
+                           the spectrum: 0 (off) or 25..1000 [0; robust: 150]
   --fmax-method M          f-max: two-line (two lines fitted to the integrated spectrum) or
                            edge (the band edge at half height above the noise, for blunt
                            profiles and any signal-to-noise ratio) [two-line]
