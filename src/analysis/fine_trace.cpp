@@ -100,17 +100,21 @@ void FineTrace::reset(int32_t samplerate) {
 }
 
 void FineTrace::add_block(const BlockAnalysis& st, const AnalysisParams& params, bool signal) {
-  count_ = 0;
-  if (len_ == 0 || st.samplerate != samplerate_) reset(st.samplerate);
   const int32_t n = std::clamp(st.blocklen, 0, trace_max_block);
+  add_samples(st.samples_mv.data(), st.samples_mv.data() + n, n, st.samplerate, params, signal);
+}
+
+void FineTrace::add_samples(const double* i_mv, const double* q_mv, int32_t n_samples,
+                            int32_t samplerate, const AnalysisParams& params, bool signal) {
+  count_ = 0;
+  if (len_ == 0 || samplerate != samplerate_) reset(samplerate);
+  const int32_t n = std::clamp(n_samples, 0, trace_max_block);
   const int32_t keep = len_ - hop_;
   // The stream: the tail of the previous blocks, then this block.
   std::copy(hist_i_.begin(), hist_i_.begin() + keep, buf_i_.begin());
   std::copy(hist_q_.begin(), hist_q_.begin() + keep, buf_q_.begin());
-  for (int32_t i = 0; i < n; ++i) {
-    buf_i_[keep + i] = st.samples_mv[i];
-    buf_q_[keep + i] = st.samples_mv[n + i];
-  }
+  std::copy(i_mv, i_mv + n, buf_i_.begin() + keep);
+  std::copy(q_mv, q_mv + n, buf_q_.begin() + keep);
   const int32_t total = keep + n;
   const int32_t first_valid = keep - std::min(have_, keep);
   for (int32_t start = 0; start + len_ <= total; start += hop_) {
