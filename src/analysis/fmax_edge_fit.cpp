@@ -136,16 +136,26 @@ double fitted_band_edge(const double* sm, int32_t cut, int32_t lim, double pn, d
   double best_sse = syy, best_edge = e0;
   for (int32_t k = 0; k < blur_steps; ++k) {
     const double sigma = width / std::sqrt(12.0) * (1 + blur_step * k);
-    for (int32_t t = mlo; t <= mhi + cells; ++t) {
-      const double x = t / 2.0 + c + 0.25;
-      gauss[t - mlo] = std::exp(-x * x / (2 * sigma * sigma));
-    }
+    // The Gaussian at t = m + q is read for the cells within its reach only:
+    // (m + q) / 2 + c + 1/4 in +-reach sigma. Those entries are computed, the others are 0
+    // (the sums' vector lanes read a few of them and leave them out).
+    int32_t used_lo = mhi + cells, used_hi = mlo;
     for (int32_t m = mlo; m <= mhi; ++m) {
-      // Only cells within the Gaussian's reach: (m + q) / 2 + c + 1/4 in +-reach sigma.
       const double first = -2 * (blur_reach * sigma + c + 0.25) - m;
       const double last = 2 * (blur_reach * sigma - c - 0.25) - m;
-      first_cell[m - mlo] = std::max(0, static_cast<int32_t>(std::ceil(first)));
-      last_cell[m - mlo] = std::min(cells - 1, static_cast<int32_t>(std::floor(last)));
+      const int32_t q0 = std::max(0, static_cast<int32_t>(std::ceil(first)));
+      const int32_t q1 = std::min(cells - 1, static_cast<int32_t>(std::floor(last)));
+      first_cell[m - mlo] = q0;
+      last_cell[m - mlo] = q1;
+      if (q0 <= q1) {
+        used_lo = std::min(used_lo, m + q0);
+        used_hi = std::max(used_hi, m + q1);
+      }
+    }
+    std::fill(gauss.begin(), gauss.begin() + (mhi + cells - mlo + 1), 0.0);
+    for (int32_t t = used_lo; t <= used_hi; ++t) {
+      const double x = t / 2.0 + c + 0.25;
+      gauss[t - mlo] = std::exp(-x * x / (2 * sigma * sigma));
     }
     model_sums(mass.data(), gauss.data(), first_cell.data(), last_cell.data(), mhi - mlo + 1,
                tab.data());

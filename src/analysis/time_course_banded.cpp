@@ -31,30 +31,46 @@ constexpr int32_t min_overlaid_cycles = 3;
 // Share of the cycle overlaid before the rise: the end of diastole lies just before it.
 constexpr double before_rise = 0.25;
 
-// Up to this many cycles the median of a point goes by insertion sort (a dozen values: far
-// quicker than a general selection).
-constexpr int32_t sorted_median_max = 24;
+// Up to this many cycles the median of a point goes by insertion sort, started from the order
+// of the point before (neighbouring points of a cycle lie close together, so that order is
+// nearly right and the sort nearly a single pass); more go by the standard selection.
+constexpr int32_t sorted_median_max = 64;
 
-// The median of v[0..n-1] (reorders them) as std::nth_element gives it: the middle value, or
-// for even n the mean of the middle two (upper + lower). Equal values that are not 0 have the
-// same bits, so any exact selection gives the same result; zeros (+0 and -0 compare equal) and
-// NaN (compares with nothing) take the standard selection.
-double cycle_median(double* v, int32_t n) {
-  bool plain = n <= sorted_median_max;
-  for (int32_t i = 0; plain && i < n; ++i) plain = v[i] != 0 && v[i] == v[i];
-  if (!plain) {
-    double* m = v + n / 2;
-    std::nth_element(v, m, v + n);
-    return n % 2 == 1 ? *m : (*m + *std::max_element(v, m)) / 2;
+// The medians over the cycles point by point, as std::nth_element gives them: the middle
+// value, or for even n the mean of the middle two (upper + lower). Equal values that are not 0
+// have the same bits, so any exact ordering gives the same result; a point with a zero (+0 and
+// -0 compare equal) or NaN (compares with nothing) takes the standard selection.
+class CycleMedian {
+ public:
+  explicit CycleMedian(int32_t n) : n_(n) {
+    for (int32_t k = 0; k < n; ++k) order_[k] = k;
   }
-  for (int32_t i = 1; i < n; ++i) {
-    const double x = v[i];
-    int32_t j = i;
-    for (; j > 0 && x < v[j - 1]; --j) v[j] = v[j - 1];
-    v[j] = x;
+  // The median of v[0..n-1] (nth_element's reordering happens in a copy; v stays).
+  double operator()(const double* v) {
+    bool plain = n_ <= sorted_median_max;
+    for (int32_t i = 0; plain && i < n_; ++i) plain = v[i] != 0 && v[i] == v[i];
+    if (!plain) {
+      std::copy(v, v + n_, tmp_.begin());
+      double* m = tmp_.data() + n_ / 2;
+      std::nth_element(tmp_.data(), m, tmp_.data() + n_);
+      return n_ % 2 == 1 ? *m : (*m + *std::max_element(tmp_.data(), m)) / 2;
+    }
+    for (int32_t i = 1; i < n_; ++i) {
+      const int32_t o = order_[i];
+      const double x = v[o];
+      int32_t j = i;
+      for (; j > 0 && x < v[order_[j - 1]]; --j) order_[j] = order_[j - 1];
+      order_[j] = o;
+    }
+    const double upper = v[order_[n_ / 2]];
+    return n_ % 2 == 1 ? upper : (upper + v[order_[n_ / 2 - 1]]) / 2;
   }
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2] + v[n / 2 - 1]) / 2;
-}
+
+ private:
+  int32_t n_;
+  std::array<int32_t, max_rises> order_;
+  std::array<double, max_rises> tmp_;
+};
 
 // means[i] = (0 + x[i - 1] + x[i] + x[i + 1]) / 3 for i = from..to - 1, added in that order
 // (the 0 as in the general sum: it turns a -0 into +0). Groups of four written out, so that the
@@ -94,10 +110,11 @@ bool median_cycle_extremes(const double* x, int32_t count, const double* rises, 
   if (cycles < min_overlaid_cycles) return false;
   const int32_t len = before + after + 1;
   std::array<double, max_rises> values{};
+  CycleMedian median(cycles);
   for (int32_t j = 0; j < len; ++j) {
     for (int32_t k = 0; k < cycles; ++k)
       values[k] = at_fraction(x, count, rises[first + k] - before + j);
-    curve[j] = cycle_median(values.data(), cycles);
+    curve[j] = median(values.data());
   }
   // The median over the cycles has taken out the jitter: its plain extremes are the values.
   hi = *std::max_element(curve, curve + len);
