@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/vector_clones.h"
+
 namespace orv {
 
 namespace {
@@ -107,6 +109,20 @@ double median_in_place(double* v, int32_t n) {
   std::nth_element(v, mid, v + n);
   if (n % 2 == 1) return *mid;
   return (*mid + *std::max_element(v, mid)) / 2;
+}
+
+// acc[d] = std::min(acc[d], x[d]) for d = 0..n-1 (x[d] < acc[d] ? x[d] : acc[d], as std::min
+// has it, also for NaN and signed zeros), four at a time in vector lanes.
+ORV_VECTOR_CLONES void min_into(double* __restrict acc, const double* __restrict x, int32_t n) {
+  int32_t d = 0;
+  for (; d + 4 <= n; d += 4) {
+    v4d a, b;
+    __builtin_memcpy(&a, acc + d, sizeof a);
+    __builtin_memcpy(&b, x + d, sizeof b);
+    const v4d m = b < a ? b : a;
+    __builtin_memcpy(acc + d, &m, sizeof m);
+  }
+  for (; d < n; ++d) acc[d] = std::min(acc[d], x[d]);
 }
 
 // Bins whose relative variance exceeds this multiple of the median hold flow (its power varies
@@ -317,15 +333,20 @@ void NoiseFloor::update_floor() {
     one[w] = 1 / expected_minimum_of_gamma(filled_, looks);
     one_error[w] = minimum_relative_sdev(filled_, looks);
   }
+  // Each side's minimum over the slots 0..filled_ - 1 (the completed sub-windows; all of them
+  // once the ring is full), in slot order, into floor_ (above 0 Hz) and spread_ (below) first.
+  const auto bins = static_cast<size_t>(r + 1);
+  double* min_pos = floor_.data();
+  double* min_neg = spread_.data();
+  std::copy_n(slot_pos_.begin(), bins, min_pos);
+  std::copy_n(slot_neg_.begin(), bins, min_neg);
+  for (int32_t j = 1; j < filled_; ++j) {
+    min_into(min_pos, slot_pos_.data() + j * bins, r + 1);
+    min_into(min_neg, slot_neg_.data() + j * bins, r + 1);
+  }
   for (int32_t d = 0; d <= r; ++d) {
     const int32_t w = std::clamp(std::min(d - c - 1, r - d), 0, h);
-    // The slots 0..filled_ - 1 hold completed sub-windows (all of them once the ring is full).
-    double mp = slot_pos_[d], mn = slot_neg_[d];
-    for (int32_t j = 1; j < filled_; ++j) {
-      const size_t k = static_cast<size_t>(j) * (r + 1) + d;
-      mp = std::min(mp, slot_pos_[k]);
-      mn = std::min(mn, slot_neg_[k]);
-    }
+    const double mp = min_pos[d], mn = min_neg[d];
     const double lo = std::min(mp, mn), hi = std::max(mp, mn);
     // Two quiet sides have minima that differ by their scatter; flow that never pauses on one
     // side lifts its minimum far above the other's.
