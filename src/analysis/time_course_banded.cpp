@@ -55,20 +55,27 @@ class CycleMedian {
       std::nth_element(tmp_.data(), m, tmp_.data() + n_);
       return n_ % 2 == 1 ? *m : (*m + *std::max_element(tmp_.data(), m)) / 2;
     }
+    // The values in the last order, then sorted along with their cycles.
+    for (int32_t i = 0; i < n_; ++i) sorted_[i] = v[order_[i]];
     for (int32_t i = 1; i < n_; ++i) {
       const int32_t o = order_[i];
-      const double x = v[o];
+      const double x = sorted_[i];
       int32_t j = i;
-      for (; j > 0 && x < v[order_[j - 1]]; --j) order_[j] = order_[j - 1];
+      for (; j > 0 && x < sorted_[j - 1]; --j) {
+        sorted_[j] = sorted_[j - 1];
+        order_[j] = order_[j - 1];
+      }
+      sorted_[j] = x;
       order_[j] = o;
     }
-    const double upper = v[order_[n_ / 2]];
-    return n_ % 2 == 1 ? upper : (upper + v[order_[n_ / 2 - 1]]) / 2;
+    const double upper = sorted_[n_ / 2];
+    return n_ % 2 == 1 ? upper : (upper + sorted_[n_ / 2 - 1]) / 2;
   }
 
  private:
   int32_t n_;
   std::array<int32_t, max_rises> order_;
+  std::array<double, max_rises> sorted_;
   std::array<double, max_rises> tmp_;
 };
 
