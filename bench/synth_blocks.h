@@ -7,6 +7,10 @@
 
 namespace orv::bench {
 
+// The blocks' sample rate and their complex samples (I in the first half, Q in the second).
+inline const int32_t synth_samplerate = SynthParams{}.samplerate;
+constexpr int32_t synth_block_length = DopplerSynth::block_samples;
+
 template <int N>
 const std::vector<SpecArray>& synth_blocks() {
   static const std::vector<SpecArray> blocks = [] {

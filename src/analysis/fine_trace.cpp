@@ -62,6 +62,28 @@ ORV_VECTOR_CLONES void add_power(const double* __restrict re, const double* __re
   for (; i < n; ++i) one(i);
 }
 
+// out[i] = re[i]^2 + im[i]^2: the first taper's power, what add_power gives on a cleared out
+// (0 + p is p, since p is not -0).
+ORV_VECTOR_CLONES void set_power(const double* __restrict re, const double* __restrict im,
+                                 double* __restrict out, int32_t n) {
+  auto one = [&](int32_t i) { out[i] = re[i] * re[i] + im[i] * im[i]; };
+  int32_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) one(i + l);
+  for (; i < n; ++i) one(i);
+}
+
+// avg[i] = (0 + a[i] + b[i]) / 2, summed in that order: the mean of the ring's two spectra.
+static_assert(trace_spectra_averaged == 2);
+ORV_VECTOR_CLONES void mean_of_two(const double* __restrict a, const double* __restrict b,
+                                   double* __restrict avg, int32_t n) {
+  auto one = [&](int32_t i) { avg[i] = ((0.0 + a[i]) + b[i]) / trace_spectra_averaged; };
+  int32_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    for (int32_t l = 0; l < lanes; ++l) one(i + l);
+  for (; i < n; ++i) one(i);
+}
+
 }  // namespace
 
 int32_t trace_window_length(int32_t samplerate) {
@@ -101,17 +123,21 @@ void FineTrace::reset(int32_t samplerate) {
 }
 
 void FineTrace::add_block(const BlockAnalysis& st, const AnalysisParams& params, bool signal) {
-  count_ = 0;
-  if (len_ == 0 || st.samplerate != samplerate_) reset(st.samplerate);
   const int32_t n = std::clamp(st.blocklen, 0, trace_max_block);
+  add_samples(st.samples_mv.data(), st.samples_mv.data() + n, n, st.samplerate, params, signal);
+}
+
+void FineTrace::add_samples(const double* i_mv, const double* q_mv, int32_t n_samples,
+                            int32_t samplerate, const AnalysisParams& params, bool signal) {
+  count_ = 0;
+  if (len_ == 0 || samplerate != samplerate_) reset(samplerate);
+  const int32_t n = std::clamp(n_samples, 0, trace_max_block);
   const int32_t keep = len_ - hop_;
   // The stream: the tail of the previous blocks, then this block.
   std::copy(hist_i_.begin(), hist_i_.begin() + keep, buf_i_.begin());
   std::copy(hist_q_.begin(), hist_q_.begin() + keep, buf_q_.begin());
-  for (int32_t i = 0; i < n; ++i) {
-    buf_i_[keep + i] = st.samples_mv[i];
-    buf_q_[keep + i] = st.samples_mv[n + i];
-  }
+  std::copy(i_mv, i_mv + n, buf_i_.begin() + keep);
+  std::copy(q_mv, q_mv + n, buf_q_.begin() + keep);
   const int32_t total = keep + n;
   const int32_t first_valid = keep - std::min(have_, keep);
   for (int32_t start = 0; start + len_ <= total; start += hop_) {
@@ -128,13 +154,14 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
   const int32_t len = len_, half = len_ / 2;
   // Power with 0 Hz in the middle, averaged over the tapers, into the ring.
   std::array<double, trace_max_window>& slot = ring_[ring_pos_];
-  std::fill(slot.begin(), slot.begin() + len, 0.0);
-  for (const auto& taper : tapers_) {
-    tapered(taper.data(), re_in, im_in, re_.data(), im_.data(), len);
+  for (int32_t k = 0; k < trace_tapers; ++k) {
+    tapered(tapers_[k].data(), re_in, im_in, re_.data(), im_.data(), len);
     fft_complex(re_.data(), im_.data(), len, +1, *fft_work_);
-    // Negative frequencies (the transform's upper half) first.
-    add_power(re_.data() + half, im_.data() + half, slot.data(), half);
-    add_power(re_.data(), im_.data(), slot.data() + half, half);
+    // Negative frequencies (the transform's upper half) first; the first taper's power is
+    // written as it stands (the sum from 0 it starts).
+    auto power = k == 0 ? set_power : add_power;
+    power(re_.data() + half, im_.data() + half, slot.data(), half);
+    power(re_.data(), im_.data(), slot.data() + half, half);
   }
   ring_pos_ = (ring_pos_ + 1) % trace_spectra_averaged;
   spectra_ = std::min(spectra_ + 1, trace_spectra_averaged);
@@ -155,11 +182,7 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
 }
 
 void FineTrace::average_spectra() {
-  for (int32_t i = 0; i < len_; ++i) {
-    double sum = 0;
-    for (const auto& r : ring_) sum += r[i];
-    avg_[i] = sum / trace_spectra_averaged;
-  }
+  mean_of_two(ring_[0].data(), ring_[1].data(), avg_.data(), len_);
 }
 
 FineTrace::Band FineTrace::band(const AnalysisParams& params) const {

@@ -70,6 +70,9 @@ class FineTrace {
   // I then Q). With signal false (a block below the intensity limit, or one whose f-max failed)
   // its points are 0, as the block's own values are. Allocates nothing.
   void add_block(const BlockAnalysis& st, const AnalysisParams& params, bool signal);
+  // The same for n complex samples given as their I and Q parts, at the sample rate samplerate.
+  void add_samples(const double* i_mv, const double* q_mv, int32_t n, int32_t samplerate,
+                   const AnalysisParams& params, bool signal);
 
   int32_t count() const { return count_; }  // points completed by the last block
   double fmax_hz(int32_t i) const { return fmax_[i]; }

@@ -5,8 +5,10 @@
 #include <numbers>
 
 #include "analysis/doppler_spectrum.h"
+#include "analysis/exact_select.h"
 #include "analysis/fmax_edge_fit.h"
 #include "analysis/rounding.h"
+#include "analysis/vector_clones.h"
 
 namespace orv {
 
@@ -33,11 +35,47 @@ double whitened_excess(double excess, double floor) {
   return excess > 0 ? 1.0 : -1.0;
 }
 
+// sm[d] = (prefix[d + h + 1] - prefix[d - h]) / width for d = from..to: the smoothing where its
+// window lies whole inside the range. Groups of four written out, so that the compiler makes
+// vector operations of them (the same operations, lane by lane).
+ORV_VECTOR_CLONES void smooth_whole_windows(const double* __restrict prefix, double* __restrict sm,
+                                            int32_t from, int32_t to, int32_t h, double width) {
+  auto one = [&](int32_t d) { sm[d] = (prefix[d + h + 1] - prefix[d - h]) / width; };
+  int32_t d = from;
+  for (; d + 4 <= to + 1; d += 4)
+    for (int32_t l = 0; l < 4; ++l) one(d + l);
+  for (; d <= to; ++d) one(d);
+}
+
+// Against a floor, for d = from..to: sm[d] becomes the excess over the floor, and step[d] the
+// walk's step of that bin (whitened_excess). Four bins at a time in vectors: each lane does
+// what whitened_excess does (the quotient of a lane whose floor is not above 0 is not used).
+ORV_VECTOR_CLONES void excess_steps(double* __restrict sm, const double* __restrict floor,
+                                    double* __restrict step, int32_t from, int32_t to) {
+  int32_t d = from;
+  const v4d one = {1, 1, 1, 1}, zero = {0, 0, 0, 0};
+  for (; d + 4 <= to + 1; d += 4) {
+    v4d e, f;
+    __builtin_memcpy(&e, sm + d, sizeof e);
+    __builtin_memcpy(&f, floor + d, sizeof f);
+    e -= f;
+    const v4d q = e / f - (signal_factor - 1);
+    const v4d sign = e > zero ? one : -one;
+    const v4d w = f > zero ? q : sign;
+    __builtin_memcpy(sm + d, &e, sizeof e);
+    __builtin_memcpy(step + d, &w, sizeof w);
+  }
+  for (; d <= to; ++d) {
+    sm[d] -= floor[d];
+    step[d] = whitened_excess(sm[d], floor[d]);
+  }
+}
+
 // Median of values[0..n-1] (reorders them); 0 for n = 0.
 double median_in_place(double* values, int32_t n) {
   if (n <= 0) return 0;
   double* mid = values + n / 2;
-  std::nth_element(values, mid, values + n);
+  select_nth(values, n, n / 2);
   if (n % 2 == 1) return *mid;
   const double upper = *mid;
   const double lower = *std::max_element(values, mid);
@@ -57,7 +95,7 @@ double half_height_edge(const double* sm, double* tmp, int32_t lo, int32_t hi, i
   }
   if (nb == 0) return hi;
   double* q = tmp + std::clamp(static_cast<int32_t>(nb * quantile), 0, nb - 1);
-  std::nth_element(tmp, q, tmp + nb);
+  select_nth(tmp, nb, static_cast<int32_t>(q - tmp));
   // A narrow band (plug flow, a tone) fills too little of the range for its quartile: then a
   // share of its peak stands for its level.
   const double level = std::max(*q, peak * narrow_band_share);
@@ -122,25 +160,44 @@ EdgeResult fmax_edge(const EdgeSpectrum& s, EdgeScratch& scratch) {
     double* prefix = scratch.a.data();  // prefix[d] = sum of flow power over cut+1..d-1
     prefix[cut + 1] = 0;
     for (int32_t d = cut + 1; d <= lim; ++d) prefix[d + 1] = prefix[d] + flow_at(d);
-    for (int32_t d = cut + 1; d <= lim; ++d) {
+    auto shrunk = [&](int32_t d) {
       const int32_t lo = std::max(cut + 1, d - h), hi = std::min(lim, d + h);
       sm[d] = (prefix[hi + 1] - prefix[lo]) / (hi - lo + 1);
+    };
+    // The whole windows cut + 1 + h .. lim - h, the shrunk ones at both ends.
+    const int32_t whole_from = cut + 1 + h, whole_to = lim - h;
+    if (whole_from <= whole_to) {
+      for (int32_t d = cut + 1; d < whole_from; ++d) shrunk(d);
+      smooth_whole_windows(prefix, sm, whole_from, whole_to, h, 2 * h + 1);
+      for (int32_t d = whole_to + 1; d <= lim; ++d) shrunk(d);
+    } else {
+      for (int32_t d = cut + 1; d <= lim; ++d) shrunk(d);
     }
   }
 
-  // With a floor, sm becomes the excess over it: the later steps see noise 0 everywhere.
-  if (s.floor)
-    for (int32_t d = cut + 1; d <= lim; ++d) sm[d] -= s.floor[d];
-
-  // Coarse edge: where the summed excess over the threshold is largest.
+  // Coarse edge: where the summed excess over the threshold is largest. With a floor, sm
+  // becomes the excess over it (the later steps see noise 0 everywhere) and each bin's step is
+  // whitened; the steps go into scratch.a (the prefix sums are done with).
   const double threshold = signal_factor * pn;
   double acc = 0, best = 0;
   int32_t coarse = -1;
-  for (int32_t d = cut + 1; d <= lim; ++d) {
-    acc += s.floor ? whitened_excess(sm[d], s.floor[d]) : sm[d] - threshold;
-    if (acc > best) {
-      best = acc;
-      coarse = d;
+  if (s.floor) {
+    double* step = scratch.a.data();
+    excess_steps(sm, s.floor, step, cut + 1, lim);
+    for (int32_t d = cut + 1; d <= lim; ++d) {
+      acc += step[d];
+      if (acc > best) {
+        best = acc;
+        coarse = d;
+      }
+    }
+  } else {
+    for (int32_t d = cut + 1; d <= lim; ++d) {
+      acc += sm[d] - threshold;
+      if (acc > best) {
+        best = acc;
+        coarse = d;
+      }
     }
   }
   if (coarse < 0 || !std::isfinite(best)) return res;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "analysis/vector_clones.h"
+
 namespace orv {
 
 namespace {
@@ -109,6 +111,20 @@ double median_in_place(double* v, int32_t n) {
   return (*mid + *std::max_element(v, mid)) / 2;
 }
 
+// acc[d] = std::min(acc[d], x[d]) for d = 0..n-1 (x[d] < acc[d] ? x[d] : acc[d], as std::min
+// has it, also for NaN and signed zeros), four at a time in vector lanes.
+ORV_VECTOR_CLONES void min_into(double* __restrict acc, const double* __restrict x, int32_t n) {
+  int32_t d = 0;
+  for (; d + 4 <= n; d += 4) {
+    v4d a, b;
+    __builtin_memcpy(&a, acc + d, sizeof a);
+    __builtin_memcpy(&b, x + d, sizeof b);
+    const v4d m = b < a ? b : a;
+    __builtin_memcpy(acc + d, &m, sizeof m);
+  }
+  for (; d < n; ++d) acc[d] = std::min(acc[d], x[d]);
+}
+
 // Bins whose relative variance exceeds this multiple of the median hold flow (its power varies
 // with the pulse far more than speckle does) and are left out of the pooled value.
 constexpr double pooled_outlier_factor = 8;
@@ -202,40 +218,53 @@ void NoiseFloor::add(const double* power, int32_t cut) {
   // c + 1 .. r (a one-sided window would read a floor that falls steeply away from 0 Hz low next
   // to the cleared band): w = min(h, d - c - 1, r - d).
   const int32_t h = std::min(smooth_half_, (r - c - 1) / 2);
-  for (int32_t side : {+1, -1}) {
-    double* sum = side > 0 ? sum_pos_.data() : sum_neg_.data();
-    double* sq = side > 0 ? sq_pos_.data() : sq_neg_.data();
-    const double* p = power + z;
-    auto at = [p, side](int32_t d) { return p[side * d]; };
-    auto accumulate = [sum, sq](int32_t d, double v) {
-      sum[d] += v;
-      sq[d] += v * v;
-    };
-    if (h == 0) {
-      for (int32_t d = c + 1; d <= r; ++d) accumulate(d, at(d));
-      continue;
-    }
+  // Both sides in the same loops: each side's running sum is a chain of additions that must
+  // stay in its order, and two chains side by side take the time of one.
+  const double* p = power + z;
+  double* sum_p = sum_pos_.data();
+  double* sq_p = sq_pos_.data();
+  double* sum_n = sum_neg_.data();
+  double* sq_n = sq_neg_.data();
+  auto pos = [p](int32_t d) { return p[d]; };
+  auto neg = [p](int32_t d) { return p[-d]; };
+  auto accumulate = [&](int32_t d, double vp, double vn) {
+    sum_p[d] += vp;
+    sq_p[d] += vp * vp;
+    sum_n[d] += vn;
+    sq_n[d] += vn * vn;
+  };
+  if (h == 0) {
+    for (int32_t d = c + 1; d <= r; ++d) accumulate(d, pos(d), neg(d));
+  } else {
     // Rising end: c + 1 + w over c + 1 .. c + 1 + 2 w.
-    double window = at(c + 1);
-    accumulate(c + 1, window);
+    double wp = pos(c + 1), wn = neg(c + 1);
+    accumulate(c + 1, wp, wn);
     for (int32_t w = 1; w < h; ++w) {
-      window += at(c + 2 * w) + at(c + 2 * w + 1);
-      accumulate(c + 1 + w, window * inverse_width_[w]);
+      wp += pos(c + 2 * w) + pos(c + 2 * w + 1);
+      wn += neg(c + 2 * w) + neg(c + 2 * w + 1);
+      accumulate(c + 1 + w, wp * inverse_width_[w], wn * inverse_width_[w]);
     }
     // The middle, c + 1 + h .. r - h: a running sum over 2 h + 1 bins.
-    double run = 0;
-    for (int32_t d = c + 1; d <= c + 1 + 2 * h; ++d) run += at(d);
-    accumulate(c + 1 + h, run * inverse_width_[h]);
+    double run_p = 0, run_n = 0;
+    for (int32_t d = c + 1; d <= c + 1 + 2 * h; ++d) {
+      run_p += pos(d);
+      run_n += neg(d);
+    }
+    const double inv = inverse_width_[h];
+    accumulate(c + 1 + h, run_p * inv, run_n * inv);
     for (int32_t d = c + 2 + h; d <= r - h; ++d) {
-      run += at(d + h) - at(d - h - 1);
-      accumulate(d, run * inverse_width_[h]);
+      run_p += pos(d + h) - pos(d - h - 1);
+      run_n += neg(d + h) - neg(d - h - 1);
+      accumulate(d, run_p * inv, run_n * inv);
     }
     // Falling end: r - w over r - 2 w .. r.
-    window = at(r);
-    accumulate(r, window);
+    wp = pos(r);
+    wn = neg(r);
+    accumulate(r, wp, wn);
     for (int32_t w = 1; w < h; ++w) {
-      window += at(r - 2 * w) + at(r - 2 * w + 1);
-      accumulate(r - w, window * inverse_width_[w]);
+      wp += pos(r - 2 * w) + pos(r - 2 * w + 1);
+      wn += neg(r - 2 * w) + neg(r - 2 * w + 1);
+      accumulate(r - w, wp * inverse_width_[w], wn * inverse_width_[w]);
     }
   }
   if (++frames_ >= frames_per_sub_) close_sub_window();
@@ -304,15 +333,20 @@ void NoiseFloor::update_floor() {
     one[w] = 1 / expected_minimum_of_gamma(filled_, looks);
     one_error[w] = minimum_relative_sdev(filled_, looks);
   }
+  // Each side's minimum over the slots 0..filled_ - 1 (the completed sub-windows; all of them
+  // once the ring is full), in slot order, into floor_ (above 0 Hz) and spread_ (below) first.
+  const auto bins = static_cast<size_t>(r + 1);
+  double* min_pos = floor_.data();
+  double* min_neg = spread_.data();
+  std::copy_n(slot_pos_.begin(), bins, min_pos);
+  std::copy_n(slot_neg_.begin(), bins, min_neg);
+  for (int32_t j = 1; j < filled_; ++j) {
+    min_into(min_pos, slot_pos_.data() + j * bins, r + 1);
+    min_into(min_neg, slot_neg_.data() + j * bins, r + 1);
+  }
   for (int32_t d = 0; d <= r; ++d) {
     const int32_t w = std::clamp(std::min(d - c - 1, r - d), 0, h);
-    // The slots 0..filled_ - 1 hold completed sub-windows (all of them once the ring is full).
-    double mp = slot_pos_[d], mn = slot_neg_[d];
-    for (int32_t j = 1; j < filled_; ++j) {
-      const size_t k = static_cast<size_t>(j) * (r + 1) + d;
-      mp = std::min(mp, slot_pos_[k]);
-      mn = std::min(mn, slot_neg_[k]);
-    }
+    const double mp = min_pos[d], mn = min_neg[d];
     const double lo = std::min(mp, mn), hi = std::max(mp, mn);
     // Two quiet sides have minima that differ by their scatter; flow that never pauses on one
     // side lifts its minimum far above the other's.

@@ -215,14 +215,18 @@ PulseResult pulse_freq(const TimeCourseHistory& tc, double blocktime_ms, SpecArr
   // 1.-3. Deviations from the mean over n + 1 entries, under a bell falling to 1/100 at the ends.
   double mean = 0, sdev = 0;
   range_mean_sdev(0, n, x, mean, sdev);
-  gauss_window(0, n, n / 2, 0, 100, window);
-  y.fill(0.0);
+  if (ws.window_points != n) {
+    gauss_window(0, n, n / 2, 0, 100, window);
+    ws.window_points = n;
+  }
+  // The transform reads y[0..n] only.
   for (int32_t i = 0; i <= n; ++i) y[i] = (x[i] - mean) * window[i];
 
-  // 4. Amplitude spectrum; q is the next power of two >= n, the transform has 2q points.
-  spectrum.fill(0.0);
+  // 4. Amplitude spectrum; q is the next power of two >= n, the transform has 2q points. It
+  // writes bins 0..q-1; the rest of the spectrum is 0.
   const int32_t q = amp_spectrum(y, n, 0, n, spectrum, ws.amp);
   if (q == 0) return res;
+  std::fill(spectrum.begin() + q, spectrum.end(), 0.0);
 
   // 5. Bin i of the 2q-point transform of blocks blocktime apart lies at i / (2 T) Hz with T
   // the duration of q blocks.

@@ -46,6 +46,9 @@ struct PulseWorkspace {
   SpecArray y;
   SpecArray spectrum;
   AmpSpectrumWorkspace amp;
+  // The number of points the bell in `window` was made for (-1: none yet): it depends on
+  // nothing else, and a full history keeps its length from block to block.
+  int32_t window_points = -1;
 };
 
 // Clears the history (count 0, both series 0, flag false), then time_course_fit_axis. RI, PI and

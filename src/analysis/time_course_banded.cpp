@@ -17,6 +17,7 @@
 
 #include "analysis/mathlib.h"
 #include "analysis/time_course.h"
+#include "analysis/vector_clones.h"
 
 namespace orv {
 
@@ -29,6 +30,67 @@ constexpr int32_t max_rises = 256;
 constexpr int32_t min_overlaid_cycles = 3;
 // Share of the cycle overlaid before the rise: the end of diastole lies just before it.
 constexpr double before_rise = 0.25;
+
+// Up to this many cycles the median of a point goes by insertion sort, started from the order
+// of the point before (neighbouring points of a cycle lie close together, so that order is
+// nearly right and the sort nearly a single pass); more go by the standard selection.
+constexpr int32_t sorted_median_max = 64;
+
+// The medians over the cycles point by point, as std::nth_element gives them: the middle
+// value, or for even n the mean of the middle two (upper + lower). Equal values that are not 0
+// have the same bits, so any exact ordering gives the same result; a point with a zero (+0 and
+// -0 compare equal) or NaN (compares with nothing) takes the standard selection.
+class CycleMedian {
+ public:
+  explicit CycleMedian(int32_t n) : n_(n) {
+    for (int32_t k = 0; k < n; ++k) order_[k] = k;
+  }
+  // The median of v[0..n-1] (nth_element's reordering happens in a copy; v stays).
+  double operator()(const double* v) {
+    bool plain = n_ <= sorted_median_max;
+    for (int32_t i = 0; plain && i < n_; ++i) plain = v[i] != 0 && v[i] == v[i];
+    if (!plain) {
+      std::copy(v, v + n_, tmp_.begin());
+      double* m = tmp_.data() + n_ / 2;
+      std::nth_element(tmp_.data(), m, tmp_.data() + n_);
+      return n_ % 2 == 1 ? *m : (*m + *std::max_element(tmp_.data(), m)) / 2;
+    }
+    // The values in the last order, then sorted along with their cycles.
+    for (int32_t i = 0; i < n_; ++i) sorted_[i] = v[order_[i]];
+    for (int32_t i = 1; i < n_; ++i) {
+      const int32_t o = order_[i];
+      const double x = sorted_[i];
+      int32_t j = i;
+      for (; j > 0 && x < sorted_[j - 1]; --j) {
+        sorted_[j] = sorted_[j - 1];
+        order_[j] = order_[j - 1];
+      }
+      sorted_[j] = x;
+      order_[j] = o;
+    }
+    const double upper = sorted_[n_ / 2];
+    return n_ % 2 == 1 ? upper : (upper + sorted_[n_ / 2 - 1]) / 2;
+  }
+
+ private:
+  int32_t n_;
+  std::array<int32_t, max_rises> order_;
+  std::array<double, max_rises> sorted_;
+  std::array<double, max_rises> tmp_;
+};
+
+// means[i] = (0 + x[i - 1] + x[i] + x[i + 1]) / 3 for i = from..to - 1, added in that order
+// (the 0 as in the general sum: it turns a -0 into +0). Groups of four written out, so that the
+// compiler makes vector operations of them.
+static_assert(extreme_half == 1);
+ORV_VECTOR_CLONES void mean_of_three(const double* __restrict x, double* __restrict means,
+                                     int32_t from, int32_t to) {
+  auto one = [&](int32_t i) { means[i] = (((0.0 + x[i - 1]) + x[i]) + x[i + 1]) / 3; };
+  int32_t i = from;
+  for (; i + 4 <= to; i += 4)
+    for (int32_t l = 0; l < 4; ++l) one(i + l);
+  for (; i < to; ++i) one(i);
+}
 
 // x at the fractional index t (0 <= t <= count - 1), linearly interpolated.
 double at_fraction(const double* x, int32_t count, double t) {
@@ -55,12 +117,11 @@ bool median_cycle_extremes(const double* x, int32_t count, const double* rises, 
   if (cycles < min_overlaid_cycles) return false;
   const int32_t len = before + after + 1;
   std::array<double, max_rises> values{};
+  CycleMedian median(cycles);
   for (int32_t j = 0; j < len; ++j) {
     for (int32_t k = 0; k < cycles; ++k)
       values[k] = at_fraction(x, count, rises[first + k] - before + j);
-    double* m = values.data() + cycles / 2;
-    std::nth_element(values.data(), m, values.data() + cycles);
-    curve[j] = cycles % 2 == 1 ? *m : (*m + *std::max_element(values.data(), m)) / 2;
+    curve[j] = median(values.data());
   }
   // The median over the cycles has taken out the jitter: its plain extremes are the values.
   hi = *std::max_element(curve, curve + len);
@@ -68,8 +129,29 @@ bool median_cycle_extremes(const double* x, int32_t count, const double* rises, 
   return std::isfinite(hi) && std::isfinite(lo);
 }
 
-// The values time_course_cycles_banded stores for the series x[0..count-1]; curve is scratch.
-CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_band, double* curve) {
+// The extremes of the curve are taken of its mean over 2 extreme_half + 1 points (fewer at the
+// ends): means[i] for i = 0..count-1. The sum starts from 0 and adds the points in order.
+void mean_over_neighbours(const double* x, int32_t count, double* means) {
+  auto one = [&](int32_t i) {
+    const int32_t a = std::max(0, i - extreme_half), b = std::min(count - 1, i + extreme_half);
+    double m = 0;
+    for (int32_t j = a; j <= b; ++j) m += x[j];
+    means[i] = m / (b - a + 1);
+  };
+  const int32_t inner_end = count - extreme_half;  // whole neighbourhoods: extreme_half..end - 1
+  if (inner_end <= extreme_half) {
+    for (int32_t i = 0; i < count; ++i) one(i);
+    return;
+  }
+  for (int32_t i = 0; i < extreme_half; ++i) one(i);
+  mean_of_three(x, means, extreme_half, inner_end);
+  for (int32_t i = inner_end; i < count; ++i) one(i);
+}
+
+// The values time_course_cycles_banded stores for the series x[0..count-1]; curve and means
+// are scratch.
+CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_band, double* curve,
+                              double* means) {
   if (count < 3) return CycleStore{};
   double sum = 0, sumsq = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -89,6 +171,7 @@ CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_ba
   // rise is the steepest part of the cycle, so the cycles line up best there.
   std::array<double, max_rises> rises{};
   int32_t n_rises = 0;
+  mean_over_neighbours(x, count, means);
   for (int32_t i = 0; i < count; ++i) {
     const double d = x[i] - mean;
     const int32_t next = d > band ? 1 : d < -band ? -1 : state;
@@ -117,10 +200,7 @@ CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_ba
     }
     // The extremes of the curve averaged over a few points: a densely sampled curve jitters, and
     // the plain largest and smallest points would follow its jitter out.
-    const int32_t a = std::max(0, i - extreme_half), b = std::min(count - 1, i + extreme_half);
-    double m = 0;
-    for (int32_t j = a; j <= b; ++j) m += x[j];
-    m /= b - a + 1;
+    const double m = means[i];
     seg_hi = std::max(seg_hi, m);
     seg_lo = std::min(seg_lo, m);
   }
@@ -147,7 +227,7 @@ CycleStore banded_cycle_store(const double* x, int32_t count, double crossing_ba
 void time_course_cycles_banded(TimeCourseHistory& tc) {
   const int32_t count = std::clamp(tc.count, 0, spec_array_size - 1);
   apply_cycle_store(tc, banded_cycle_store(tc.fmax_series.data(), count, tc.crossing_band,
-                                           tc.work_series.data()));
+                                           tc.work_series.data(), tc.work_dev.data()));
 }
 
 void time_course_append_points(TimeCourseHistory& tc, const double* fmean_hz, const double* fmax_hz,
@@ -167,7 +247,7 @@ void time_course_append_points(TimeCourseHistory& tc, const double* fmean_hz, co
   const auto store_after = [&](int32_t j) {
     const int32_t len = series_len(j);
     return banded_cycle_store(tc.fmax_series.data() + base + j + 1 - len, len, tc.crossing_band,
-                              tc.work_series.data());
+                              tc.work_series.data(), tc.work_dev.data());
   };
   // Each value is the one the newest analysis that set it gave.
   const CycleStore last = store_after(n - 1);
