@@ -182,6 +182,29 @@ bool nice_ticks_from(double& lo, double hi, double& step, int32_t& ticks, int32_
   return ticks_for_step(lo, hi, step, ticks, decimals);
 }
 
+int32_t nice_ticks_for_range(double lo, double hi, int32_t preferred, int32_t decimals) {
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span) || !std::isfinite(lo)) return -1;
+  const auto whole = [](double v) {
+    return std::abs(v - std::round(v)) <= 1e-9 * (1 + std::abs(v));
+  };
+  int32_t best = -1;
+  const int top = static_cast<int>(std::floor(std::log10(span)));
+  for (int k = top - 2; k <= top; ++k) {
+    for (const double m : {1.0, 2.0, 2.5, 5.0}) {
+      const double step = m * std::pow(10.0, k);
+      const double parts = span / step;
+      if (parts < 3 - 1e-9 || parts > 10 + 1e-9 || !whole(parts) || !whole(lo / step) ||
+          !whole(step * std::pow(10.0, decimals)))
+        continue;
+      const auto ticks = static_cast<int32_t>(std::lround(parts)) - 1;
+      const int32_t d = std::abs(ticks - preferred), best_d = std::abs(best - preferred);
+      if (best < 0 || d < best_d || (d == best_d && ticks < best)) best = ticks;
+    }
+  }
+  return best;
+}
+
 void nice_range(double a, double b, double& newmin, double& newmax, double& code) {
   double lo = std::min(a, b);
   const double hi = std::max(a, b);

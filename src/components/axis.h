@@ -82,6 +82,12 @@ double nice_step(double& lo, double hi, bool& straddles);
 bool ticks_for_step(double min, double max, double step, int32_t& ticks, int32_t& decimals);
 // nice_step from lo (rounded down in place), then ticks_for_step of that bound, hi and the step.
 bool nice_ticks_from(double& lo, double hi, double& step, int32_t& ticks, int32_t& decimals);
+// Inner ticks for the fixed range lo .. hi (bounds the caller keeps): a step of 1, 2, 2.5 or 5
+// times a power of ten that divides the range into 3 to 10 parts and has lo on its grid, so
+// every tick is a multiple of the step (0 among them when the range crosses it); of several, the
+// one nearest to `preferred` inner ticks (the fewer on a tie). Only steps the axis can print
+// with its `decimals` count. -1 when no such step exists.
+int32_t nice_ticks_for_range(double lo, double hi, int32_t preferred, int32_t decimals);
 // Nice bounds covering a and b; code = ticks + decimals/10.
 void nice_range(double a, double b, double& newmin, double& newmax, double& code);
 // Next power of ten at or above b (10 for 0 < b < 1, 1 for b = 0); code = decades - 1.

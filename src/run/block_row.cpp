@@ -38,6 +38,9 @@ void BlockRowBuilder::reset(const MeasurementState& st, const AnalysisParams& pa
                             double window_seconds) {
   step_ms_ = time_course_step_ms(st, params.fine_trace);
   time_course_reset(*tc_, step_ms_, window_seconds);
+  // The rows of a run are those of its recording analysed on its own: nothing of the run before
+  // (time_course_reset keeps the indices for the windows that show them until new ones come).
+  tc_->f_sys = tc_->f_dia = tc_->ri = tc_->pi = tc_->fmax_cycle_mean = 0;
   tc_->crossing_band = params.fine_trace ? trace_crossing_band : 0.0;
   tc_->pulse_between_bins = params.fine_trace;
   trace_->reset(st.samplerate);

@@ -149,11 +149,12 @@ bool RunControl::start_measurement() {
       st_.refresh_timer.start(st_.refresh_ms);
       run_clock_.start(0);
     }
-  } catch (const std::exception&) {
-    // Whatever stops the start (a file that cannot be read or created) is told to the user,
-    // and the run does not start.
+  } catch (const std::exception& e) {
+    // Whatever stops the start (a file that cannot be read or created) is told to the user with
+    // its reason, and the run does not start.
     ok = false;
-    notifier.message_box(MsgIcon::information, "starting measuremtent failed");
+    notifier.message_box(MsgIcon::information,
+                         std::string("starting measuremtent failed\r") + e.what());
   }
   if (!ok) {
     simulation_recording_.close_file();  // nothing plays after a failed start

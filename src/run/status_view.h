@@ -44,7 +44,7 @@ struct StateView {
   std::string pause_button_caption;
   DataTransferView data_transfer;
   bool expert_controls_visible = false;  // doppler_params_button, expert_menu, fmean_manual_edit
-  bool menus_enabled = true;  // file_menu, preferences_menu, about_action: enabled and visible
+  bool menus_enabled = true;  // file_menu, preferences_menu, about_action enabled (else greyed)
   bool jpg_button_enabled = false;
   bool ascii_button_enabled = false;
   bool rawsave_button_visible = false;

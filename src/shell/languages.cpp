@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 28> table{{
+constexpr std::array<Row, 29> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -32,6 +32,9 @@ constexpr std::array<Row, 28> table{{
     {LangRow::close_refused,
      {"Bitte erst die Messung beenden", "Please stop the measurement first", ""}},
     {LangRow::held, {"Status: angehalten (Dialog offen)", "Status: held (dialog open)", ""}},
+    {LangRow::menus_while_measuring,
+     {"W\u00e4hrend der Messung sind die Men\u00fcs gesperrt: bitte erst die Messung beenden",
+      "The menus are locked while measuring: please stop the measurement first", ""}},
     {LangRow::open_recording, {"Aufnahme \u00f6ffnen\u2026", "Open recording\u2026", ""}},
     {LangRow::recording_missing, {"Die Datei gibt es nicht.", "The file does not exist.", ""}},
     {LangRow::recording_folder,
@@ -66,7 +69,8 @@ constexpr std::array<Row, 28> table{{
 
 // Rows without a text of their own in the empty column.
 bool english_when_empty(LangRow row) {
-  return row == LangRow::close_refused || row == LangRow::held;
+  return row == LangRow::close_refused || row == LangRow::held ||
+         row == LangRow::menus_while_measuring;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ enum class LangRow {
   device_test,
   close_refused,
   held,
+  menus_while_measuring,
   // Opening a recording.
   open_recording,
   recording_missing,

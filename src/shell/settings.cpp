@@ -211,7 +211,9 @@ bool use_user_config(SettingsRecord& s) {
   s.language = fresh.language;
   s.temp_ini_folder = fresh.temp_ini_folder;
   s.delete_temp_ini = fresh.delete_temp_ini;
-  s.export_folder = fresh.export_folder;
+  // The program folder cannot be written (or belongs to an installed program): exports start
+  // with the recordings.
+  s.export_folder = data;
   s.export_separator = fresh.export_separator;
   s.export_extension = fresh.export_extension;
   s.export_filter = fresh.export_filter;
@@ -304,17 +306,20 @@ void ensure_settings() {
 
   // Writability test: what a write would do short of replacing the file; a missing file is
   // created. The file read here is the store from now on.
-  bool raised = false;
-  try {
-    auto probe = std::make_unique<IniFile>(s.ini_path);
-    probe->check_writable();
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(s.ini_path, ec)) && !take_over_older_version(s.ini_path) &&
-        !create_empty_file(s.ini_path))
-      throw IoError("Cannot create the settings file " + s.ini_path);
-    s.store = std::move(probe);
-  } catch (const IoError&) {
-    raised = true;  // unreadable or not writable: the session works on a copy elsewhere
+  // An installed program's folder is never written, not even by root who could.
+  bool raised = installed_program_folder(s.program_folder);
+  if (!raised) {
+    try {
+      auto probe = std::make_unique<IniFile>(s.ini_path);
+      probe->check_writable();
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(s.ini_path, ec)) && !take_over_older_version(s.ini_path) &&
+          !create_empty_file(s.ini_path))
+        throw IoError("Cannot create the settings file " + s.ini_path);
+      s.store = std::move(probe);
+    } catch (const IoError&) {
+      raised = true;  // unreadable or not writable: the session works on a copy elsewhere
+    }
   }
   if (!raised) {
     s.ini_folder = s.program_folder;
@@ -538,6 +543,19 @@ std::string folder_with_separator(const std::string& folder) {
 std::string folder_of(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool installed_program_folder(const std::string& folder) {
+  const std::string f = folder_with_separator(folder);
+  for (const char* below : {"/usr/", "/opt/"})
+    if (f.rfind(below, 0) == 0) return true;
+  return f == "/bin/" || f == "/sbin/";
+}
+
+bool usable_export_folder(const std::string& folder) {
+  std::error_code ec;
+  return !folder.empty() && fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK) == 0 &&
+         !installed_program_folder(folder);
 }
 
 std::string qt_file_filter(const std::string& filter) {

@@ -141,6 +141,13 @@ std::string user_folder(const char* xdg_home, const char* home, const char* fall
 std::string folder_with_separator(const std::string& folder);
 // The folder part of a path including its trailing "/" ("" when it has none).
 std::string folder_of(const std::string& path);
+// Whether folder is where an installed program lives (/usr/..., /opt/..., /bin/, /sbin/): such
+// a folder holds no settings, measurement files or exports, even where the user (root) could
+// write into it.
+bool installed_program_folder(const std::string& folder);
+// Whether an export may start in folder: an existing folder the user can write into that is no
+// installed program's folder.
+bool usable_export_folder(const std::string& folder);
 // "desc|pattern|desc|pattern|" as a Qt name filter list "desc (pattern);;desc (pattern)".
 std::string qt_file_filter(const std::string& filter);
 

@@ -194,3 +194,34 @@ TEST(AxisRules, NiceStepAndTickCount) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// Fixed bounds get ticks on round numbers: the band of the spectrum (5000 Hz: not -3333, -1667),
+// 0 ... 100 (not 14, 29, 43), a zoomed range; none where no nice step divides the range.
+TEST(AxisRules, TicksForAFixedRangeLieOnRoundNumbers) {
+  const struct {
+    double lo, hi;
+    int32_t preferred, decimals, ticks;
+  } cases[] = {
+      {-5000, 5000, 5, 0, 3},   // -2500, 0, 2500 (nearer to 5 than the nine of a 1000 step)
+      {-5000, 5000, 8, 0, 9},   // every 1000
+      {-8000, 8000, 7, 0, 7},   // every 2000, as before
+      {0, 100, 6, 0, 4},        // every 20
+      {0, 100, 2, 0, 3},        // every 25
+      {-6000, 6000, 5, 0, 5},   // every 2000
+      {0, 1, 6, 1, 4},          // every 0.2 with one decimal
+      {0, 1, 6, 0, -1},         // no step the axis can print without decimals
+      {0, 10, 2, 0, 4},         // every 2 (2.5 needs a decimal)
+      {-3333, 3333, 5, 0, -1},  // no nice step divides it
+      {5, 5, 3, 0, -1},         // empty range
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo << " .. " << c.hi << " preferred " << c.preferred);
+    EXPECT_EQ(nice_ticks_for_range(c.lo, c.hi, c.preferred, c.decimals), c.ticks);
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -74,6 +74,33 @@ TEST_F(AudioInProgram, MeasurementSoundsAndPauseSilencesIt) {
   EXPECT_GT(rec->written.size(), at_pause);
 }
 
+// The speaker's tooltip tells the state the sound is in, after a click as after Ctrl+M.
+TEST_F(AudioInProgram, SpeakerTooltipSaysWhetherTheSoundIsOn) {
+  use_fake_sink();
+  start();
+  QToolButton* speaker = main->widgets().audio_panel->speaker();
+  EXPECT_EQ(speaker->toolTip(), "Doppler audio is on (Ctrl+M switches it off)");
+  const struct {
+    bool by_key;
+    bool on;
+    const char* tip;
+  } steps[] = {{false, false, "Doppler audio is off (Ctrl+M switches it on)"},
+               {false, true, "Doppler audio is on (Ctrl+M switches it off)"},
+               {true, false, "Doppler audio is off (Ctrl+M switches it on)"},
+               {true, true, "Doppler audio is on (Ctrl+M switches it off)"}};
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+  for (const auto& step : steps) {
+    if (step.by_key)
+      QTest::keyClick(main, Qt::Key_M, Qt::ControlModifier);
+    else
+      QTest::mouseClick(speaker, Qt::LeftButton);
+    EXPECT_EQ(main->widgets().audio_panel->on(), step.on);
+    EXPECT_EQ(main->widgets().audio_action->isChecked(), step.on);
+    EXPECT_EQ(speaker->toolTip(), step.tip);
+  }
+}
+
 TEST_F(AudioInProgram, SpeakerStateIsKeptForTheNextStart) {
   use_fake_sink();
   start();
@@ -90,8 +117,12 @@ TEST_F(AudioInProgram, WithoutAnOutputTheProgramMeasuresAndTheSpeakerSaysWhy) {
   start();
   EXPECT_FALSE(main->widgets().audio_panel->speaker()->isEnabled());
   EXPECT_FALSE(main->widgets().audio_action->isEnabled());
+  EXPECT_FALSE(main->widgets().audio_action->isChecked()) << "no sound comes: nothing ticked";
+  EXPECT_FALSE(main->widgets().audio_panel->volume()->isEnabled());
   EXPECT_TRUE(
       main->widgets().audio_panel->speaker()->toolTip().startsWith("Doppler audio unavailable"));
+  EXPECT_TRUE(
+      main->widgets().audio_panel->volume()->toolTip().startsWith("Doppler audio unavailable"));
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 3) return false;
     QTest::mouseClick(main->widgets().start_button, Qt::LeftButton);

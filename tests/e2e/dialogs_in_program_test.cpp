@@ -9,8 +9,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 #include "analysis/analysis_params.h"
+#include "components/axis.h"
 #include "components/controls.h"
+#include "components/navigating_diagram.h"
+#include "components/navigator.h"
 #include "program_fixture.h"
 #include "run/transfer_control.h"
 #include "windows/common/logo.h"
@@ -33,6 +38,50 @@ class DialogsInProgram : public ProgramTest {
     return o;
   }
 };
+
+// Whether the axis' ticks lie on round numbers: a step of 1, 2, 2.5 or 5 times a power of ten
+// with the lower bound on its grid.
+testing::AssertionResult round_ticks(const Axis& a) {
+  const double step = (a.maximum() - a.minimum()) / (a.tick_count() + 1);
+  const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
+  const double grid = a.minimum() / step;
+  bool nice = std::abs(grid - std::round(grid)) < 1e-9 * (1 + std::abs(grid));
+  bool known = false;
+  for (double m : {1.0, 2.0, 2.5, 5.0}) known = known || std::abs(mantissa - m) < 1e-9;
+  if (nice && known) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << a.minimum() << " .. " << a.maximum() << " with "
+                                     << a.tick_count() << " inner ticks: step " << step;
+}
+
+// The spectrum's axes, set from the band of the Doppler dialog (F = 5000 Hz), after the
+// autoscale button and after a measurement, tick on round numbers.
+TEST_F(DialogsInProgram, SpectrumTicksLieOnRoundNumbers) {
+  start(dialog_options());
+  auto* doppler = def->doppler_params_dialog();
+  ASSERT_NE(doppler, nullptr);
+  doppler->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(doppler));
+  type_value(doppler->noise_start_edit, "5000");
+  doppler->close();
+  NavigatingDiagram& plot = *main->widgets().spectrum_plot;
+  const Axis& x = plot.x_axis();
+  const Axis& y = plot.y_axis();
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 5) return false;
+    main->widgets().start_button->click();
+    return true;
+  }));
+  plot.draw_now();
+  EXPECT_EQ(x.maximum(), 5000);
+  EXPECT_TRUE(round_ticks(x));
+  EXPECT_TRUE(round_ticks(y));
+  for (const int32_t button : {nav_zoom_in, nav_autoscale}) {
+    QTest::mouseClick(plot.navx().button(button), Qt::LeftButton);
+    plot.draw_now();
+    EXPECT_TRUE(round_ticks(x)) << "after button " << button;
+  }
+  EXPECT_EQ(x.maximum(), 5000);
+}
 
 TEST_F(DialogsInProgram, EmulatedDeviceIsFoundAndTheDataTransferDialogOpensFromTheMenu) {
   start(dialog_options());

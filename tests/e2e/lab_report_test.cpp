@@ -7,8 +7,11 @@
 
 #include "components/controls.h"
 #include "program_fixture.h"
+#include "run/review_ring.h"
+#include "user_input.h"
 #include "windows/measurement/section_window.h"
 #include "windows/review/lab_report.h"
+#include "windows/review/review_controller.h"
 
 namespace orv::test {
 namespace {
@@ -106,6 +109,39 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
       << info;
   if (const char* dir_out = std::getenv("ORVANTA_SHOTS"))
     run("pdftoppm -r 50 -png '" + pdf + "' '" + std::string(dir_out) + "/report_page'");
+}
+
+// A report made while reviewing a kept block says which block and time its values are of, and
+// that the indices are the run's last 10 seconds; the live report says nothing of the kind.
+TEST_F(LabReportExport, SaysWhichBlockAReviewedReportShows) {
+  if (std::system("command -v pdftotext >/dev/null") != 0)
+    GTEST_SKIP() << "poppler-utils not installed";
+  start();
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 15) return false;
+    user_click(main->widgets().start_button);  // stop
+    return true;
+  }));
+  const std::string live_pdf = dir.file("live.pdf");
+  ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(live_pdf)));
+  const std::string live = run("pdftotext -layout '" + live_pdf + "' -");
+  EXPECT_EQ(live.find("reviewed"), std::string::npos) << live;
+  EXPECT_NE(live.find("RI (10 s)"), std::string::npos) << live;
+
+  ReviewController& review = main->review();
+  user_click(review.review_first_button);
+  user_click(review.review_forward_button);
+  ASSERT_TRUE(review.active());
+  const QString t = QString::number(main->run().review_ring().entry(1).time_s, 'f', 2);
+  const std::string pdf = dir.file("reviewed.pdf");
+  ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
+  const std::string text = run("pdftotext -layout '" + pdf + "' -");
+  EXPECT_NE(text.find("Values of the reviewed block 2 of 15, at " + t.toStdString() + " s"),
+            std::string::npos)
+      << text;
+  for (const char* row : {"RI (last 10 s of the run)", "PI (last 10 s of the run)"})
+    EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+  EXPECT_NE(text.find(main->widgets().fmax_field->value_text().toStdString()), std::string::npos);
 }
 
 }  // namespace

@@ -256,6 +256,47 @@ TEST_F(MeasurementWindowsInProgram, CtrlRightClickInADiagramOpensTheDefaultsDial
   EXPECT_EQ(section_window().plot->navy_align(), ControlAlign::left);
 }
 
+// Opened while measuring, the defaults dialog holds the measurement and says so, also outside
+// expert mode (where no status bar tells it); opened while stopped it says nothing of the kind.
+TEST_F(MeasurementWindowsInProgram, DefaultsDialogSaysThatItHoldsTheMeasurement) {
+  start();
+  ASSERT_FALSE(st().expert_mode);
+  tick(main->widgets().section_check);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&section_window()));
+  NavigatingDiagram& plot = *section_window().plot;
+  for (const bool measuring : {true, false}) {
+    SCOPED_TRACE(measuring);
+    bool opened = false;
+    const auto open_dialog = [&] {
+      QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<DiagramDefinitionsDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        opened = true;
+        EXPECT_EQ(dlg->held_label->isVisible(), measuring);
+        if (measuring) {
+          EXPECT_EQ(dlg->held_label->text(), "The measurement is held while this dialog is open.");
+          EXPECT_FALSE(dlg->held_label->visibleRegion().isEmpty());
+        }
+        QTest::mouseClick(dlg->close_button, Qt::LeftButton);
+      });
+      const DRect& db = plot.placement().databox;
+      QTest::mouseClick(plot.drawing_area(), Qt::RightButton, Qt::ControlModifier,
+                        QPoint(db.left + 40, db.top + 40));
+    };
+    if (measuring) {
+      ASSERT_TRUE(run_measurement([&] {
+        if (st().runs < 3) return false;
+        open_dialog();
+        main->widgets().start_button->click();  // stop
+        return true;
+      }));
+    } else {
+      open_dialog();
+    }
+    EXPECT_TRUE(opened);
+  }
+}
+
 TEST_F(MeasurementWindowsInProgram, MinimisingTheMainWindowHidesTheWindows) {
   start();
   tick(main->widgets().section_check);

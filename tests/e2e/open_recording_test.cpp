@@ -10,10 +10,13 @@
 
 #include <fstream>
 
+#include <QToolTip>
+
 #include "program_fixture.h"
 #include "recording/block_files.h"
 #include "recording/recording_source.h"
 #include "support/wav_bytes.h"
+#include "user_input.h"
 #include "windows/review/open_recording.h"
 #include "windows/review/time_course_export.h"
 
@@ -254,6 +257,42 @@ TEST_F(OpenRecording, GermanMenuAndMessage) {
   ASSERT_TRUE(wait_for([&] { return notifier.boxes.size() >= 2; }));
   EXPECT_EQ(notifier.boxes.back().text,
             "Die Datei ist leer, sie enth\u00e4lt keine Aufnahme.\r" + chosen_file.toStdString());
+}
+
+// While measuring, the menus stay on the bar greyed (not a bar emptied of them), a click on
+// "File" opens nothing, and Ctrl+O says why no file dialog comes; after the stop all is back.
+TEST_F(OpenRecording, WhileMeasuringTheMenusAreGreyedAndCtrlOSaysWhy) {
+  start();
+  QMenuBar* bar = main->widgets().menu_bar;
+  QAction* file = main->widgets().file_menu->menuAction();
+  QAction* preferences = main->widgets().preferences_menu->menuAction();
+  bool checked = false;
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 3) return false;
+    for (QAction* menu : {file, preferences, main->widgets().about_action}) {
+      EXPECT_TRUE(menu->isVisible()) << menu->text().toStdString();
+      EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+      EXPECT_FALSE(bar->actionGeometry(menu).isEmpty()) << menu->text().toStdString();
+    }
+    EXPECT_EQ(bar->toolTip(),
+              "The menus are locked while measuring: please stop the measurement first");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+    EXPECT_FALSE(main->widgets().file_menu->isVisible());
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main));
+    QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(requests.empty()) << "no file dialog while measuring";
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              "The menus are locked while measuring: please stop the measurement first");
+    checked = true;
+    user_click(main->widgets().start_button);  // stop
+    return true;
+  }));
+  EXPECT_TRUE(checked);
+  for (QAction* menu : {file, preferences, main->widgets().about_action})
+    EXPECT_TRUE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_TRUE(bar->toolTip().isEmpty());
 }
 
 }  // namespace

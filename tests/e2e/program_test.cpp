@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 
@@ -24,8 +25,11 @@
 #include "program_fixture.h"
 #include "shell/inifile.h"
 #include "support/file_size_limit.h"
+#include "user_input.h"
 #include "windows/common/jpeg_file.h"
 #include "windows/common/logo.h"
+#include "windows/review/lab_report.h"
+#include "windows/review/time_course_export.h"
 
 namespace orv::test {
 namespace {
@@ -456,6 +460,73 @@ class ScopedEnv {
  private:
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
+
+// The settings of an installed program once kept its own folder as the export folder
+// (exppath=/usr/bin/, where nobody may write, or where root would litter the system): every
+// export dialog then starts in the user's documents folder, or without one in the folder of the
+// measurement files, and the export made there works.
+TEST_F(ProgramStart, ExportDialogsOfAnInstalledProgramStartInTheUsersFolders) {
+  ScopedEnv env;
+  env.set("HOME", dir.file("home"));
+  env.set("XDG_CONFIG_HOME", dir.file("home/.config"));  // no user-dirs.dirs: ~/Documents
+  const std::string documents = dir.file("home/Documents");
+  fs::create_directories(documents);
+  std::ofstream(ini) << "[Export]\nexppath=/usr/bin/\n";
+  start();
+  std::vector<QString> folders;
+  main->choose_file = [&](const FileRequest& r) {
+    folders.push_back(r.folder);
+    return chosen_file;
+  };
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 3) return false;
+    user_click(main->widgets().start_button);  // stop
+    return true;
+  }));
+  const auto open_file_menu_item = [&](QAction* item) {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QMenuBar* bar = main->widgets().menu_bar;
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(main->widgets().file_menu->menuAction()).center());
+    ASSERT_TRUE(wait_for([&] { return main->widgets().file_menu->isVisible(); }));
+    QTest::mouseClick(main->widgets().file_menu, Qt::LeftButton, {},
+                      main->widgets().file_menu->actionGeometry(item).center());
+  };
+  const struct {
+    const char* what;
+    std::function<void()> ask;
+    const char* file;
+  } exports[] = {
+      {"ASCII", [&] { user_click(main->widgets().export_ascii_button); }, "block.txt"},
+      {"JPG", [&] { user_click(main->widgets().export_jpg_button); }, "picture.jpg"},
+      {"time course", [&] { open_file_menu_item(main->time_course_export().export_csv_action); },
+       "course.csv"},
+      {"report", [&] { open_file_menu_item(main->lab_report().export_report_action); },
+       "report.pdf"},
+  };
+  for (const bool with_documents : {true, false}) {
+    if (!with_documents) fs::remove_all(documents);
+    const std::string expected = with_documents ? documents + "/" : settings().data_folder;
+    for (const auto& e : exports) {
+      SCOPED_TRACE(std::string(e.what) + (with_documents ? " with" : " without") + " documents");
+      settings().export_folder = "/usr/bin/";
+      settings().csv_folder.clear();
+      chosen_file.clear();  // cancelled: only the start folder is looked at
+      folders.clear();
+      e.ask();
+      ASSERT_TRUE(wait_for([&] { return !folders.empty(); }));
+      EXPECT_EQ(folders.back().toStdString(), expected);
+      EXPECT_EQ(settings().export_folder, "/usr/bin/") << "a cancelled export keeps the folder";
+      // Saved where the dialog started: the export works there.
+      const std::string file = expected + e.file;
+      chosen_file = QString::fromStdString(file);
+      e.ask();
+      ASSERT_TRUE(wait_for(
+          [&] { return fs::exists(file) || fs::exists(expected + "picture_Orvanta.jpg"); }));
+    }
+  }
+}
 
 TEST_F(ProgramStart, ReadOnlyProgramFolderStillStarts) {
   // A program folder the settings cannot be written into, whose settings file asks for a

@@ -19,6 +19,7 @@
 #include "program_fixture.h"
 #include "windows/dialog_test_support.h"
 #include "windows/dialogs/doppler_params.h"
+#include "windows/main/velocity_scale.h"
 #include "windows/measurement/spectrogram_frame.h"
 #include "windows/measurement/spectrogram_window.h"
 
@@ -48,7 +49,7 @@ Probe probe(SpectrogramWindow& win, const QImage& shot) {
   p.h = p.box.height();
   p.index.assign(static_cast<size_t>(p.w * p.h), -3);
   const ColourScales& cs = spectrogram_frame.engine().scales;
-  // The cursor read-out lies over the top left corner of the picture.
+  // The cursor read-out, should it lie over the picture, is no part of it.
   const QRect readout(spectrogram_frame.cursor_field->mapTo(&win, QPoint(0, 0)),
                       spectrogram_frame.cursor_field->size());
   for (int y = 0; y < p.h; ++y) {
@@ -339,6 +340,47 @@ TEST_F(SpectrogramInProgram, StartNoiseSetsTheVisibleWindowUpAgain) {
     return true;
   }));
   EXPECT_EQ(win.bins().rows, 656);
+}
+
+// The axis names its unit in Hz as in cm/s, and the cursor read-out that follows the mouse
+// sits in the label's strip clear of the label, of the tick numbers and of the picture.
+TEST_F(SpectrogramInProgram, CursorReadoutCoversNeitherLabelNorTicksNorPicture) {
+  start();
+  SpectrogramWindow& win = open_window();
+  measure(win, 20);
+  SpectrogramFrame& frame = *win.spectrogram_frame;
+  NavigatingDiagram& plot = *frame.plot;
+  const struct {
+    bool velocity;
+    const char* label;
+  } units[] = {{false, "frequency [Hz]"}, {true, "speed [cm/s]"}};
+  for (const auto& u : units) {
+    SCOPED_TRACE(u.label);
+    if (main->velocity_scale().velocity_scale_action->isChecked() != u.velocity)
+      main->velocity_scale().velocity_scale_action->trigger();
+    EXPECT_EQ(plot.y_axis().label(), u.label);
+    win.repaint();
+    const DiagramPlacement& pl = plot.placement();
+    QTest::mouseMove(plot.drawing_area(), QPoint(pl.databox.left + 30, pl.databox.top + 30));
+    ASSERT_TRUE(wait_for([&] { return !frame.cursor_field->value1_text().isEmpty(); }, 5000));
+    ASSERT_TRUE(frame.cursor_field->isVisible());
+    // In the drawing area's coordinates (the read-out is its sibling in the diagram).
+    const QPoint o = frame.cursor_field->mapTo(&plot, QPoint(0, 0)) -
+                     plot.drawing_area()->mapTo(&plot, QPoint(0, 0));
+    const DRect readout{o.x(), o.y(), o.x() + frame.cursor_field->width(),
+                        o.y() + frame.cursor_field->height()};
+    const auto overlaps = [](const DRect& a, const DRect& b) {
+      return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    EXPECT_FALSE(overlaps(readout, pl.databox)) << "over the picture";
+    EXPECT_FALSE(overlaps(readout, pl.ystrip)) << "over the tick numbers";
+    // The label is drawn from the left of its strip; twice its width in the widget's font is
+    // a generous bound for its text.
+    const int label_end =
+        pl.ylabel.left + 5 + 2 * QFontMetrics(plot.font()).horizontalAdvance(u.label);
+    EXPECT_GE(readout.left, label_end) << "over the label";
+    EXPECT_GE(readout.top, pl.ylabel.top);
+  }
 }
 
 }  // namespace

@@ -491,7 +491,7 @@ TEST_F(RunControlTest, FailuresOfTheStartAreReportedAndLeaveTheStateStopped) {
   EXPECT_FALSE(st->running);
   EXPECT_TRUE(st->have_data);
   ASSERT_EQ(host.boxes.boxes.size(), 1u);
-  EXPECT_EQ(host.boxes.boxes[0].text, "starting measuremtent failed");
+  EXPECT_EQ(host.boxes.boxes[0].text, "starting measuremtent failed\rport driver fault");
 }
 
 TEST_F(RunControlTest, ADeviceFailingWith2001OnEveryPassIsResetAndNeverAnalysed) {

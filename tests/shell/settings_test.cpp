@@ -524,6 +524,58 @@ TEST_F(SettingsTest, FirstStartOfANewVersionTakesOverTheNewestOlderFile) {
   EXPECT_TRUE(notifier.boxes.empty());
 }
 
+// An installed program (here /usr/bin, which root may write) keeps its folder clean: the
+// settings go to the user's config folder, the measurement files and the exports to the user's
+// data folder, even though a file could be created next to the program.
+TEST_F(SettingsTest, InstalledProgramNeverWritesIntoItsFolder) {
+  const std::string installed_ini = "/usr/bin/" + ini_name;
+  if (fs::exists(installed_ini)) GTEST_SKIP() << installed_ini << " is there already";
+  set_program_folder("/usr/bin");
+  read_settings();
+  write_settings();
+  flush_settings();
+  const SettingsRecord& s = settings();
+  const std::string config = dir.path().string() + "/config/orvanta/";
+  const std::string data = dir.path().string() + "/data/orvanta/";
+  EXPECT_TRUE(s.config_in_use);
+  EXPECT_EQ(s.ini_path, config + ini_name);
+  EXPECT_EQ(s.data_folder, data);
+  EXPECT_EQ(s.export_folder, data);
+  EXPECT_NE(slurp(config + ini_name).find("exppath=" + data), std::string::npos);
+  settings_exit_cleanup();
+  EXPECT_FALSE(fs::exists(installed_ini));
+  EXPECT_TRUE(notifier.boxes.empty());
+}
+
+TEST(SettingsPaths, InstalledProgramFoldersAndUsableExportFolders) {
+  const struct {
+    const char* folder;
+    bool installed;
+  } cases[] = {{"/usr/bin/", true},
+               {"/usr/bin", true},
+               {"/usr/local/bin/", true},
+               {"/opt/orvanta/bin/", true},
+               {"/bin/", true},
+               {"/sbin", true},
+               {"/home/lab/orvanta/", false},
+               {"/tmp/build/bin/", false},
+               {"/usrdata/", false},
+               {"/optical/", false},
+               {"./", false},
+               {"", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(installed_program_folder(c.folder), c.installed) << c.folder;
+
+  test::TempDir dir;
+  spit(dir.file("plain"), "x");
+  EXPECT_TRUE(usable_export_folder(dir.path().string() + "/"));
+  EXPECT_FALSE(usable_export_folder(dir.file("missing") + "/"));
+  EXPECT_FALSE(usable_export_folder(dir.file("plain")));          // a file, not a folder
+  EXPECT_FALSE(usable_export_folder(dir.file("plain") + "/x/"));  // below a file
+  EXPECT_FALSE(usable_export_folder("/usr/bin/"));  // writable for root, still refused
+  EXPECT_FALSE(usable_export_folder(""));
+}
+
 TEST_F(SettingsTest, StaleTemporaryCopyIsNotReused) {
   spit(dir.file("plain"), "x");
   ::setenv("XDG_CONFIG_HOME", (dir.file("plain") + "/config").c_str(), 1);  // no config folder

@@ -1,5 +1,6 @@
 #include "windows/common/caliper_rules.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace orv {
@@ -29,11 +30,27 @@ std::string caliper_number(double v, int decimals, char sep) {
   return s;
 }
 
+double caliper_shown(double v, int decimals) {
+  // The digits the read-out prints, read back; independent of the process locale.
+  char buf[400];
+  const auto printed = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  double shown = v;
+  if (printed.ec == std::errc()) std::from_chars(buf, printed.ptr, shown);
+  return shown;
+}
+
+std::string caliper_difference(double a, double b, int decimals, char sep) {
+  return caliper_number(caliper_shown(b, decimals) - caliper_shown(a, decimals), decimals, sep);
+}
+
 namespace {
 
 // cm/s with one decimal, Hz with none.
+int decimals(bool velocity) {
+  return velocity ? 1 : 0;
+}
 std::string number(double v, bool velocity, char sep) {
-  return caliper_number(v, velocity ? 1 : 0, sep);
+  return caliper_number(v, decimals(velocity), sep);
 }
 
 }  // namespace
@@ -45,7 +62,7 @@ std::string caliper_text(const CaliperState& c, double per_hz, bool velocity, ch
   if (c.b_set) {
     t += "   B: " + number(c.b_hz * per_hz, velocity, sep) + unit;
     t += velocity ? "   \u0394v: " : "   \u0394f: ";
-    t += number((c.b_hz - c.a_hz) * per_hz, velocity, sep) + unit;
+    t += caliper_difference(c.a_hz * per_hz, c.b_hz * per_hz, decimals(velocity), sep) + unit;
   }
   return t;
 }

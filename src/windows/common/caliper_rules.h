@@ -18,8 +18,15 @@ void caliper_clear(CaliperState& c);
 // to zero shows no minus sign ("-0.2" with no decimals is "0").
 std::string caliper_number(double v, int decimals, char decimal_sep);
 
+// v as the read-out shows it: rounded to the decimals.
+double caliper_shown(double v, int decimals);
+// b - a of the values as shown, so the difference agrees with the two numbers beside it
+// ("A: 981 Hz   B: 1983 Hz   Δf: 1002 Hz" for 980.6 and 1983.4).
+std::string caliper_difference(double a, double b, int decimals, char decimal_sep);
+
 // The read-out in the axis unit: per_hz axis units per Hz; velocity: cm/s (one decimal),
-// otherwise Hz (no decimals). "A: 500 Hz   B: 1500 Hz   Δf: 1000 Hz"; empty without a cursor.
+// otherwise Hz (no decimals). "A: 500 Hz   B: 1500 Hz   Δf: 1000 Hz", the difference of the
+// values shown; empty without a cursor.
 std::string caliper_text(const CaliperState& c, double per_hz, bool velocity, char decimal_sep);
 
 }  // namespace orv

@@ -278,6 +278,13 @@ void MainPlots::on_spectrum_plot_drawn() {
     y.set_maximum(ymax);
     y.set_tick_count(ticks);
   }
+  // Bounds set from the band, by the user or after the cut keep their ticks on round numbers
+  // (no -3333, -1667 for a band of 5000 Hz, no 14, 29, 43 on 0 ... 100).
+  for (Axis* axis : {&x, &y}) {
+    const int32_t nice = nice_ticks_for_range(axis->minimum(), axis->maximum(), axis->tick_count(),
+                                              axis->decimal_places());
+    if (nice >= 0 && nice != axis->tick_count()) axis->set_tick_count(nice);
+  }
   const double y0 = y.minimum(), y1 = y.maximum();
   auto rgb = [](const Rgb& c) { return (Colour(c.r) << 16) | (Colour(c.g) << 8) | Colour(c.b); };
   spectrum_plot_.draw_line(colour_black, 0, y0, 0, y1);

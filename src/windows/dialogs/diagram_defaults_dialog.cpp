@@ -28,6 +28,13 @@ DiagramDefinitionsDialog::DiagramDefinitionsDialog(bool expert_mode, QWidget* ow
   line_style_choice->set_columns(3);
   line_style_choice->set_item_index(-1);
 
+  held_label =
+      new QLabel(QStringLiteral("The measurement is held while this dialog is open."), this);
+  held_label->setObjectName(QStringLiteral("l_held"));
+  held_label->setWordWrap(true);
+  held_label->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+  held_label->hide();
+
   info_label = new QLabel(this);
   info_label->setObjectName(QStringLiteral("l_info"));
   info_label->setWordWrap(true);
@@ -58,6 +65,7 @@ DiagramDefinitionsDialog::DiagramDefinitionsDialog(bool expert_mode, QWidget* ow
   template_plot->set_settings_section("f_diadef");
   template_plot->loaded();
 
+  lay->addWidget(held_label);
   lay->addWidget(line_style_choice);
   lay->addWidget(info_label);
   lay->addWidget(navigation_panel);
@@ -92,6 +100,10 @@ void DiagramDefinitionsDialog::on_show() {
   }
 }
 
+void DiagramDefinitionsDialog::show_held_note(bool measuring) {
+  held_label->setVisible(measuring);
+}
+
 void DiagramDefinitionsDialog::set_values() {
   if (x_nav_align_choice->item_index() == 0) template_plot->set_navx_align(ControlAlign::bottom);
   if (x_nav_align_choice->item_index() == 1) template_plot->set_navx_align(ControlAlign::top);
@@ -120,10 +132,13 @@ DiagramDefaultsChoice DiagramDefinitionsDialog::choice() const {
 }
 
 DiagramDefaultsDialog diagram_defaults_dialog(std::function<bool()> expert_mode,
-                                              std::function<QWidget*()> centre_on) {
-  return [expert_mode, centre_on](NavigatingDiagram& diagram, DiagramDefaultsChoice& choice) {
+                                              std::function<QWidget*()> centre_on,
+                                              std::function<bool()> measuring) {
+  return [expert_mode, centre_on, measuring](NavigatingDiagram& diagram,
+                                             DiagramDefaultsChoice& choice) {
     DiagramDefinitionsDialog dlg(expert_mode && expert_mode(), &diagram,
                                  centre_on ? centre_on() : nullptr);
+    dlg.show_held_note(measuring && measuring());
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
     choice = dlg.choice();

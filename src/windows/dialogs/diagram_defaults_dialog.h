@@ -35,7 +35,12 @@ class DiagramDefinitionsDialog : public QDialog {
   // no item is selected).
   DiagramDefaultsChoice choice() const;
 
+  // A running measurement waits while the dialog is open (it is modal): the dialog says so,
+  // also outside expert mode where no status bar shows it.
+  void show_held_note(bool measuring);
+
   RadioGroup* line_style_choice;
+  QLabel* held_label;
   QLabel* info_label;
   CollapsePanel* navigation_panel;
   RadioGroup* x_nav_align_choice;
@@ -51,8 +56,10 @@ class DiagramDefinitionsDialog : public QDialog {
 };
 
 // The hook every navigator diagram calls: the dialog with the diagram as owner, shown modally,
-// in expert mode when expert_mode() says so, centred on centre_on() (either may be empty).
+// in expert mode when expert_mode() says so, centred on centre_on(), with the note that the
+// measurement is held when measuring() (any may be empty).
 DiagramDefaultsDialog diagram_defaults_dialog(std::function<bool()> expert_mode,
-                                              std::function<QWidget*()> centre_on);
+                                              std::function<QWidget*()> centre_on,
+                                              std::function<bool()> measuring = {});
 
 }  // namespace orv

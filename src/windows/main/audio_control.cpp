@@ -70,17 +70,20 @@ AudioControl::AudioControl(QWidget* parent, DopplerAudioFeed& feed, int32_t lang
     const QString why =
         text(language_, "Doppler-Ton nicht verfügbar: ", "Doppler audio unavailable: ") +
         feed_.why_not();
-    for (QWidget* w : {static_cast<QWidget*>(speaker_), static_cast<QWidget*>(volume_)}) {
-      w->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(speaker_), static_cast<QWidget*>(volume_)})
       w->setToolTip(why);
-    }
     setToolTip(why);
+    setEnabled(false);  // the speaker and the volume alike
   }
   apply();
 }
 
 bool AudioControl::on() const {
   return speaker_->isChecked();
+}
+
+bool AudioControl::sounding() const {
+  return speaker_->isChecked() && feed_.available();
 }
 
 void AudioControl::set_on(bool on) {
@@ -92,9 +95,11 @@ void AudioControl::apply() {
   // Speaker with sound waves, or struck through.
   speaker_->setIcon(speaker_icon(on, palette().color(QPalette::ButtonText)));
   if (feed_.available()) {
-    speaker_->setToolTip(
-        on ? text(language_, "Doppler-Ton aus (Strg+M)", "Doppler audio off (Ctrl+M)")
-           : text(language_, "Doppler-Ton an (Strg+M)", "Doppler audio on (Ctrl+M)"));
+    // The state as it is, then what the button or Ctrl+M does.
+    speaker_->setToolTip(on ? text(language_, "Doppler-Ton ist an (Strg+M schaltet ihn aus)",
+                                   "Doppler audio is on (Ctrl+M switches it off)")
+                            : text(language_, "Doppler-Ton ist aus (Strg+M schaltet ihn an)",
+                                   "Doppler audio is off (Ctrl+M switches it on)"));
     volume_->setToolTip(text(language_, "Lautstärke", "volume"));
   }
   feed_.set_on(on);

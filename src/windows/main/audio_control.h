@@ -20,8 +20,9 @@ class AudioControl : public QFrame, public StoredControl {
 
   QToolButton* speaker() const { return speaker_; }
   QSlider* volume() const { return volume_; }
-  bool on() const;
-  void set_on(bool on);  // the menu item and the shortcut
+  bool on() const;        // switched on (kept for the next start even without an output)
+  bool sounding() const;  // switched on and an output there: what the menu item ticks
+  void set_on(bool on);   // the menu item and the shortcut
 
   void load_store(IniFile& ini, bool store, const std::string& section) override;
 

@@ -338,9 +338,11 @@ void MainWindow::build_buttons() {
   h->addWidget(ui_.audio_panel);
   // The menu item and the speaker button are one switch.
   ui_.audio_action->setEnabled(audio_feed_->available());
-  ui_.audio_action->setChecked(ui_.audio_panel->on());
+  // Without an output the item is greyed and not ticked: no sound comes.
+  ui_.audio_action->setChecked(ui_.audio_panel->sounding());
   connect(ui_.audio_action, &QAction::triggered, ui_.audio_panel, &AudioControl::set_on);
-  connect(ui_.audio_panel, &AudioControl::toggled, ui_.audio_action, &QAction::setChecked);
+  connect(ui_.audio_panel, &AudioControl::toggled, ui_.audio_action,
+          [this] { ui_.audio_action->setChecked(ui_.audio_panel->sounding()); });
   h->addStretch(1);
 
   ui_.data_transfer_field = new ValueField(ui_.button_panel, QStringLiteral("sv_datatransfer"));

@@ -11,10 +11,12 @@
 #include "run/measurement_state.h"
 #include "shell/settings.h"
 #include "windows/common/dialog_support.h"
+#include "windows/common/export_start.h"
 #include "windows/common/jpeg_file.h"
 #include "windows/common/main_rules.h"
 #include "windows/common/qt_notifier.h"
 #include "windows/review/lab_report.h"
+#include "windows/review/review_controller.h"
 
 namespace orv {
 
@@ -31,8 +33,8 @@ void MainWindow::on_export_ascii_clicked() {
   if (!(st_.running || st_.have_data)) return;
   const SettingsRecord& s = settings();
   const std::string folder = s.export_folder.empty() ? s.program_folder : s.export_folder;
-  FileRequest r{FileChoice::ascii_export, QStringLiteral("Export ASCII"), qt_folder(folder),
-                QString(), QStringLiteral("*.* (*.*);;*.* (*.*)")};
+  FileRequest r{FileChoice::ascii_export, QStringLiteral("Export ASCII"),
+                export_start_folder(folder), QString(), QStringLiteral("*.* (*.*);;*.* (*.*)")};
   const QString chosen = choose(r);
   if (chosen.isEmpty()) return;
   export_ascii(chosen.toStdString());
@@ -64,7 +66,7 @@ void MainWindow::on_export_jpg_clicked() {
   if (!(st_.running || st_.have_data)) return;
   ensure_settings();
   FileRequest r{FileChoice::picture_export, QStringLiteral("Export JPG"),
-                qt_folder(settings().export_folder), QString(),
+                export_start_folder(settings().export_folder), QString(),
                 QStringLiteral("JPEG picture (*.jpg *.jpeg);;All files (*)")};
   const QString chosen = choose(r);
   if (chosen.isEmpty()) return;
@@ -103,12 +105,13 @@ bool MainWindow::select_simulation_file() {
 }
 
 ReportedWindow MainWindow::reported_window() {
-  return {.device_field = ui_.data_transfer_field,
-          .value_fields = {ui_.fmax_field, ui_.fmean_field, ui_.intensity_field, ui_.speed_field,
-                           ui_.flow_field, ui_.stdev_field, ui_.fmax_fmean_field, ui_.ri_field},
-          .spectrum_plot = ui_.spectrum_plot,
-          .measurement_windows = {spectrogram_window(),
-                                  measurement_window(MeasurementWindow::section)}};
+  return {
+      .device_field = ui_.data_transfer_field,
+      .value_fields = {ui_.fmax_field, ui_.fmean_field, ui_.intensity_field, ui_.speed_field,
+                       ui_.flow_field, ui_.stdev_field, ui_.fmax_fmean_field, ui_.ri_field},
+      .spectrum_plot = ui_.spectrum_plot,
+      .measurement_windows = {spectrogram_window(), measurement_window(MeasurementWindow::section)},
+      .reviewed_block = review_->shown_block()};
 }
 
 QString MainWindow::choose(const FileRequest& r) {

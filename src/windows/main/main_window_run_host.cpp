@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTime>
@@ -119,15 +120,17 @@ void MainWindow::apply_state(const StateView& v) {
   ui_.doppler_params_button->setVisible(v.expert_controls_visible);
   ui_.expert_menu->menuAction()->setVisible(v.expert_controls_visible);
   ui_.fmean_manual_edit->setVisible(v.expert_controls_visible);
-  for (QMenu* m : {ui_.file_menu, ui_.preferences_menu}) {
+  // While measuring the menus stay in their place, greyed: a bar emptied of its menus looked
+  // broken, and the greyed names say that they come back after the measurement.
+  for (QMenu* m : {ui_.file_menu, ui_.preferences_menu})
     m->menuAction()->setEnabled(v.menus_enabled);
-    m->menuAction()->setVisible(v.menus_enabled);
-  }
   ui_.exit_action->setEnabled(v.menus_enabled);
   exit_while_running_->setEnabled(!v.menus_enabled);
   ui_.data_transfer_action->setEnabled(v.menus_enabled);
   ui_.about_action->setEnabled(v.menus_enabled);
-  ui_.about_action->setVisible(v.menus_enabled);
+  ui_.menu_bar->setToolTip(v.menus_enabled
+                               ? QString()
+                               : QString::fromStdString(lang_text(LangRow::menus_while_measuring)));
   ui_.export_jpg_button->setEnabled(v.jpg_button_enabled);
   ui_.export_ascii_button->setEnabled(v.ascii_button_enabled);
   ui_.raw_save_button->setVisible(v.rawsave_button_visible);

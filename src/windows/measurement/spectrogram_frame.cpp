@@ -22,6 +22,9 @@ namespace orv {
 
 namespace {
 
+// The cursor read-out beside the y label ("x= 3.5", "y= -1234.5" in a small font).
+constexpr int cursor_readout_width = 170;
+
 constexpr NavButtonSet zoom_buttons = nav_bit(nav_zoom_in) | nav_bit(nav_zoom_out) |
                                       nav_bit(nav_autoscale);  // zoom in, zoom out, autoscale
 
@@ -190,7 +193,9 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
   small.setPointSize(7);
   cursor_field->setFont(small);
   for (int i = 0; i < 3; ++i) cursor_field->label(i)->setFont(small);
-  cursor_field->setGeometry(2, 0, 170, 12);
+  cursor_field->setGeometry(2, 0, cursor_readout_width, 12);
+  // The unit of the axis in Hz too; the label's strip holds the cursor read-out at its right.
+  plot->y_axis().set_label("frequency [Hz]");
   lay->addWidget(plot_panel, 1);
 
   // Expert information.
@@ -430,7 +435,19 @@ void SpectrogramFrame::refresh_info() {
   history_field->set_value2_text(QString::fromStdString(t.view));
 }
 
+void SpectrogramFrame::place_cursor_readout() {
+  // In the strip of the y label, right-aligned over the picture: clear of the label (drawn from
+  // the left), of the tick numbers (beside the picture) and of the picture itself.
+  const DiagramPlacement& pl = plot->placement();
+  const QPoint origin = plot->drawing_area()->mapTo(plot, QPoint(0, 0));
+  const int h = std::max(12, pl.ylabel.height());
+  const int x = std::max(pl.databox.left, pl.databox.right - cursor_readout_width);
+  const QRect at(origin.x() + x, origin.y() + pl.ylabel.top, cursor_readout_width, h);
+  if (cursor_field->geometry() != at) cursor_field->setGeometry(at);
+}
+
 void SpectrogramFrame::on_plot_drawn() {
+  place_cursor_readout();
   if (in_after_draw_) return;
   in_after_draw_ = true;
   redraw_view(true);
@@ -438,6 +455,7 @@ void SpectrogramFrame::on_plot_drawn() {
 }
 
 void SpectrogramFrame::on_plot_resized() {
+  place_cursor_readout();
   redraw_view(true);
 }
 

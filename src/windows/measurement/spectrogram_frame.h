@@ -48,6 +48,7 @@ class SpectrogramFrame : public StoredFrame {
   void on_level_width_zoom_moved();
   void on_level_width_zoom_changed();
   void on_plot_resized();
+  void place_cursor_readout();
   void on_plot_drawn();
   void on_plot_data_mouse_moved(int x, int y);
 

@@ -21,7 +21,7 @@ std::string time_caliper_text(const TimeCaliperState& c, double per_hz, bool vel
   t += "A: " + seconds(c.a_s, sep);
   if (c.f.b_set) {
     t += "   B: " + seconds(c.b_s, sep);
-    t += "   \u0394t: " + seconds(c.b_s - c.a_s, sep);
+    t += "   \u0394t: " + caliper_difference(c.a_s, c.b_s, 2, sep) + " s";
   }
   return t;
 }

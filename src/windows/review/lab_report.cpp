@@ -22,6 +22,7 @@
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
+#include "windows/common/export_start.h"
 
 namespace orv {
 
@@ -97,6 +98,7 @@ bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
   line(r.title, 16, true);
   line(r.when, 10, false);
   line(r.source, 10, false);
+  if (!r.reviewed.isEmpty()) line(r.reviewed, 10, false);
   y += font(10, false) / 2;
   line(lang_text(LangRow::report_parameters).empty()
            ? QStringLiteral("Parameters")
@@ -169,12 +171,20 @@ LabReport LabReportExporter::collect() const {
   };
   for (const ValueField* sv : w.value_fields)
     r.values.emplace_back(sv->caption_text(), sv->value_text());
+  // While reviewing, the value fields are those of the reviewed block; the indices and the pulse
+  // below are always those of the run's last 10 seconds, and the report says so.
+  const bool reviewed = !w.reviewed_block.isEmpty();
+  if (reviewed)
+    r.reviewed = QStringLiteral("Values of the ") + w.reviewed_block +
+                 QStringLiteral("; RI, PI and pulse of the last 10 s of the run");
+  const QString span =
+      reviewed ? QStringLiteral(" (last 10 s of the run)") : QStringLiteral(" (10 s)");
   // The heart-cycle indices and the pulse of the last 10 seconds of blocks.
   const BlockRowBuilder& rows = host_.block_rows;
   if (rows.blocks() > 0) {
     const OfflineRow& last = rows.last();
-    r.values.emplace_back(QStringLiteral("RI (10 s)"), number(std::fabs(last.ri), 2, sep));
-    r.values.emplace_back(QStringLiteral("PI (10 s)"), number(std::fabs(last.pi), 2, sep));
+    r.values.emplace_back(QStringLiteral("RI") + span, number(std::fabs(last.ri), 2, sep));
+    r.values.emplace_back(QStringLiteral("PI") + span, number(std::fabs(last.pi), 2, sep));
     auto spectrum = std::make_unique<SpecArray>();
     const PulseResult pulse = pulse_freq(rows.time_course(), rows.step_ms(), *spectrum);
     bool has_pulse = pulse.valid && pulse.peak_bin != 0;
@@ -206,7 +216,7 @@ void LabReportExporter::on_export_report_clicked() {
   if (!(st_.running || st_.have_data)) return;
   ensure_settings();
   const std::string folder = settings().export_folder;
-  FileRequest req{FileChoice::report, export_report_action->text(), QString::fromStdString(folder),
+  FileRequest req{FileChoice::report, export_report_action->text(), export_start_folder(folder),
                   QStringLiteral("report.pdf"), QStringLiteral("PDF (*.pdf);;All files (*)")};
   QString chosen;
   if (host_.choose_file) {

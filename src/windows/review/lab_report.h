@@ -32,6 +32,7 @@ struct ReportedWindow {
   std::vector<const ValueField*> value_fields;  // measured and calculated values, report order
   NavigatingDiagram* spectrum_plot = nullptr;
   std::vector<QWidget*> measurement_windows;  // pictured when open; a null entry is skipped
+  QString reviewed_block;  // the block the value fields show while reviewing; empty: live
 };
 
 // What the exporter uses of the window it serves.
@@ -44,6 +45,7 @@ struct LabReportHost {
 
 struct LabReport {
   QString title, when, source;
+  QString reviewed;  // which kept block the values are of, and that the indices are the run's
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
   QStringList comments;

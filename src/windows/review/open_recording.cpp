@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include "recording/recording_check.h"
@@ -53,7 +54,13 @@ void RecordingOpener::apply_language() {
 }
 
 void RecordingOpener::on_open_recording_clicked() {
-  if (st_.running) return;
+  if (st_.running) {
+    // Ctrl+O while measuring: no file dialog, but a word why (the File menu is greyed).
+    QToolTip::showText(host_.window.mapToGlobal(QPoint(12, 12)),
+                       QString::fromStdString(lang_text(LangRow::menus_while_measuring)),
+                       &host_.window);
+    return;
+  }
   const SimulationFileDialog d = simulation_file_dialog();
   FileRequest r{FileChoice::recording, open_recording_action->text(),
                 QString::fromStdString(d.folder), QString::fromStdString(d.file_name),

@@ -190,6 +190,15 @@ void ReviewController::send_cursor(double back_s) {
   for (const CursorSink& sink : cursor_sinks_) sink(back_s);
 }
 
+QString ReviewController::shown_block() const {
+  if (!active_) return QString();
+  const ReviewRing& r = ring();
+  QString t = QString::number(r.entry(index_).time_s, 'f', 2);
+  const char sep = ui_decimal_separator();
+  if (sep != '.') t.replace(QLatin1Char('.'), QLatin1Char(sep));
+  return QStringLiteral("reviewed block %1 of %2, at %3 s").arg(index_ + 1).arg(r.size()).arg(t);
+}
+
 void ReviewController::update_time_label() {
   const ReviewRing& r = ring();
   if (r.size() == 0) {

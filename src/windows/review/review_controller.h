@@ -51,6 +51,9 @@ class ReviewController : public QObject {
   int32_t index() const { return index_; }
   // The value texts of the shown block (valid while active).
   const ValuesView& values() const { return values_; }
+  // Which block the window shows, for what is exported of it: "reviewed block 57 of 120, at
+  // 14.25 s"; empty while the live block is shown.
+  QString shown_block() const;
   void apply_language();
 
   // Windows that mark the shown block's time get it as seconds before the newest kept block;

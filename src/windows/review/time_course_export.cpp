@@ -9,6 +9,7 @@
 #include "shell/languages.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
+#include "windows/common/export_start.h"
 
 namespace orv {
 
@@ -44,7 +45,7 @@ void TimeCourseExporter::on_export_csv_clicked() {
   const std::string folder = !s.csv_folder.empty()      ? s.csv_folder
                              : !s.export_folder.empty() ? s.export_folder
                                                         : s.program_folder;
-  FileRequest r{FileChoice::time_course, export_csv_action->text(), QString::fromStdString(folder),
+  FileRequest r{FileChoice::time_course, export_csv_action->text(), export_start_folder(folder),
                 QStringLiteral("time course.csv"), QStringLiteral("CSV (*.csv);;All files (*)")};
   QString chosen;
   if (choose_file_) {

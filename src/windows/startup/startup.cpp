@@ -161,7 +161,8 @@ Startup::Startup(const StartupOptions& options)
   QPointer<MainWindow> main = main_window_.get();
   MeasurementState* st = st_.get();
   NavigatingDiagram::set_defaults_dialog(
-      diagram_defaults_dialog([st] { return st->expert_mode; }, [main] { return main.data(); }));
+      diagram_defaults_dialog([st] { return st->expert_mode; }, [main] { return main.data(); },
+                              [st] { return st->running && !st->paused; }));
   created_ = true;
 }
 

@@ -30,6 +30,11 @@ TEST(CaliperRules, VelocityUnitsAndDecimalSeparator) {
       {1000, 400, 0.25, true, ',', "A: 250,0 cm/s   B: 100,0 cm/s   \u0394v: -150,0 cm/s"},
       {-0.2, 0.2, 1, false, '.', "A: 0 Hz   B: 0 Hz   \u0394f: 0 Hz"},
       {100, 300, 0.1846, true, '.', "A: 18.5 cm/s   B: 55.4 cm/s   \u0394v: 36.9 cm/s"},
+      // The difference is that of the numbers shown, not of the positions behind them.
+      {980.6, 1983.4, 1, false, '.', "A: 981 Hz   B: 1983 Hz   \u0394f: 1002 Hz"},
+      {1983.4, 980.6, 1, false, '.', "A: 1983 Hz   B: 981 Hz   \u0394f: -1002 Hz"},
+      {100.4, 200.4, 1, false, '.', "A: 100 Hz   B: 200 Hz   \u0394f: 100 Hz"},
+      {184.64, 214.16, 1, true, ',', "A: 184,6 cm/s   B: 214,2 cm/s   \u0394v: 29,6 cm/s"},
   };
   for (const Case& k : cases) {
     CaliperState c;

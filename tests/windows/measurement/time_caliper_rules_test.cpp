@@ -34,6 +34,9 @@ TEST(TimeCaliperRules, VelocityUnitsAndDecimalSeparator) {
        "A: 2,00 s   B: 1,00 s   \u0394t: -1,00 s"},
       {0.001, 100, 0.004, 300, 0.1846, true, '.',
        "A: 18.5 cm/s   B: 55.4 cm/s   \u0394v: 36.9 cm/s\nA: 0.00 s   B: 0.00 s   \u0394t: 0.00 s"},
+      // Differences of the numbers shown: 3.50 - 1.41 is 2.09 (2.082 between the positions).
+      {1.414, 980.6, 3.496, 1983.4, 1, false, '.',
+       "A: 981 Hz   B: 1983 Hz   \u0394f: 1002 Hz\nA: 1.41 s   B: 3.50 s   \u0394t: 2.09 s"},
   };
   for (const Case& k : cases) {
     TimeCaliperState c;
