@@ -595,8 +595,8 @@ void Diagram::show_canvas() {
   area_->update(to_qrect(place_.databox));
 }
 
-void Diagram::clear_series(uint8_t n) {
-  if (n >= 1 && n <= 10) series_at(n - 1).clear();
+void Diagram::clear_series(int n) {
+  if (n >= 0 && n < 10) series_at(n).clear();
 }
 
 void Diagram::draw_line(Colour color, double x1, double y1, double x2, double y2) {

@@ -88,8 +88,8 @@ class Diagram : public QFrame {
   void draw_now();
   // Layout changed, then draw_if_due.
   void redraw();
-  // Empties series n - 1 (n = 1 .. 10; other n change nothing).
-  void clear_series(uint8_t n);
+  // Empties series n (n = 0 .. 9, as series_at counts; other n change nothing).
+  void clear_series(int n);
   // Straight line in axis units on the data box with the pen style and width of series 9.
   void draw_line(Colour color, double x1, double y1, double x2, double y2);
 

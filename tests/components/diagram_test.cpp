@@ -225,6 +225,18 @@ TEST_F(DiagramDraw, LayoutPassOnlyWhenSomethingChanged) {
   EXPECT_EQ(diagram.canvas().size(), QSize(diagram.databox_width(), diagram.databox_height()));
 }
 
+// clear_series counts its series as series_at does (0 .. 9) and empties only that one.
+TEST_F(DiagramDraw, ClearSeriesEmptiesTheSeriesOfItsIndexOnly) {
+  for (int n = 0; n < 10; ++n) diagram.series_at(n).set_point_count(3);
+  for (int outside : {-1, 10}) diagram.clear_series(outside);
+  for (int n = 0; n < 10; ++n) EXPECT_EQ(diagram.series_at(n).point_count(), 3) << n;
+  for (int cleared : {0, 9}) {
+    diagram.clear_series(cleared);
+    EXPECT_EQ(diagram.series_at(cleared).point_count(), 0) << cleared;
+  }
+  for (int n = 1; n < 9; ++n) EXPECT_EQ(diagram.series_at(n).point_count(), 3) << n;
+}
+
 TEST_F(DiagramDraw, PointsAtEveryThirdIndexOnly) {
   Series& d = diagram.series_at(0);
   d.set_colour(colour_blue);

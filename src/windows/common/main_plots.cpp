@@ -114,7 +114,7 @@ void MainPlots::plot_block(const MeasurementState& st) {
 }
 
 void MainPlots::raw_plot_reset() {
-  for (uint8_t n = 0; n <= 10; ++n) {
+  for (int n = 0; n < 10; ++n) {
     raw_plot_.clear_series(n);
     spectrum_plot_.clear_series(n);
   }

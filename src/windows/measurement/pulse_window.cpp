@@ -45,7 +45,7 @@ PulseWindow::PulseWindow(const MeasurementState& st, const TimeCourseSection& se
   finish_construction();
   // on_created: the spectrum is empty until the first analysis.
   plot->set_decimal_separator(ui_decimal_separator());
-  plot->clear_series(1);
+  plot->clear_series(0);
 }
 
 PulseWindow::~PulseWindow() {

@@ -173,11 +173,8 @@ Startup::~Startup() {
   set_settings_notifier(nullptr);  // the notifier may go with this form
 }
 
-// The data path: the caller's, else the device link on the chosen backends, which brings up
-// its connections now.
+// The data path: the device link on the chosen backends, which brings up its connections now.
 void Startup::create_transport() {
-  if (options_.make_transport) transport_ = options_.make_transport(*this);
-  if (transport_) return;
   usb_ = make_usb_backend(
       usb_backend_,
       usb_emulator_config(options_.usb_fault.empty() ? setup_.usb_fault : options_.usb_fault));
@@ -192,8 +189,8 @@ void Startup::create_transport() {
   transfer_->form_create();
 }
 
-// The Doppler dialog, the data-transfer dialog (on the program's own device link only) and the
-// measurement dialog; each loads its stored state while being created.
+// The Doppler dialog, the data-transfer dialog and the measurement dialog; each loads its stored
+// state while being created.
 void Startup::create_dialogs() {
   doppler_params_dialog_ = std::make_unique<DopplerParamsDialog>(params_, *st_);
   DopplerParamsDialog* doppler = doppler_params_dialog_.get();

@@ -3,7 +3,6 @@
 // the entry sequence (message window with progress, settings, dialogs and windows, connection
 // check, the main window) and, when the main window has closed, the orderly shutdown.
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,8 +42,6 @@ struct StartupOptions {
   std::string lpt_fault;
   Notifier* notifier = nullptr;             // nullptr: message boxes
   MessageWindow* message_window = nullptr;  // nullptr: the process's message window
-  // The data path; empty: the transfer control on the chosen USB and parallel-port backends.
-  std::function<std::unique_ptr<Transport>(Startup&)> make_transport;
   // With the program's dialogs (the two parameter dialogs, the data-transfer dialog, the about
   // box); without them the main window's dialog commands do nothing.
   bool with_dialogs = false;
