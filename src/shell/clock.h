@@ -23,7 +23,7 @@ class SteadyClock final : public ClockSource {
 // Fake time for tests: starts at 0, moves only when told or when someone sleeps on it.
 class FakeClock final : public ClockSource {
  public:
-  int64_t now_ns() override { return now_; }
+  int64_t now_ns() override { return now_ += read_step_ns; }
   // A sleep advances fake time by the requested amount, at least by min_step_ns so that
   // spinning callers always make progress.
   void sleep_ns(int64_t ns) override { now_ += ns > min_step_ns ? ns : min_step_ns; }
@@ -31,6 +31,9 @@ class FakeClock final : public ClockSource {
   void advance_ns(int64_t ns) { now_ += ns; }
   void set_ns(int64_t ns) { now_ = ns; }
   int64_t min_step_ns = 1000;
+  // Each reading moves the time on by this much (0: only sleeps and the test do), so that a
+  // loop that polls a deadline without sleeping (a device link's timeout) ends in fake time too.
+  int64_t read_step_ns = 0;
 
  private:
   int64_t now_ = 0;

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "components/display_controls.h"
 #include "components/navigating_diagram.h"
 #include "run/measurement_state.h"
+#include "shell/clock.h"
 #include "shell/settings.h"
 #include "support/fakes.h"
 #include "support/temp_dir.h"
@@ -59,6 +61,17 @@ class ProgramTest : public ::testing::Test {
     o.notifier = &notifier;
     o.message_window = &messages;
     return o;
+  }
+
+  // The program in fake time from here on (call it before start()): the replay's and the
+  // emulated devices' block periods, the links' waits and timeouts pass without being waited
+  // for; the same blocks, values and texts come as in real time, as fast as they are computed.
+  // Each reading of the clock moves it on by a microsecond, so the links' loops that poll a
+  // deadline without sleeping end too (a reader then takes a microsecond a byte, faster than a
+  // device writes them).
+  void use_fake_time() {
+    fake_clock.read_step_ns = 1000;
+    fake_time_.emplace(fake_clock);
   }
 
   // Entry sequence up to the visible main window.
@@ -109,6 +122,12 @@ class ProgramTest : public ::testing::Test {
     return ok;
   }
 
+  FakeClock fake_clock;  // the program's clock after use_fake_time()
+
+ private:
+  std::optional<ScopedClock> fake_time_;
+
+ protected:
   TempDir dir;
   std::string ini = dir.file("orvanta.nwi");
   FakeNotifier notifier;

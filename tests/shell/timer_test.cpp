@@ -54,6 +54,21 @@ TEST_F(TimerTest, CounterGoingBackwardsRestartsTheClock) {
   EXPECT_EQ(t.elapsed_ms(), 7);
 }
 
+// A loop that polls its deadline without sleeping (as the links' timeouts do) ends in fake
+// time when every reading moves the clock on, after as many readings as the interval holds.
+TEST_F(TimerTest, ReadStepLetsAPollingLoopReachItsDeadline) {
+  fake.read_step_ns = 1000;
+  PollTimer t;
+  t.start(2);
+  int64_t polls = 0;
+  while (!t.expired()) ++polls;
+  EXPECT_EQ(polls, 1999);  // 1 us per reading: the 2000th reads 2 ms
+  const int64_t a = fake.now_ns();
+  EXPECT_EQ(fake.now_ns() - a, 1000);
+  fake.read_step_ns = 0;
+  EXPECT_EQ(fake.now_ns(), fake.now_ns()) << "without a step the time stands";
+}
+
 TEST_F(TimerTest, BusyDelayWaitsAtLeastTheDelayAndPumpsEvents) {
   test::FakeEventPump pump;
   const int64_t before = fake.now_ns();
