@@ -16,6 +16,8 @@ namespace {
 
 class AudioInProgram : public ProgramTest {
  protected:
+  // The sound is a real-time matter: the blocks come at their pace, silence lasts.
+  void SetUp() override { use_real_time(); }
   void use_fake_sink(bool available = true) {
     set_pcm_sink_factory(
         [this, available] { return std::make_unique<FakePcmSink>(rec, available); });

@@ -12,7 +12,6 @@
 #include "components/controls.h"
 #include "components/diagram.h"
 #include "measurement_windows_fixture.h"
-#include "shell/clock.h"
 #include "shell/inifile.h"
 #include "windows/dialogs/doppler_params.h"
 #include "windows/dialogs/measurement_params.h"
@@ -86,8 +85,6 @@ TEST_P(ForeignSeparator, EveryWindowShowsNoNulAndTheSettingsFileReadsBack) {
   main->widgets().doppler_params_button->click();
   EXPECT_TRUE(def->measurement_params_dialog()->isVisible());
   EXPECT_TRUE(def->doppler_params_dialog()->isVisible());
-  FakeClock clock;
-  ScopedClock use_clock(clock);
   const int blocks_20s = static_cast<int>(20000 / st().blocktime_ms);
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < blocks_20s) return false;

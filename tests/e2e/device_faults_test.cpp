@@ -103,7 +103,6 @@ class DeviceFaultCase : public DeviceFaults, public ::testing::WithParamInterfac
 TEST_P(DeviceFaultCase, ShowsWhatTheUserSees) {
   const FaultCase& c = GetParam();
   const bool lpt = std::string(c.option) == "--lpt-fault";
-  use_fake_time();
   // The parallel port is the stored choice of the data-transfer dialog.
   write_settings(lpt ? "[f_ports]\nrg_connection=0\n" : "");
   ASSERT_NO_FATAL_FAILURE(start(options_from({c.option, c.spec})));
@@ -157,7 +156,6 @@ TEST_F(DeviceFaults, AFaultForTheConnectionNotInUseIsSaidOnStandardError) {
       {"", {"--usb-fault", "wrong_echo:10"}, ""},
       {"[f_ports]\nrg_connection=0\n", {"--lpt-fault", "all_zero:14"}, ""},
   };
-  use_fake_time();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     write_settings(c.settings);
@@ -186,7 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultCase, ::testing::ValuesIn(fault_case
 // A stale handle for 5 blocks after 10 good ones: one "data transfer error", then the
 // measurement goes on with good blocks (it used to repeat the same box without end).
 TEST_F(DeviceFaults, AStaleHandleForSomeBlocksEndsAndTheMeasurementGoesOn) {
-  use_fake_time();
   start(options_from({"--usb-fault", "stale_handle:10:5"}));
   EXPECT_FALSE(st().simulation);
   int32_t lost_when_seen = -1, runs_when_seen = -1;
@@ -210,7 +207,6 @@ TEST_F(DeviceFaults, AStaleHandleForSomeBlocksEndsAndTheMeasurementGoesOn) {
 }
 
 TEST_F(DeviceFaults, TheHardwareKeysSelectAFaultOfTheEmulator) {
-  use_fake_time();
   write_settings("[Hardware]\nusb_backend=emulator\nusb_fault=short_reply\n");
   StartupOptions o = options();
   o.with_dialogs = true;
@@ -233,6 +229,7 @@ TEST_F(DeviceFaults, TheHardwareKeysSelectAFaultOfTheEmulator) {
 // The notice while the adapters are rescanned: after start-up (whose rescans are silent) the
 // data-transfer dialog's check finds no adapter and rescans with the notice on the screen.
 TEST_F(DeviceFaults, MissingAdapterShowsTheRescanNoticeWhileTheDialogChecks) {
+  use_real_time();  // the notice stays on the screen while the rescan takes its time
   start(options_from({"--usb-fault", "no_adapter"}));
   ASSERT_EQ(notifier.boxes.size(), 1u);  // start-up: switched to simulation, no notice
   struct Seen {

@@ -32,7 +32,6 @@ std::string run(const std::string& command) {
 TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
   if (std::system("command -v pdftoppm >/dev/null && command -v pdftotext >/dev/null") != 0)
     GTEST_SKIP() << "poppler-utils not installed";
-  use_fake_time();
   start();
   ASSERT_TRUE(run_measurement([&] {
     if (st().runs < 15) return false;
@@ -82,7 +81,6 @@ TEST_F(LabReportExport, HoldsTheValuesShownInTheMainWindow) {
 TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAreOpen) {
   if (std::system("command -v pdftoppm >/dev/null && command -v pdftotext >/dev/null") != 0)
     GTEST_SKIP() << "poppler-utils not installed";
-  use_fake_time();
   start();
   for (QAbstractButton* b : {static_cast<QAbstractButton*>(main->widgets().section_check),
                              static_cast<QAbstractButton*>(main->widgets().spectrogram_check)})

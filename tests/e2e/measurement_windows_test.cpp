@@ -16,7 +16,6 @@
 #include "components/controls.h"
 #include "measurement_windows_fixture.h"
 #include "run/format.h"
-#include "shell/clock.h"
 #include "shell/inifile.h"
 #include "windows/dialogs/diagram_defaults_dialog.h"
 #include "windows/measurement/pulse_window.h"
@@ -150,8 +149,6 @@ TEST_F(MeasurementWindowsInProgram, RecordingReplayedWithAllWindowsOpen) {
   EXPECT_EQ(section_window().frameGeometry().width(), 428);  // "fixed": a third of the screen each
   EXPECT_EQ(pulse_window().frameGeometry().width(), 426);
   // The recording's 20 s in fake time: the replay is paced on the test's clock.
-  FakeClock clock;
-  ScopedClock use_clock(clock);
   const int blocks_20s = static_cast<int>(20000 / st().blocktime_ms);
   const double truth = true_ri();
   ASSERT_NEAR(truth, 0.68, 0.01);  // f-max 2500 Hz systolic, 800 Hz diastolic
@@ -191,8 +188,6 @@ TEST_F(MeasurementWindowsInProgram, SectionTimeAxisSetsTheHistoryWhileMeasuring)
   start();
   tick(main->widgets().section_check);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&section_window()));
-  FakeClock clock;
-  ScopedClock use_clock(clock);
   const int32_t capacity_10s = section_window().time_course().capacity;
   int zoomed_at = -1;
   ASSERT_TRUE(run_measurement([&] {

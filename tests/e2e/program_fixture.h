@@ -63,19 +63,22 @@ class ProgramTest : public ::testing::Test {
     return o;
   }
 
-  // The program in fake time from here on (call it before start()): the replay's and the
-  // emulated devices' block periods, the links' waits and timeouts pass without being waited
-  // for; the same blocks, values and texts come as in real time, as fast as they are computed.
-  // Each reading of the clock moves it on by a microsecond, so the links' loops that poll a
-  // deadline without sleeping end too (a reader then takes a microsecond a byte, faster than a
-  // device writes them).
-  void use_fake_time() {
-    fake_clock.read_step_ns = 1000;
-    fake_time_.emplace(fake_clock);
-  }
+  // The program runs in fake time unless the test asks for the wall clock before start(): the
+  // replay's and the emulated devices' block periods, the links' waits and timeouts (the USB
+  // adapter's half second to settle at every start) pass without being waited for; the same
+  // blocks, values and texts come as in real time, as fast as they are computed. Each reading
+  // of the clock moves it on by a microsecond, so the links' loops that poll a deadline without
+  // sleeping end too (a reader then takes a microsecond a byte, faster than a device writes).
+  // Tests of what happens in real time (a device's pace, the sound, a notice on the screen for
+  // a while) keep the wall clock.
+  void use_real_time() { real_time_ = true; }
 
   // Entry sequence up to the visible main window.
   void start(StartupOptions o) {
+    if (!real_time_ && !fake_time_) {
+      fake_clock.read_step_ns = 1000;
+      fake_time_.emplace(fake_clock);
+    }
     reset_settings();
     def = std::make_unique<Startup>(o);
     ASSERT_TRUE(def->created());
@@ -122,9 +125,10 @@ class ProgramTest : public ::testing::Test {
     return ok;
   }
 
-  FakeClock fake_clock;  // the program's clock after use_fake_time()
+  FakeClock fake_clock;  // the program's clock from the first start() on (see use_real_time)
 
  private:
+  bool real_time_ = false;
   std::optional<ScopedClock> fake_time_;
 
  protected:

@@ -724,6 +724,7 @@ using DeviceStart = ProgramTest;
 
 // The emulated USB adapter with the measuring device behind it: no warning, device mode.
 TEST_F(DeviceStart, EmulatedUsbDeviceMeasuresWithoutWarning) {
+  use_real_time();  // the program keeps pace with a device that sends in real time
   StartupOptions o = options();
   o.usb_backend = "emulator";
   start(o);
@@ -754,6 +755,7 @@ namespace {
 
 // The parallel port chosen in the data-transfer dialog, on the emulated EPP interface.
 TEST_F(DeviceStart, EmulatedParallelPortMeasuresWithoutWarning) {
+  use_real_time();  // the program keeps pace with a device that sends in real time
   std::ofstream(ini) << "[f_ports]\nrg_connection=0\n";
   StartupOptions o = options();
   o.lpt_backend = "emulator";

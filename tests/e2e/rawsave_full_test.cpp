@@ -15,7 +15,6 @@ namespace {
 using RawsaveOnAFullDisk = ProgramTest;
 
 TEST_F(RawsaveOnAFullDisk, TheUserIsToldOnceAndTheMeasurementGoesOnWithoutSaving) {
-  use_fake_time();
   start();
   ASSERT_EQ(notifier.boxes.size(), 1u);  // switched to simulation
   main->activateWindow();

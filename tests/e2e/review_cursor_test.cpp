@@ -52,7 +52,6 @@ class ReviewCursor : public MeasurementWindowsTest {
 };
 
 TEST_F(ReviewCursor, KeysMoveTheCursorInSpectrogramAndSectionToTheBlockTime) {
-  use_fake_time();
   start();
   ASSERT_NO_FATAL_FAILURE(measure_with_section_and_spectrogram(200));
   SpectrogramWindow& spectrogram_window = *def->spectrogram_window();

@@ -63,7 +63,6 @@ class Review : public ProgramTest {
 };
 
 TEST_F(Review, AfterAStopStepsBackToExactlyWhatWasShown) {
-  use_fake_time();
   start();
   measure(130, main->widgets().start_button);
   ReviewController& r = main->review();
@@ -117,7 +116,6 @@ TEST_F(Review, AfterAStopStepsBackToExactlyWhatWasShown) {
 }
 
 TEST_F(Review, WhilePausedAndContinuingLeavesReview) {
-  use_fake_time();
   start();
   measure(30, main->widgets().pause_button);
   ASSERT_TRUE(st().paused);

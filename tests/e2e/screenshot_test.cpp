@@ -30,7 +30,6 @@ int column_hits(const QImage& img, int x, const QRect& box, QRgb colour) {
 }
 
 TEST_F(MainWindowPicture, SpectrumCurveAndFrequencyLines) {
-  use_fake_time();
   start();
   main->resize(1270, 740);
   ASSERT_TRUE(wait_for([&] { return main->width() >= 1200; }, 5000));

@@ -151,7 +151,6 @@ class SpectrogramInProgram : public ProgramTest {
 };
 
 TEST_F(SpectrogramInProgram, PulsatileRecordingShowsAsImageWithTracks) {
-  use_fake_time();
   start();
   main->resize(1270, 700);
   SpectrogramWindow& win = open_window();
@@ -243,7 +242,6 @@ TEST_F(SpectrogramInProgram, PulsatileRecordingShowsAsImageWithTracks) {
 }
 
 TEST_F(SpectrogramInProgram, ResolutionPanelAndWrappedHistoryKeepTracksOnTheImage) {
-  use_fake_time();
   start();
   main->resize(1270, 700);
   SpectrogramWindow& win = open_window();

@@ -37,7 +37,6 @@ class TimeCalipersInProgram : public MeasurementWindowsTest {
 };
 
 TEST_F(TimeCalipersInProgram, TwoClicksInEachWindowGiveValuesAndDifferences) {
-  use_fake_time();
   start();
   ASSERT_NO_FATAL_FAILURE(measure_with_section_and_spectrogram(100));
   SpectrogramWindow& spectrogram_window = *def->spectrogram_window();

@@ -68,7 +68,6 @@ class TimeCourseExport : public ProgramTest {
 };
 
 TEST_F(TimeCourseExport, FromTheFileMenuAfterAMeasurement) {
-  use_fake_time();
   start();
   EXPECT_FALSE(main->time_course_export().export_csv_action->isEnabled()) << "nothing measured yet";
   // Until a parameter changes, the program uses the Doppler angle its dialog stored with two

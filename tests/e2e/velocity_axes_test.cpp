@@ -50,7 +50,6 @@ class VelocityAxesInProgram : public MeasurementWindowsTest {
 };
 
 TEST_F(VelocityAxesInProgram, SpectrogramAndSectionAxisValuesAreTheProgramsSpeed) {
-  use_fake_time();
   StartupOptions o = options();
   o.with_dialogs = true;
   start(o);

@@ -18,6 +18,10 @@ if [ -z "$display" ]; then
   kill "$xvfb" 2>/dev/null
   exit 1
 fi
+# ORVANTA_E2E_WM=1: the command runs with a window manager on that display.
+if [ "${ORVANTA_E2E_WM:-}" = 1 ]; then
+  set -- "$(dirname "$0")/with_openbox.sh" "$@"
+fi
 DISPLAY=":$display" "$@"
 rc=$?
 kill "$xvfb" 2>/dev/null
