@@ -41,6 +41,7 @@ bool under_window_manager() {
 class AsAUser : public ProgramTest {
  protected:
   void SetUp() override {
+    set_up_clock();
     StartupOptions o = options();
     o.with_dialogs = true;
     reset_settings();
@@ -270,7 +271,10 @@ TEST_F(AsAUser, FileDialogComesAboveTheOpenToolWindows) {
           return fd && QTest::qWaitForWindowExposed(fd, 100);
         }));
         if (!fd) return;
-        QTest::qWait(under_window_manager() ? 1500 : 1000);  // the user looks for a while
+        // The user looks for a while: a second on the program's clock, while the window
+        // system settles.
+        fake_clock.advance_ms(1000);
+        QTest::qWait(under_window_manager() ? 1500 : 1000);
         status_while_open = main->widgets().status_panel[0]->text();
         auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) {

@@ -72,13 +72,16 @@ class ProgramTest : public ::testing::Test {
   // Tests of what happens in real time (a device's pace, the sound, a notice on the screen for
   // a while) keep the wall clock.
   void use_real_time() { real_time_ = true; }
+  // Installs that clock (start() does it first; a test that builds the program itself calls it).
+  void set_up_clock() {
+    if (real_time_ || fake_time_) return;
+    fake_clock.read_step_ns = 1000;
+    fake_time_.emplace(fake_clock);
+  }
 
   // Entry sequence up to the visible main window.
   void start(StartupOptions o) {
-    if (!real_time_ && !fake_time_) {
-      fake_clock.read_step_ns = 1000;
-      fake_time_.emplace(fake_clock);
-    }
+    set_up_clock();
     reset_settings();
     def = std::make_unique<Startup>(o);
     ASSERT_TRUE(def->created());

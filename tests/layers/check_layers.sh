@@ -7,10 +7,12 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)/src}
 
+# The helpers answer in REPLY rather than on standard output: a subshell per include line
+# would make the check take seconds.
 layer_rank() {
   case $1 in
-    shell) echo 0 ;; analysis) echo 1 ;; recording) echo 2 ;; device) echo 3 ;; run) echo 4 ;;
-    components) echo 5 ;; windows) echo 6 ;; app) echo 7 ;; *) echo -1 ;;
+    shell) REPLY=0 ;; analysis) REPLY=1 ;; recording) REPLY=2 ;; device) REPLY=3 ;; run) REPLY=4 ;;
+    components) REPLY=5 ;; windows) REPLY=6 ;; app) REPLY=7 ;; *) REPLY=-1 ;;
   esac
 }
 # Folders of the device layer: the two stacks know nothing of each other or of the emulators.
@@ -26,15 +28,18 @@ device_part_may_include() {  # from to
 # Rooms of equal rank know nothing of each other.
 room_rank() {  # layer room
   case $1:$2 in
-    windows:common) echo 0 ;; windows:measurement | windows:dialogs) echo 1 ;;
-    windows:review) echo 2 ;; windows:main) echo 3 ;; windows:startup) echo 4 ;;
-    run:media) echo 0 ;; run:) echo 1 ;;
-    windows:* | run:*) echo -1 ;;
-    *) echo 0 ;;
+    windows:common) REPLY=0 ;; windows:measurement | windows:dialogs) REPLY=1 ;;
+    windows:review) REPLY=2 ;; windows:main) REPLY=3 ;; windows:startup) REPLY=4 ;;
+    run:media) REPLY=0 ;; run:) REPLY=1 ;;
+    windows:* | run:*) REPLY=-1 ;;
+    *) REPLY=0 ;;
   esac
 }
 # The room of a path below src/: its second folder, or empty for a file at the top of its layer.
-room_of() { echo "$1" | awk -F/ 'NF > 2 { print $2 }'; }
+room_of() {
+  local rest=${1#*/}
+  if [[ $1 == */* && $rest == */* ]]; then REPLY=${rest%%/*}; else REPLY=; fi
+}
 
 failures=0
 fail() {
@@ -46,10 +51,11 @@ while IFS= read -r dir; do
   rel=${dir#"$root"/}
   [[ $rel == "$dir" ]] && continue
   layer=${rel%%/*}
-  if [[ $(layer_rank "$layer") -lt 0 ]] || { [[ $layer == device && $rel == */* ]] &&
+  layer_rank "$layer"
+  if [[ $REPLY -lt 0 ]] || { [[ $layer == device && $rel == */* ]] &&
     [[ ! $rel =~ ^device/(usb|lpt|emulator)$ ]]; }; then
     fail "$rel: a folder of no layer"
-  elif [[ $rel == */* && $(room_rank "$layer" "${rel#*/}") -lt 0 ]]; then
+  elif [[ $rel == */* ]] && room_rank "$layer" "${rel#*/}" && [[ $REPLY -lt 0 ]]; then
     fail "$rel: a folder of no room"
   fi
 done < <(find "$root" -mindepth 1 -type d)
@@ -57,30 +63,37 @@ done < <(find "$root" -mindepth 1 -type d)
 while IFS= read -r file; do
   rel=${file#"$root"/}
   layer=${rel%%/*}
-  rank=$(layer_rank "$layer")
+  layer_rank "$layer"
+  rank=$REPLY
   [[ $rank -lt 0 ]] && continue
-  part=$(room_of "$rel")
+  room_of "$rel"
+  part=$REPLY
   if [[ $layer == windows && -z $part ]]; then
     fail "$rel: a file outside the rooms of windows"
     continue
   fi
-  rank_in_layer=$(room_rank "$layer" "$part")
+  room_rank "$layer" "$part"
+  rank_in_layer=$REPLY
   [[ $rank_in_layer -lt 0 ]] && continue  # its folder is reported above
   while IFS=: read -r line target; do
     to_layer=${target%%/*}
-    to_rank=$(layer_rank "$to_layer")
+    layer_rank "$to_layer"
+    to_rank=$REPLY
     [[ $to_rank -lt 0 ]] && continue
     if [[ $to_rank -gt $rank ]]; then
       fail "$rel:$line: $layer includes $target of the higher layer $to_layer"
     elif [[ $to_layer == "$layer" && $layer != device ]]; then
-      to_part=$(room_of "$target")
-      to_room_rank=$(room_rank "$layer" "$to_part")
+      room_of "$target"
+      to_part=$REPLY
+      room_rank "$layer" "$to_part"
+      to_room_rank=$REPLY
       if [[ $to_room_rank -gt $rank_in_layer ]] ||
         { [[ $to_room_rank -eq $rank_in_layer && $to_part != "$part" ]]; }; then
         fail "$rel:$line: $layer/${part:-.} includes $target of the room $layer/${to_part:-.}"
       fi
     elif [[ $layer == device && $to_layer == device && -n $part ]]; then
-      to_part=$(echo "$target" | awk -F/ 'NF > 2 { print $2 }')
+      room_of "$target"
+      to_part=$REPLY
       if [[ -n $to_part ]] && ! device_part_may_include "$part" "$to_part"; then
         fail "$rel:$line: device/$part includes $target of device/$to_part"
       fi

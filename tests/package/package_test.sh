@@ -69,15 +69,21 @@ owner_of() {
   return 1
 }
 
-# Every shared library a packaged program needs comes from a package the Depends name.
+# Every shared library a packaged program needs comes from a package the Depends name. The
+# programs share most of their libraries: each is looked up once (dpkg -S reads the whole
+# package database every time).
 ldcache=$(ldconfig -p)
 depends=$(dpkg-deb -f "$deb" Depends)
+declare -A owner_by_path=()
 for exe in "$root"/usr/bin/*; do
   file -b "$exe" | grep -q '^ELF' || continue
   for lib in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }' <<<"$ldcache")
     [[ -n $path ]] || fail "$lib (needed by $(basename "$exe")) is not installed here"
-    owner=$(owner_of "$path") || fail "no package holds $path"
+    if [[ -z ${owner_by_path[$path]:-} ]]; then
+      owner_by_path[$path]=$(owner_of "$path") || fail "no package holds $path"
+    fi
+    owner=${owner_by_path[$path]}
     [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
       fail "$lib of $(basename "$exe") comes from $owner, which Depends ($depends) lacks"
   done
