@@ -6,7 +6,8 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+lintian_pid=
+trap '[[ -z $lintian_pid ]] || kill "$lintian_pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -50,13 +51,20 @@ for t in "${tools[@]}"; do
   grep -qi "$t" <<<"$page" || fail "the man page of $t does not name it"
 done
 
-# lintian: no error and no warning but those lintian_explained.txt names with the reason.
+# lintian: no error and no warning but those lintian_explained.txt names with the reason. It
+# takes seconds: it reads the package while the checks below run, and its report is read last.
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+  lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 &
+  lintian_pid=$!
+fi
+lintian_verdict() {
+  [[ -n $lintian_pid ]] || return 0
+  wait "$lintian_pid" || true
+  lintian_pid=
   sed -n 's/^\([a-z0-9-]*\): .*/: \1 /p' "$(dirname "$0")/lintian_explained.txt" >"$work/explained"
   grep -E '^(E|W): ' "$work/lintian.txt" | sed 's/$/ /' | grep -v -F -f "$work/explained" >"$work/lintian.bad" || true
   [[ ! -s $work/lintian.bad ]] || fail "lintian: $(cat "$work/lintian.bad")"
-fi
+}
 
 # The Debian package that holds a library file (merged /usr: try it with and without /usr).
 owner_of() {
@@ -106,4 +114,5 @@ grep -q '"blocks": 13,' "$work/small.json" || fail "summary: $(cat "$work/small.
   fail "orvanta-usbcheck from the installed root: $(cat "$work/usbcheck.txt")"
 grep -qF "emulated device sends: $root/usr/share/orvanta/simul.floraw" "$work/usbcheck.txt" ||
   fail "the installed programs do not find the bundled recording: $(cat "$work/usbcheck.txt")"
+lintian_verdict
 echo "package $(basename "$deb") passed; Depends: $depends"
