@@ -66,35 +66,48 @@ lintian_verdict() {
   [[ ! -s $work/lintian.bad ]] || fail "lintian: $(cat "$work/lintian.bad")"
 }
 
-# The Debian package that holds a library file (merged /usr: try it with and without /usr).
-owner_of() {
-  local real candidates c
-  real=$(readlink -f "$1")
-  candidates=("$1" "$real" "/usr$1" "${1#/usr}" "${real#/usr}")
-  for c in "${candidates[@]}"; do
-    dpkg -S "$c" 2>/dev/null | head -n 1 | cut -d: -f1 && return 0
-  done
-  return 1
-}
-
-# Every shared library a packaged program needs comes from a package the Depends name. The
-# programs share most of their libraries: each is looked up once (dpkg -S reads the whole
-# package database every time).
+# Every shared library a packaged program needs comes from a package the Depends name.
 ldcache=$(ldconfig -p)
 depends=$(dpkg-deb -f "$deb" Depends)
-declare -A owner_by_path=()
+needed=()  # "program library path", one a library a program needs
 for exe in "$root"/usr/bin/*; do
   file -b "$exe" | grep -q '^ELF' || continue
   for lib in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     path=$(awk -v l="$lib" '$1 == l && !found { print $NF; found = 1 }' <<<"$ldcache")
     [[ -n $path ]] || fail "$lib (needed by $(basename "$exe")) is not installed here"
-    if [[ -z ${owner_by_path[$path]:-} ]]; then
-      owner_by_path[$path]=$(owner_of "$path") || fail "no package holds $path"
-    fi
-    owner=${owner_by_path[$path]}
-    [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
-      fail "$lib of $(basename "$exe") comes from $owner, which Depends ($depends) lacks"
+    needed+=("$(basename "$exe") $lib $path")
   done
+done
+# The names a library file may have in the package database (merged /usr: with and without
+# /usr, the link and its target), in the order they are tried.
+candidates_of() {
+  local real
+  real=$(readlink -f "$1")
+  candidates=("$1" "$real" "/usr$1" "${1#/usr}" "${real#/usr}")
+}
+# One dpkg -S for all of them (it reads the whole package database every time): the package
+# of each name found, as its first line says ("libc6:amd64: /lib/..." gives libc6).
+declare -A owner_by_name=()
+all=()
+for n in "${needed[@]}"; do
+  candidates_of "${n##* }"
+  all+=("${candidates[@]}")
+done
+while IFS= read -r line; do
+  name=${line##*: }
+  [[ -n ${owner_by_name[$name]:-} ]] || owner_by_name[$name]=${line%%:*}
+done < <(dpkg -S "${all[@]}" 2>/dev/null || true)
+for n in "${needed[@]}"; do
+  read -r exe lib path <<<"$n"
+  owner=
+  candidates_of "$path"
+  for c in "${candidates[@]}"; do
+    owner=${owner_by_name[$c]:-}
+    [[ -n $owner ]] && break
+  done
+  [[ -n $owner ]] || fail "no package holds $path"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
+    fail "$lib of $exe comes from $owner, which Depends ($depends) lacks"
 done
 
 # The programs run from the scratch root.
