@@ -6,8 +6,8 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
-lintian_pid=
-trap '[[ -z $lintian_pid ]] || kill "$lintian_pid" 2>/dev/null; rm -rf "$work"' EXIT
+lintian_pid= usbcheck_pid=
+trap 'for p in $lintian_pid $usbcheck_pid; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -20,6 +20,11 @@ fail() {
 deb=$(ls "$work"/out/*.deb)
 root=$work/root
 dpkg -x "$deb" "$root"
+# The installed programs find the bundled recording in the data folder: the emulated device of
+# orvanta-usbcheck sends it. The tool waits for that device in real time; it runs while the
+# package is checked, and what it said is read at the end.
+"$root/usr/bin/orvanta-usbcheck" --backend emulator --blocks 2 >"$work/usbcheck.txt" 2>&1 &
+usbcheck_pid=$!
 
 tools=(orvanta orvanta-analyze orvanta-synth orvanta-usbcheck)
 for f in "${tools[@]/#/usr/bin/}" "${tools[@]/#/usr/share/man/man1/}" \
@@ -121,10 +126,10 @@ version=$("$root/usr/bin/orvanta" --version)
 grep -q '"blocks": 13,' "$work/small.json" || fail "summary: $(cat "$work/small.json")"
 "$root/usr/bin/orvanta-analyze" --summary "$work/simul.json" "$root/usr/share/orvanta/simul.floraw" >/dev/null ||
   fail "orvanta-analyze on the bundled recording"
-# The installed programs find the bundled recording in the data folder: the emulated device of
-# orvanta-usbcheck sends it.
-"$root/usr/bin/orvanta-usbcheck" --backend emulator --blocks 2 >"$work/usbcheck.txt" 2>&1 ||
-  fail "orvanta-usbcheck from the installed root: $(cat "$work/usbcheck.txt")"
+status=0
+wait "$usbcheck_pid" || status=$?
+usbcheck_pid=
+((status == 0)) || fail "orvanta-usbcheck from the installed root: $(cat "$work/usbcheck.txt")"
 grep -qF "emulated device sends: $root/usr/share/orvanta/simul.floraw" "$work/usbcheck.txt" ||
   fail "the installed programs do not find the bundled recording: $(cat "$work/usbcheck.txt")"
 lintian_verdict
