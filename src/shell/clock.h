@@ -20,7 +20,8 @@ class SteadyClock final : public ClockSource {
   void sleep_ns(int64_t ns) override;
 };
 
-// Fake time for tests: starts at 0, moves only when told or when someone sleeps on it.
+// Fake time for tests: starts at 0, moves only when told, when someone sleeps on it or (with a
+// read step) when someone reads it.
 class FakeClock final : public ClockSource {
  public:
   int64_t now_ns() override { return now_ += read_step_ns; }

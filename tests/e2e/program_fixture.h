@@ -64,8 +64,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   // The program runs in fake time unless the test asks for the wall clock before start(): the
-  // replay's and the emulated devices' block periods, the links' waits and timeouts (the USB
-  // adapter's half second to settle at every start) pass without being waited for; the same
+  // replay's and the emulated devices' block periods, the links' waits and timeouts (and the
+  // emulated USB adapter's half second to settle) pass without being waited for; the same
   // blocks, values and texts come as in real time, as fast as they are computed. Each reading
   // of the clock moves it on by a microsecond, so the links' loops that poll a deadline without
   // sleeping end too (a reader then takes a microsecond a byte, faster than a device writes).
