@@ -45,6 +45,17 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
+// The cells of a CSV line, a quoted cell counted as one.
+size_t cell_count(const std::string& line) {
+  size_t cells = 1;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    cells += !quoted && c == ',';
+  }
+  return cells;
+}
+
 // The header line and the rest of a CSV.
 std::pair<std::string, std::string> header_and_rows(const std::string& csv) {
   const size_t end = csv.find('\n');
@@ -199,8 +210,11 @@ TEST_F(AnalyzeRows, TruncatedUnreadableAndMissingRecordingsFollowTheRowRules) {
     EXPECT_NE(r.err.find(c.in_stderr), std::string::npos) << r.err;
     const auto lines = split(r.out, '\n');
     ASSERT_EQ(lines.size(), c.stdout_lines.size()) << r.out;
-    for (size_t i = 0; i < lines.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_EQ(lines[i].rfind(c.stdout_lines[i], 0), 0u) << lines[i];
+      EXPECT_EQ(cell_count(lines[i]), cell_count(lines[0]))
+          << "a cell for every column: " << lines[i];
+    }
     if (c.exit_code == 3 && lines.size() == 3) {
       EXPECT_NE(lines[2].find(",ends in "), std::string::npos) << lines[2];
       EXPECT_NE(lines[2].find("1000 bytes; its 3 whole blocks analysed"), std::string::npos)
