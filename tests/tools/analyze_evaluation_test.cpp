@@ -307,7 +307,7 @@ TEST_F(AnalyzeEvaluationRuns, RobustIndicesOnRecordingsThatMissedThemMeetTheGoal
     std::string json;
     analyse(rec, "--samplerate " + rate + " --evaluation robust", json);
     const double f_sys = std::fabs(truth_value(truth, "f_sys_hz")), ri = truth_value(truth, "ri");
-    EXPECT_NEAR(json_number(json, "f_sys"), f_sys, 0.05 * f_sys) << json;
+    EXPECT_NEAR(json_number(json, "f_sys_hz"), f_sys, 0.05 * f_sys) << json;
     EXPECT_NEAR(json_number(json, "ri"), ri, 0.03) << json;
     EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.02) << json;
   }
