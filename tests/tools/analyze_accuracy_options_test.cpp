@@ -83,7 +83,9 @@ TEST(AnalyzeAccuracyOptions, OptionsOffGiveTheClassicOutputByteForByte) {
     // A different recording would make every comparison below meaningless.
     ASSERT_EQ(fnv1a(slurp(recording)), c.recording_hash) << "the recording itself changed";
     const std::string json = dir.file("s" + std::to_string(n) + ".json");
-    const std::string base = "'" + recording + "' " + c.analyze_args + " --summary " + json;
+    // The names and bytes of the builds these hashes come from.
+    const std::string base =
+        "'" + recording + "' --columns legacy " + c.analyze_args + " --summary " + json;
     const std::string csv = dir.file("c" + std::to_string(n) + ".csv");
     ASSERT_EQ(run(ORVANTA_ANALYZE_EXE, base, csv), 0);
     EXPECT_EQ(fnv1a(slurp(csv)), c.csv_hash);
@@ -152,7 +154,7 @@ TEST(AnalyzeAccuracyOptions, EdgeMethodAndFineTraceFollowABluntPulsatileFlow) {
   EXPECT_GT(fmax_error(classic), 0.15);  // the two-line method overshoots a blunt profile
   EXPECT_LT(fmax_error(edge), 0.07);
   const std::string json = slurp(dir.file("e.json"));
-  EXPECT_NEAR(json_number(json, "f_sys"), true_sys, 0.05 * true_sys);
+  EXPECT_NEAR(json_number(json, "f_sys_hz"), true_sys, 0.05 * true_sys);
   EXPECT_NEAR(json_number(json, "ri"), true_ri, 0.03);
   EXPECT_NEAR(json_number(json, "pi"), true_pi, 0.1 * true_pi);
   EXPECT_NEAR(json_number(json, "pulse_hz"), 1.1, 0.02);

@@ -117,16 +117,23 @@ TEST_F(AnalyzeBatch, ThreeRecordingsAndABrokenOneGiveThreeCsvsATableAndExitOne) 
   ASSERT_EQ(single.exit_code, 0);
   EXPECT_EQ(slurp((fs::path(out1) / "g2.csv").string()), single.out);
 
-  // The table: one row per analysed recording in input order (the folder sorted by name), the
-  // summary's final values, a blank for a missing pulse frequency.
+  // The table: one row per recording in input order (the folder sorted by name), the
+  // summary's final values, a blank for a missing pulse frequency; the broken recording's row
+  // has no values and says why.
   const auto table = lines_of(slurp(dir.file("t1.csv")));
-  ASSERT_EQ(table.size(), 4u);
+  ASSERT_EQ(table.size(), 5u);
   EXPECT_EQ(table[0],
-            "file,blocks,f_sys,f_dia,ri,pi,fmax_cycle_mean,pulse_hz,med_fmax,med_fmean,"
-            "med_intensity,speed_cm_s,flow_l_min");
+            "file,blocks,f_sys_hz,f_dia_hz,ri,pi,fmax_cycle_mean_hz,pulse_hz,med_fmax_hz,"
+            "med_fmean_hz,med_intensity_mv2_ms,speed_cm_s,flow_l_min,pulse_note,problem");
   EXPECT_EQ(table[1].rfind(course("g1.floraw") + ",37,", 0), 0u) << table[1];
   EXPECT_EQ(table[2].rfind(course("g2.floraw") + ",25,", 0), 0u) << table[2];
-  EXPECT_EQ(table[3].rfind(extra() + ",49,", 0), 0u) << table[3];
+  EXPECT_EQ(table[3].rfind(course("g3-broken.floraw") + ",,", 0), 0u) << table[3];
+  // The row names the error reported (a CSV cell, its quotes doubled).
+  EXPECT_NE(table[3].find(",\"\"\"" + course("g3-broken.floraw") + "\"\" holds no complete block"),
+            std::string::npos)
+      << table[3];
+  EXPECT_NE(r1.err.find("holds no complete block"), std::string::npos) << r1.err;
+  EXPECT_EQ(table[4].rfind(extra() + ",49,", 0), 0u) << table[4];
   const ToolResult summary =
       analyze(dir, extra() + " --csv /dev/null --summary " + dir.file("s.json"));
   ASSERT_EQ(summary.exit_code, 0);
@@ -136,12 +143,12 @@ TEST_F(AnalyzeBatch, ThreeRecordingsAndABrokenOneGiveThreeCsvsATableAndExitOne) 
     return json.substr(at + key.size() + 4, json.find_first_of(",\n", at) - at - key.size() - 4);
   };
   std::vector<std::string> cells;
-  std::stringstream row(table[3]);
+  std::stringstream row(table[4]);
   for (std::string c; std::getline(row, c, ',');) cells.push_back(c);
   cells.resize(13);
-  EXPECT_EQ(cells[8], json_value("med_fmax"));
+  EXPECT_EQ(cells[8], json_value("med_fmax_hz"));
   EXPECT_EQ(cells[12], json_value("flow_l_min"));
-  EXPECT_EQ(cells[2], json_value("f_sys"));
+  EXPECT_EQ(cells[2], json_value("f_sys_hz"));
 }
 
 TEST_F(AnalyzeBatch, FolderAloneGivesTheTableOnStandardOutput) {

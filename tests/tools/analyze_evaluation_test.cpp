@@ -161,8 +161,8 @@ TEST_F(AnalyzeEvaluationRuns, StandardIsTheDefaultAndRobustAddsTheDirections) {
       << json_default;
   EXPECT_EQ(json_default.find("forward_"), std::string::npos);
   EXPECT_EQ(split(csv_default, '\n')[0],
-            "block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,"
-            "med_fmean,speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi");
+            "block,intensity_mv2_ms,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity_mv2_ms,"
+            "med_fmax_hz,med_fmean_hz,speed_cm_s,flow_l_min,f_sys_hz,f_dia_hz,ri,pi");
 
   const Csv robust = read_csv(analyse(rec, "--evaluation robust", json_robust));
   ASSERT_EQ(robust.header.size(), 26u);
@@ -184,7 +184,7 @@ TEST_F(AnalyzeEvaluationRuns, StandardIsTheDefaultAndRobustAddsTheDirections) {
   // The synthesiser's flow runs towards the probe and never stops.
   EXPECT_GT(flow_rows, 0.9 * robust.rows.size());
   EXPECT_GT(forward_rows, 0.9 * robust.rows.size());
-  for (const char* key : {"\"forward_f_sys\": ", "\"forward_pi\": ", "\"reverse_f_dia\": ",
+  for (const char* key : {"\"forward_f_sys_hz\": ", "\"forward_pi\": ", "\"reverse_f_dia_hz\": ",
                           "\"reverse_ri\": ", "\n  \"evaluation\": \"robust\",\n  \"flags\": ["})
     EXPECT_NE(json_robust.find(key), std::string::npos) << key << "\n" << json_robust;
 }
@@ -307,7 +307,7 @@ TEST_F(AnalyzeEvaluationRuns, RobustIndicesOnRecordingsThatMissedThemMeetTheGoal
     std::string json;
     analyse(rec, "--samplerate " + rate + " --evaluation robust", json);
     const double f_sys = std::fabs(truth_value(truth, "f_sys_hz")), ri = truth_value(truth, "ri");
-    EXPECT_NEAR(json_number(json, "f_sys"), f_sys, 0.05 * f_sys) << json;
+    EXPECT_NEAR(json_number(json, "f_sys_hz"), f_sys, 0.05 * f_sys) << json;
     EXPECT_NEAR(json_number(json, "ri"), ri, 0.03) << json;
     EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.02) << json;
   }
@@ -355,8 +355,8 @@ TEST_F(AnalyzeEvaluationRuns, TheMirroredRecordingGivesTheSameMagnitudesAndIndic
     ASSERT_EQ(a.rows.size(), b.rows.size());
     ASSERT_EQ(a.header, b.header);
     // Signed columns change their sign, the directions change places, the rest stays.
-    const std::vector<std::string> signed_cols = {"fmax_hz",   "fmean_hz",   "med_fmax",
-                                                  "med_fmean", "speed_cm_s", "flow_l_min"};
+    const std::vector<std::string> signed_cols = {"fmax_hz",      "fmean_hz",   "med_fmax_hz",
+                                                  "med_fmean_hz", "speed_cm_s", "flow_l_min"};
     for (size_t c = 0; c < a.header.size(); ++c) {
       const std::string& name = a.header[c];
       std::string partner = name;

@@ -130,8 +130,8 @@ TEST(AnalyzeTool, CsvHoldsEveryBlockAsTheSharedEvaluationComputesIt) {
   std::string header;
   const auto rows = csv_rows(r.out, &header);
   EXPECT_EQ(header,
-            "block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,"
-            "med_fmean,speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi");
+            "block,intensity_mv2_ms,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity_mv2_ms,"
+            "med_fmax_hz,med_fmean_hz,speed_cm_s,flow_l_min,f_sys_hz,f_dia_hz,ri,pi");
   ASSERT_EQ(rows.size(), 37u);  // 3 s = 36.6 blocks of 2048 samples
 
   // The same recording through the analysis in this process: every number round-trips.
@@ -156,20 +156,20 @@ TEST(AnalyzeTool, CsvHoldsEveryBlockAsTheSharedEvaluationComputesIt) {
 
   // Summary: the keys in order, values of the last block.
   const std::string json = slurp(dir.file("s.json"));
-  const std::regex key("\"([a-z_]+)\": ");
+  const std::regex key("\"([a-z0-9_]+)\": ");
   std::vector<std::string> keys;
   for (auto it = std::sregex_iterator(json.begin(), json.end(), key); it != std::sregex_iterator();
        ++it)
     keys.push_back((*it)[1]);
   // The keys of the evaluation come last, after those of earlier builds.
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"blocks", "f_sys", "f_dia", "ri", "pi", "fmax_cycle_mean",
-                                      "pulse_hz", "med_fmax", "med_fmean", "med_intensity",
-                                      "speed_cm_s", "flow_l_min", "evaluation", "flags"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"blocks", "f_sys_hz", "f_dia_hz", "ri", "pi",
+                                            "fmax_cycle_mean_hz", "pulse_hz", "pulse_note",
+                                            "med_fmax_hz", "med_fmean_hz", "med_intensity_mv2_ms",
+                                            "speed_cm_s", "flow_l_min", "evaluation", "flags"}));
   EXPECT_NE(json.find("\"blocks\": 37,"), std::string::npos);
   const OfflineSummary s = a.summary();
   char buf[128];
-  std::snprintf(buf, sizeof buf, "\"med_fmax\": %.17g,", s.med_fmax);
+  std::snprintf(buf, sizeof buf, "\"med_fmax_hz\": %.17g,", s.med_fmax);
   EXPECT_NE(json.find(buf), std::string::npos) << json;
   std::snprintf(buf, sizeof buf, "\"flow_l_min\": %.17g,\n  \"evaluation\": \"standard\",\n",
                 s.flow_l_min);
@@ -385,8 +385,11 @@ TEST(AnalyzeTool, TrailingPartialRecordIsLeftOutAndReported) {
   test::TempDir dir;
   const std::string rec = synth(dir, "a", "--duration 0.2");  // 3 blocks
   { std::ofstream(rec, std::ios::binary | std::ios::app) << std::string(1000, '\x01'); }
+  // Analysed in its whole blocks; the exit status says the file was not whole (3) unless
+  // --allow-partial accepts it.
   const ToolResult r = analyze(dir, rec);
-  ASSERT_EQ(r.exit_code, 0) << r.err;
+  ASSERT_EQ(r.exit_code, 3) << r.err;
+  EXPECT_EQ(analyze(dir, "--allow-partial " + rec).exit_code, 0);
   EXPECT_EQ(csv_rows(r.out).size(), 3u);
   EXPECT_NE(r.err.find("partial block of 1000 bytes"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("3 whole blocks"), std::string::npos) << r.err;
@@ -471,14 +474,14 @@ TEST(AnalyzeTool, BeatAnalysisOfAPulsatileRecording) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   const std::string json = slurp(dir.file("s.json"));
   EXPECT_NEAR(json_number(json, "pulse_hz"), 1.2, 0.1) << json;
-  EXPECT_NEAR(json_number(json, "f_sys"), 2500, 250) << json;
-  EXPECT_NEAR(json_number(json, "f_dia"), 800, 100) << json;
+  EXPECT_NEAR(json_number(json, "f_sys_hz"), 2500, 250) << json;
+  EXPECT_NEAR(json_number(json, "f_dia_hz"), 800, 100) << json;
   EXPECT_NEAR(json_number(json, "ri"), 0.68, 0.05) << json;
   EXPECT_GT(json_number(json, "pi"), 0.9) << json;
-  EXPECT_GT(json_number(json, "fmax_cycle_mean"), 800) << json;
+  EXPECT_GT(json_number(json, "fmax_cycle_mean_hz"), 800) << json;
   // The CSV's last row holds the same time-course values as the summary.
   const auto rows = csv_rows(r.out);
-  EXPECT_EQ(rows.back()[fsys], json_number(json, "f_sys"));
+  EXPECT_EQ(rows.back()[fsys], json_number(json, "f_sys_hz"));
   EXPECT_EQ(rows.back()[ri], json_number(json, "ri"));
   EXPECT_EQ(rows.back()[pi], json_number(json, "pi"));
 
@@ -500,7 +503,7 @@ TEST(AnalyzeTool, SilentRecordingGivesZerosAndNoPulse) {
     for (int c = intensity; c <= pi; ++c) ASSERT_EQ(row[c], 0) << c;
   const std::string json = slurp(dir.file("s.json"));
   EXPECT_NE(json.find("\"pulse_hz\": null,"), std::string::npos) << json;
-  EXPECT_EQ(json_number(json, "med_fmax"), 0);
+  EXPECT_EQ(json_number(json, "med_fmax_hz"), 0);
   EXPECT_EQ(json_number(json, "flow_l_min"), 0);
 }
 

@@ -105,7 +105,8 @@ def one_case(args, tmp, snr, profile, rate, reverse, direction, seed, methods):
     results = {}
     for mname, mopts in methods:
         out = run([os.path.join(args.bin, "orvanta-analyze"), name + ".floraw",
-                   "--samplerate", str(rate), "--summary", name + ".json"] + mopts)
+                   "--samplerate", str(rate), "--summary", name + ".json"]
+                  + legacy_names(args) + mopts)
         rows = list(csv.DictReader(out.splitlines()))
         with open(name + ".json") as f:
             summary = json.load(f)
@@ -178,6 +179,14 @@ def measure(truth, rows, summary, heart, sys_hz, rate):
     }
 
 
+def legacy_names(args):
+    """The options that make orvanta-analyze write the column and key names this script reads
+    (f_sys, med_fmax, ...): --columns legacy where the analyser names them with units."""
+    r = subprocess.run([os.path.join(args.bin, "orvanta-analyze"), "--help"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    return ["--columns", "legacy"] if "--columns" in r.stdout else []
+
+
 def evaluation_option_known(args):
     """Whether this orvanta-analyze has the --evaluation option of the robust mode."""
     r = subprocess.run([os.path.join(args.bin, "orvanta-analyze"), "--help"],
@@ -213,7 +222,8 @@ def real_case(args, tmp, case, rate, direction, seed, modes):
     results = {}
     for mname, mopts in modes:
         out = run([os.path.join(args.bin, "orvanta-analyze"), name + ".floraw",
-                   "--samplerate", str(rate), "--summary", name + ".json"] + mopts)
+                   "--samplerate", str(rate), "--summary", name + ".json"]
+                  + legacy_names(args) + mopts)
         rows = list(csv.DictReader(out.splitlines()))
         with open(name + ".json") as f:
             summary = json.load(f)

@@ -14,20 +14,23 @@
 
 namespace orv::analyze {
 
-const char* const usage_text = R"(Usage: orvanta-analyze [OPTIONS] RECORDING
+namespace {
+
+const char* const usage_head = R"(Usage: orvanta-analyze [OPTIONS] RECORDING
        orvanta-analyze [OPTIONS] [--out-dir DIR] [--table FILE] RECORDING|FOLDER...
 
 Evaluates every whole block of a recording once, in file order, exactly as a measurement
 evaluates it (spectrum, f-max, f-mean, median windows, beat analysis), and writes one CSV
 row per block:
-  block,intensity,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity,med_fmax,med_fmean,
-  speed_cm_s,flow_l_min,f_sys,f_dia,ri,pi
+  block,intensity_mv2_ms,fmax_hz,fmean_hz,noise_mean,noise_sdev,med_intensity_mv2_ms,
+  med_fmax_hz,med_fmean_hz,speed_cm_s,flow_l_min,f_sys_hz,f_dia_hz,ri,pi
 With --evaluation robust each row goes on with the f-max per direction (magnitudes),
 whether the block carries flow (1) or not (0) and each direction's indices, and f_sys..pi
 are those of the dominant direction:
-  ...,fmax_forward_hz,fmax_reverse_hz,flow,forward_f_sys,forward_f_dia,forward_ri,
-  forward_pi,reverse_f_sys,reverse_f_dia,reverse_ri,reverse_pi
-("forward": towards the probe, "reverse": away from it).
+  ...,fmax_forward_hz,fmax_reverse_hz,flow,forward_f_sys_hz,forward_f_dia_hz,forward_ri,
+  forward_pi,reverse_f_sys_hz,reverse_f_dia_hz,reverse_ri,reverse_pi
+("forward": towards the probe, "reverse": away from it). Every name carries its unit;
+--columns legacy writes the names of earlier builds (see Columns below).
 
 Given several recordings or a folder (its *.floraw, *.wav and raw I/Q files, in any case,
 sorted by name),
@@ -35,8 +38,11 @@ or any of the batch options, it analyses them all, several at a time: one CSV pe
 in --out-dir (named after the recording), and a table with one row per recording (file,
 blocks and the final values of the summary; with --evaluation robust also the values per
 direction and the flags, separated by blanks) in --table, or on standard output when
-neither is given.
-A recording that cannot be read is reported and the others are still analysed.
+neither is given. The table has a row for every recording found, and its column problem
+says why one could not be read (its values are then empty); a recording that cannot be
+read is also reported on standard error and the others are still analysed. When no
+recording at all could be analysed (a folder without recordings, say), nothing is written
+to standard output and the exit status is 1.
 
 Recordings: the device's block records (*.floraw), stereo WAV as I/Q (left I, right Q;
 16, 24, 32-bit integer or 32-bit float, also WAVE_FORMAT_EXTENSIBLE), mono WAV as Doppler
@@ -86,6 +92,12 @@ Options (defaults in brackets):
                            8192 points, about 42 s); the CSV rows stay one per block
                            [block]
   --csv FILE               write the CSV there [standard output]
+  --columns N              names of the columns and summary keys: units (each name with
+                           its unit, and pulse_note in the summary and the table, problem
+                           in the table) or legacy (the names and bytes of earlier builds)
+                           [units]
+  --allow-partial          a recording of block records that ends in part of a record:
+                           analyse its whole blocks with exit status 0 (see Exit status)
   --summary FILE           also write a JSON summary of the final values, with
                            "evaluation" and "flags": the quality flags that apply, in both
                            evaluations: bidirectional (flow both ways within the cycles),
@@ -96,7 +108,8 @@ Options (defaults in brackets):
                            too_few_points_per_beat (too few time-course points per heart
                            cycle for the indices); robust adds forward_ and reverse_ f_sys,
                            f_dia, ri and pi, and takes f_sys, f_dia, ri, pi and pulse_hz
-                           from the dominant direction (null: cannot be determined)
+                           from the dominant direction (null: cannot be determined; then
+                           "pulse_note" says why)
   --audio FILE             also write the Doppler audio as a 16-bit stereo WAV at 48000 Hz:
                            flow towards the probe on the left, away from it on the right
   --export-iq FILE         also write the recording's samples as a stereo 32-bit float WAV
@@ -124,10 +137,27 @@ other than a character device, and a FIFO nobody reads from are refused before a
 character device such as /dev/null is written in place and never removed; the WAV needs a
 file or a device it can seek on (not a pipe or terminal).
 
+A recording of block records that ends in part of a record (a truncated file, which the
+program refuses to play) is analysed in its whole blocks with a warning on standard error,
+its outputs are written, and the exit status is 3 unless --allow-partial is given. (The
+samples of a WAV or raw I/Q file that make no whole block are left out with a note only.)
+
 Exit status: 0 on success, 2 for bad options, 1 when the recording cannot be read or an
-output file cannot be written (in a batch: when that happened to any recording).
+output file cannot be written (in a batch: when that happened to any recording), 3 when a
+recording of block records ended in part of a record and --allow-partial was not given
+(and nothing failed).
 A progress bar is shown on a terminal only.
 )";
+
+const char* const usage_columns_head = R"(
+Columns (CSV rows, the table and the summary's keys; the legacy name when it differs):
+)";
+
+}  // namespace
+
+std::string usage_text() {
+  return std::string(usage_head) + usage_columns_head + columns_help();
+}
 
 namespace {
 
@@ -231,6 +261,10 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
       if (!flag(opts.pictures)) return false;
       continue;
     }
+    if (name == "--allow-partial") {
+      if (!flag(opts.allow_partial)) return false;
+      continue;
+    }
     if (name == "--swap-iq") {
       if (!flag(opts.request.swap_iq)) return false;
       continue;
@@ -264,7 +298,8 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                                                   "--jobs",
                                                   "--audio",
                                                   "--input",
-                                                  "--export-iq"};
+                                                  "--export-iq",
+                                                  "--columns"};
     bool known = false;
     for (auto v : valued) known = known || v == name;
     if (!known) {
@@ -288,6 +323,15 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         p.evaluation = evaluation_robust;
       } else {
         error = "--evaluation must be standard or robust, not \"" + std::string(value) + "\"";
+        return false;
+      }
+    } else if (name == "--columns") {
+      if (value == "units") {
+        opts.columns = ColumnNames::with_units;
+      } else if (value == "legacy") {
+        opts.columns = ColumnNames::legacy;
+      } else {
+        error = "--columns must be units or legacy, not \"" + std::string(value) + "\"";
         return false;
       }
     } else if (name == "--wall-filter") {
@@ -425,6 +469,10 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
     if (wall_filter_given) p.wall_filter_hz = given.wall_filter_hz;
   }
   return true;
+}
+
+bool ends_in_partial_record(const RecordingSource& source) {
+  return !source.leftover().empty() && source.layout() == RecordingLayout::floraw;
 }
 
 bool needs_rate_option(const RecordingSource& source, const RecordingRequest& request) {

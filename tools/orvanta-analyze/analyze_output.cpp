@@ -10,10 +10,8 @@
 
 namespace orv::analyze {
 
-const char* const csv_header = block_row_csv_header;
-
-const char* csv_header_for(const AnalysisParams& params) {
-  return params.robust_beats ? block_row_direction_csv_header : block_row_csv_header;
+std::string csv_header_for(const AnalysisParams& params, ColumnNames names) {
+  return block_csv_header(names, params.robust_beats);
 }
 
 bool write_csv_row(std::FILE* out, const OfflineRow& r, bool directions) {
@@ -40,23 +38,27 @@ void add_number(std::string& out, const char* key, double v, bool last = false) 
 
 }  // namespace
 
-std::string summary_json(const OfflineSummary& s) {
+std::string summary_json(const OfflineSummary& s, ColumnNames naming) {
+  const auto key = [naming](const char* legacy) { return column_name(legacy, naming); };
   std::string out = "{\n";
   char buf[64];
   std::snprintf(buf, sizeof buf, "  \"blocks\": %lld,\n", static_cast<long long>(s.blocks));
   out += buf;
-  add_number(out, "f_sys", s.f_sys);
-  add_number(out, "f_dia", s.f_dia);
-  add_number(out, "ri", s.ri);
-  add_number(out, "pi", s.pi);
-  add_number(out, "fmax_cycle_mean", s.fmax_cycle_mean);
+  add_number(out, key("f_sys"), s.f_sys);
+  add_number(out, key("f_dia"), s.f_dia);
+  add_number(out, key("ri"), s.ri);
+  add_number(out, key("pi"), s.pi);
+  add_number(out, key("fmax_cycle_mean"), s.fmax_cycle_mean);
   if (s.has_pulse)
     add_number(out, "pulse_hz", s.pulse_hz);
   else
     out += "  \"pulse_hz\": null,\n";
-  add_number(out, "med_fmax", s.med_fmax);
-  add_number(out, "med_fmean", s.med_fmean);
-  add_number(out, "med_intensity", s.med_intensity);
+  if (naming == ColumnNames::with_units)
+    out += s.has_pulse ? std::string("  \"pulse_note\": null,\n")
+                       : std::string("  \"pulse_note\": \"") + pulse_missing_note + "\",\n";
+  add_number(out, key("med_fmax"), s.med_fmax);
+  add_number(out, key("med_fmean"), s.med_fmean);
+  add_number(out, key("med_intensity"), s.med_intensity);
   add_number(out, "speed_cm_s", s.speed_cm_s);
   add_number(out, "flow_l_min", s.flow_l_min);
   if (s.directions) {
@@ -64,10 +66,10 @@ std::string summary_json(const OfflineSummary& s) {
     for (const auto& [prefix, d] :
          {std::pair{"forward_", &s.forward}, std::pair{"reverse_", &s.reverse}}) {
       const std::string p = prefix;
-      add_number(out, (p + "f_sys").c_str(), d->valid ? d->f_sys : unknown);
-      add_number(out, (p + "f_dia").c_str(), d->valid ? d->f_dia : unknown);
-      add_number(out, (p + "ri").c_str(), d->valid ? d->ri : unknown);
-      add_number(out, (p + "pi").c_str(), d->valid ? d->pi : unknown);
+      add_number(out, key((p + "f_sys").c_str()), d->valid ? d->f_sys : unknown);
+      add_number(out, key((p + "f_dia").c_str()), d->valid ? d->f_dia : unknown);
+      add_number(out, key((p + "ri").c_str()), d->valid ? d->ri : unknown);
+      add_number(out, key((p + "pi").c_str()), d->valid ? d->pi : unknown);
     }
   }
   // The keys of the evaluation come last, so a summary of the standard evaluation is that of

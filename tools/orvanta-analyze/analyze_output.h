@@ -4,20 +4,21 @@
 #include <cstdio>
 #include <string>
 
+#include "analyze_columns.h"
 #include "run/offline_analysis.h"
 
 namespace orv::analyze {
 
-extern const char* const csv_header;  // with the line end
-// The header of the rows the analysis writes: with the robust beat analysis the columns of
-// the directions follow.
-const char* csv_header_for(const AnalysisParams& params);
+// The header of the rows the analysis writes (with the line end): with the robust beat analysis
+// the columns of the directions follow.
+std::string csv_header_for(const AnalysisParams& params, ColumnNames names);
 
 // One CSV line (with the directions' columns when directions is true); false when the stream
 // reports an error.
 bool write_csv_row(std::FILE* out, const OfflineRow& row, bool directions = false);
 
-// The summary as a JSON object; a missing pulse frequency or a non-finite value is null.
-std::string summary_json(const OfflineSummary& s);
+// The summary as a JSON object; a missing pulse frequency or a non-finite value is null. With
+// the names with units, "pulse_note" follows "pulse_hz": why it is missing, or null.
+std::string summary_json(const OfflineSummary& s, ColumnNames names);
 
 }  // namespace orv::analyze

@@ -61,6 +61,8 @@ struct Job {
   std::string path;
   std::string csv_path, png_path;  // empty: not written
   bool ok = false;
+  bool partial = false;  // it ends in part of a block; its whole blocks were analysed
+  std::string problem;   // why it was not analysed, or not all of it: the table's column
   OfflineSummary summary;
   std::string messages;  // lines for standard error, shown after the batch in input order
 };
@@ -69,14 +71,29 @@ void note(Job& job, const std::string& text) {
   job.messages += std::string(tool) + ": " + text + "\n";
 }
 
+// The recording could not be analysed: the reason is reported and goes into its table row.
+void fail_job(Job& job, const std::string& text) {
+  if (job.problem.empty()) job.problem = text;
+  note(job, text);
+}
+
 void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_done) {
   RecordingSource reader;
   std::string error;
   if (!reader.open(job.path, opts.request, error))
-    return note(job, error + (needs_rate_option(reader, opts.request) ? " (--samplerate HZ)" : ""));
-  if (!reader.leftover().empty())
-    note(job, "\"" + job.path + "\" ends in " + reader.leftover() + "; analysing its " +
-                  std::to_string(reader.block_count()) + " whole blocks");
+    return fail_job(job,
+                    error + (needs_rate_option(reader, opts.request) ? " (--samplerate HZ)" : ""));
+  if (!reader.leftover().empty()) {
+    job.partial = ends_in_partial_record(reader);
+    if (job.partial)
+      job.problem = "ends in " + reader.leftover() + "; its " +
+                    std::to_string(reader.block_count()) + " whole blocks analysed";
+    note(job,
+         "\"" + job.path + "\" ends in " + reader.leftover() + "; analysing its " +
+             std::to_string(reader.block_count()) + " whole blocks" +
+             (job.partial && !opts.allow_partial ? " (exit status 3; --allow-partial accepts it)"
+                                                 : ""));
+  }
   double lowered_from_hz = 0;
   const int32_t rate = reader.sample_rate() ? reader.sample_rate() : opts.setup.samplerate;
   const OfflineSetup setup = setup_at_rate(opts, rate, lowered_from_hz);
@@ -92,14 +109,15 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
   auto give_up = [&](const std::string& message) {
     csv.discard(message);
     png.discard(message);
-    note(job, message);
+    job.problem.clear();
+    fail_job(job, message);
   };
   std::vector<char> csv_buffer;
   if (!job.csv_path.empty()) {
-    if (!csv.open(job.csv_path, error)) return note(job, error);
+    if (!csv.open(job.csv_path, error)) return fail_job(job, error);
     csv_buffer.resize(1 << 16);
     std::setvbuf(csv.stream(), csv_buffer.data(), _IOFBF, csv_buffer.size());
-    if (!csv.write_now(csv_header_for(setup.params), error)) return give_up(error);
+    if (!csv.write_now(csv_header_for(setup.params, opts.columns), error)) return give_up(error);
   }
   if (!job.png_path.empty() && !png.open(job.png_path, error)) return give_up(error);
 
@@ -130,7 +148,8 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
   if (picture &&
       (!write_png(png.stream(), png.name(), picture->render(), error) || !png.finish(error))) {
     png.discard(error);
-    return note(job, error);  // the CSV is complete and stays
+    job.problem.clear();
+    return fail_job(job, error);  // the CSV is complete and stays
   }
   job.summary = analysis.summary();
   job.ok = true;
@@ -330,24 +349,36 @@ int run_batch(const Options& opts) {
   for (std::thread& t : threads) t.join();
   progress.finish();
 
-  bool failed = !problems.empty();
+  bool failed = !problems.empty(), partial = false, analysed = false;
   for (const std::string& p : problems) std::fprintf(stderr, "%s: %s\n", tool, p.c_str());
   for (const Job& job : jobs) {
     std::fputs(job.messages.c_str(), stderr);
     failed = failed || !job.ok;
+    partial = partial || job.partial;
+    analysed = analysed || job.ok;
+  }
+  if (!analysed) {
+    // No table at all, not even its header: there is nothing to show.
+    table_file.discard("");
+    return 1;
   }
 
-  // The table: one row per analysed recording, in input order. The robust evaluation adds the
-  // values per direction and the flags (their names separated by blanks).
+  // The table: one row per recording in input order; the robust evaluation adds the values per
+  // direction and the flags (their names separated by blanks). With the names with units a
+  // recording that could not be read has its row too, with empty values and the reason in
+  // problem; the legacy table has rows of the analysed recordings only, as earlier builds.
   const bool directions = opts.setup.params.robust_beats;
-  std::string table =
-      "file,blocks,f_sys,f_dia,ri,pi,fmax_cycle_mean,pulse_hz,med_fmax,med_fmean,med_intensity,"
-      "speed_cm_s,flow_l_min";
-  table += directions ? ",forward_f_sys,forward_f_dia,forward_ri,forward_pi,reverse_f_sys,"
-                        "reverse_f_dia,reverse_ri,reverse_pi,flags\n"
-                      : "\n";
+  const bool with_units = opts.columns == ColumnNames::with_units;
+  std::string table = table_csv_header(opts.columns, directions);
   for (const Job& job : jobs) {
-    if (!job.ok) continue;
+    if (!job.ok) {
+      if (!with_units) continue;
+      // file, blocks, the eleven values, the directions' eight and the flags, pulse_note.
+      const int empty_cells = 12 + (directions ? 9 : 0) + 1;
+      table +=
+          csv_cell(job.path) + std::string(empty_cells, ',') + "," + csv_cell(job.problem) + "\n";
+      continue;
+    }
     const OfflineSummary& s = job.summary;
     std::string line = csv_cell(job.path) + "," + std::to_string(s.blocks);
     add_value(line, s.f_sys);
@@ -368,6 +399,8 @@ int run_batch(const Options& opts) {
       write_flag_names(s.flags, " ", flags);
       line += "," + flags;
     }
+    if (with_units)
+      line += "," + csv_cell(s.has_pulse ? "" : pulse_missing_note) + "," + csv_cell(job.problem);
     table += line + "\n";
   }
   if (table_file.stream()) {
@@ -385,7 +418,7 @@ int run_batch(const Options& opts) {
       failed = true;
     }
   }
-  return failed ? 1 : 0;
+  return failed ? 1 : partial && !opts.allow_partial ? 3 : 0;
 }
 
 }  // namespace orv::analyze

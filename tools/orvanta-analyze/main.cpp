@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!analyze::parse_options(argc, argv, opts, error)) return fail(error + " (see --help)", 2);
   if (opts.help) {
-    std::fputs(analyze::usage_text, stdout);
+    std::fputs(analyze::usage_text().c_str(), stdout);
     return 0;
   }
   if (opts.version) {
@@ -113,10 +113,15 @@ int main(int argc, char** argv) {
                     std::to_string(reader.block_count()) +
                     " blocks would make a WAV larger than 4 GiB",
                 1);
+  // As the program refuses to play such a file, it is not passed over in silence: the whole
+  // blocks are analysed, and the exit status says that the file was not whole.
+  const bool partial = analyze::ends_in_partial_record(reader);
   if (!reader.leftover().empty())
-    std::fprintf(stderr, "%s: \"%s\" ends in %s; analysing its %lld whole blocks\n", tool,
-                 opts.recording.c_str(), reader.leftover().c_str(),
-                 static_cast<long long>(reader.block_count()));
+    std::fprintf(
+        stderr, "%s: \"%s\" ends in %s; analysing its %lld whole blocks%s\n", tool,
+        opts.recording.c_str(), reader.leftover().c_str(),
+        static_cast<long long>(reader.block_count()),
+        partial && !opts.allow_partial ? " (exit status 3; --allow-partial accepts it)" : "");
 
   // Every output is opened before the work, so a bad one fails now; when the work stops half
   // way all are discarded, so nothing half-written looks like a result.
@@ -146,7 +151,8 @@ int main(int argc, char** argv) {
   }
   static char csv_buffer[1 << 16];
   std::setvbuf(csv.stream(), csv_buffer, _IOFBF, sizeof csv_buffer);
-  if (!csv.write_now(analyze::csv_header_for(setup.params), error)) return give_up(error);
+  if (!csv.write_now(analyze::csv_header_for(setup.params, opts.columns), error))
+    return give_up(error);
   const bool directions = opts.setup.params.robust_beats;
 
   std::string audio_error;  // set when the audio failed; the other outputs go on
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
   if (with_audio && audio_error.empty() && !audio.close(audio_error)) audio.discard();
   if (!audio_error.empty()) failed(audio_error);
   if (!opts.summary_path.empty() &&
-      (!summary.write_now(analyze::summary_json(analysis.summary()), error) ||
+      (!summary.write_now(analyze::summary_json(analysis.summary(), opts.columns), error) ||
        !summary.finish(error))) {
     summary.discard(error);
     failed(error);
@@ -201,5 +207,5 @@ int main(int argc, char** argv) {
     png.discard(error);
     failed(error);
   }
-  return status;
+  return status == 0 && partial && !opts.allow_partial ? 3 : status;
 }

@@ -50,7 +50,9 @@ bin=$(cd "$1" && pwd)
 out=$2
 [[ -e $out ]] && { echo "write_outputs.sh: $out exists; give a new folder" >&2; exit 2; }
 mkdir -p "$out/rec"
-analyze=$bin/orvanta-analyze
+# The CSV and JSON are compared in the names and formatting of earlier builds (--columns
+# legacy); the default names with units are tested by the analyser's own tests.
+analyze() { "$bin/orvanta-analyze" --columns legacy "$@"; }
 synth=$bin/orvanta-synth
 
 # Recordings: the bundled one and synthetic ones covering both directions, a blunt and a
@@ -83,22 +85,22 @@ for rec in "$out"/rec/*.floraw; do
   for set in "${option_sets[@]}"; do
     tag=${set%%|*}
     read -r -a opts <<<"${set#*|}"
-    "$analyze" --samplerate "$rate" "${opts[@]}" --csv "$out/$name.$tag.csv" \
+    analyze --samplerate "$rate" "${opts[@]}" --csv "$out/$name.$tag.csv" \
       --summary "$out/$name.$tag.json" "$rec"
   done
 done
 
 # Pictures and sound on one recording each.
-"$analyze" --png "$out/bundled.png" --csv "$out/bundled.png.csv" "$out/rec/bundled.floraw"
-"$analyze" --png "$out/pulsatile.grey.png" --palette grey --level 10 --width 70 --inverted \
+analyze --png "$out/bundled.png" --csv "$out/bundled.png.csv" "$out/rec/bundled.floraw"
+analyze --png "$out/pulsatile.grey.png" --palette grey --level 10 --width 70 --inverted \
   --csv /dev/null "$out/rec/pulsatile.floraw"
-"$analyze" --audio "$out/pulsatile.wav" --csv /dev/null "$out/rec/pulsatile.floraw"
+analyze --audio "$out/pulsatile.wav" --csv /dev/null "$out/rec/pulsatile.floraw"
 
 # A batch with its table and per-recording files.
 # Relative names, so the table does not depend on where the folder is.
-(cd "$out" && "$analyze" --out-dir batch --table batch_table.csv --jobs 3 --pngs \
+(cd "$out" && analyze --out-dir batch --table batch_table.csv --jobs 3 --pngs \
   rec/bundled.floraw rec/pulsatile.floraw rec/away_blunt.floraw 2>/dev/null)
-(cd "$out" && "$analyze" --evaluation robust --out-dir batch_robust \
+(cd "$out" && analyze --evaluation robust --out-dir batch_robust \
   --table batch_robust_table.csv --jobs 3 rec/bundled.floraw rec/pulsatile.floraw \
   rec/away_blunt.floraw 2>/dev/null)
 rm -rf "$out/rec"
