@@ -149,7 +149,7 @@ MeasurementFiles::~MeasurementFiles() {
 }
 
 bool MeasurementFiles::is_open() const {
-  return fd_[raw] >= 0;
+  return fd_[tc] >= 0;
 }
 
 bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
@@ -166,11 +166,27 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
 
   bool ok = !base_.empty();
   // Truncating the recording being played would destroy it.
-  raw_aside_ = ok && !replayed.empty() && same_file(replayed, raw_path());
+  raw_replayed_ = ok && !replayed.empty() && same_file(replayed, raw_path());
+  raw_records_ = 0;
+  // Only a file is truncated; a character device (/dev/null) is written as it is. A folder, a
+  // FIFO (which would hold the start until someone reads it), a block device or a socket at a
+  // file's path fails the start and is left alone.
+  std::string in_the_way;
+  for (Slot s : {tc, raw, gwd, txt}) {
+    if (!ok || (s == raw && raw_replayed_)) continue;
+    const std::string path = base_ + measurement_file_suffixes[s];
+    struct stat sb;
+    if (::stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode) && !S_ISCHR(sb.st_mode)) {
+      in_the_way = path + ": " + (S_ISDIR(sb.st_mode) ? "a folder" : "a FIFO, device or socket") +
+                   " stands there, not a file\r";
+      ok = false;
+    }
+  }
   if (ok) {
     for (Slot s : {tc, raw, gwd}) {
-      const std::string path = s == raw ? written_raw_path() : base_ + measurement_file_suffixes[s];
-      fd_[s] = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
+      if (s == raw && raw_replayed_) continue;
+      fd_[s] =
+          open_fd(base_ + measurement_file_suffixes[s], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND);
       ok = ok && fd_[s] >= 0;
     }
     // The text file only has to be there: an existing one that cannot be written is accepted.
@@ -178,13 +194,18 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
     if (fd_[txt] < 0) fd_[txt] = open_fd(base_ + measurement_file_suffixes[txt], O_RDONLY);
     ok = ok && fd_[txt] >= 0;
   }
-  if (ok) return true;
+  if (ok) {
+    if (!raw_replayed_) repeats_.begin(raw_path());
+    return true;
+  }
+  for (int& fd : fd_) close_fd(fd);
+  raw_replayed_ = false;
 
   if (!base.empty()) {
     base_ = base;
     folder_ = folder_part(base);
   }
-  std::string body;
+  std::string body = in_the_way;
   for (Slot s : {tc, raw, gwd}) {
     std::string path = base_ + measurement_file_suffixes[s];
     if (!exists(path)) body = path + "\r";
@@ -194,25 +215,15 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
   return false;
 }
 
-void MeasurementFiles::close_files() {
-  const bool had_raw = fd_[raw] >= 0;
+bool MeasurementFiles::close_files() {
   for (Slot s : {tc, gwd, raw, txt}) close_fd(fd_[s]);
-  if (!raw_aside_) return;
-  raw_aside_ = false;
-  if (!had_raw) return;
-  // The new measurement's blocks replace the recording now that it no longer plays; without
-  // blocks the recording stays.
-  const std::string aside = raw_path() + ".new";
-  struct stat sb;
-  if (::stat(aside.c_str(), &sb) == 0 && sb.st_size > 0)
-    ::rename(aside.c_str(), raw_path().c_str());
-  else
-    ::unlink(aside.c_str());
+  raw_replayed_ = false;
+  close_error_.clear();
+  return repeats_.finish(close_error_);
 }
 
-void MeasurementFiles::append_raw(const SpecArray& samples_mv) {
-  if (fd_[raw] < 0)
-    throw IoError("Error writing raw file \"" + written_raw_path() + "\": file not open");
+void MeasurementFiles::append_raw(const SpecArray& samples_mv, bool repeat) {
+  if (fd_[raw] < 0) throw IoError("Error writing raw file \"" + raw_path() + "\": file not open");
   encode_block_record(samples_mv, record_);
   if (!write_all(fd_[raw], record_.data(), record_.size())) {
     int err = errno;
@@ -222,11 +233,12 @@ void MeasurementFiles::append_raw(const SpecArray& samples_mv) {
     if (::fstat(fd_[raw], &sb) == 0 && S_ISREG(sb.st_mode)) {
       (void)::ftruncate(fd_[raw], sb.st_size - sb.st_size % block_record_bytes);
     }
-    const std::string what =
-        "Error writing raw file \"" + written_raw_path() + "\": " + errno_text(err);
+    const std::string what = "Error writing raw file \"" + raw_path() + "\": " + errno_text(err);
     if (err == ENOSPC || err == EFBIG || err == EDQUOT) throw RawFileFull(what);
     throw IoError(what);
   }
+  if (repeat) repeats_.add(raw_records_);
+  ++raw_records_;
 }
 
 void MeasurementFiles::delete_empty_files() {
@@ -236,7 +248,7 @@ void MeasurementFiles::delete_empty_files() {
     struct stat sb;
     if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode) || sb.st_size != 0) continue;
     if (::unlink(path.c_str()) != 0) {
-      close_files();
+      (void)close_files();
       ::unlink(path.c_str());
     }
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/spec_array.h"
+#include "recording/repeated_records.h"
 #include "shell/errors.h"
 
 namespace orv {
@@ -52,7 +53,9 @@ class RawFileFull : public IoError {
 inline constexpr const char* measurement_file_suffixes[4] = {"tc", "raw", "gwd", "txt"};
 
 // The measurement output files: base + "raw" receives one record per block while "rawsave" is
-// on; base + "tc", "gwd" and "txt" are created empty at every start and stay empty.
+// on; base + "tc", "gwd" and "txt" are created empty at every start and stay empty. Records
+// that repeat the block before them (the device sent none) are listed beside the raw file
+// (repeated_records.h).
 class MeasurementFiles {
  public:
   MeasurementFiles() = default;
@@ -62,19 +65,24 @@ class MeasurementFiles {
 
   // Closes the four files, then creates (truncates) them under base (an empty base keeps the
   // stored one). Missing folders are created. On failure shows "Error creation file" + "\r" +
-  // the missing file through notifier and returns false.
+  // the missing file through notifier and returns false. A folder, FIFO, block device or
+  // socket at one of the paths is left alone and fails the creation; a character device
+  // (/dev/null) is written as it is.
   //
   // replayed names the recording the measurement plays (empty: none). When it is the raw file
-  // itself, that recording is left untouched: the blocks go to base + "raw.new", which replaces
-  // the raw file when the files are closed and holds blocks, and is removed when empty.
+  // itself, that recording is never overwritten: the raw file (and its list of repeated
+  // blocks) stays as it is and is not opened for writing (raw_is_replayed()).
   bool create_files(const std::string& base, Notifier& notifier,
                     const std::string& replayed = std::string());
-  // Closes the four files (and puts a raw file written beside a replayed one in its place).
-  void close_files();
-  // Appends samples_mv[0..4095] as one record to the raw file. Throws IoError when the raw
-  // file is not open or the write fails; RawFileFull when there is no room for the record. A
-  // record that could not be written whole is cut off again.
-  void append_raw(const SpecArray& samples_mv);
+  // Closes the four files and puts the list of repeated blocks in place. False with a one-line
+  // reason (close_error()) when that list could not be written; the raw file is complete.
+  bool close_files();
+  const std::string& close_error() const { return close_error_; }
+  // Appends samples_mv[0..4095] as one record to the raw file; `repeat` says it is a copy of
+  // the block before it, which puts its index on the list. Throws IoError when the raw file is
+  // not open or the write fails; RawFileFull when there is no room for the record. A record
+  // that could not be written whole is cut off again.
+  void append_raw(const SpecArray& samples_mv, bool repeat = false);
   // Removes those of the four measurement files of the base name that exist and are empty.
   // Nothing else in their folder is touched (it is the settings folder and may be shared).
   void delete_empty_files();
@@ -82,15 +90,22 @@ class MeasurementFiles {
   const std::string& base_name() const { return base_; }
   const std::string& folder() const { return folder_; }
   std::string raw_path() const { return base_ + "raw"; }
+  // The files of a measurement are open (from a successful create_files to close_files).
   bool is_open() const;
+  // The measurement replays the raw file itself, so nothing is recorded into it.
+  bool raw_is_replayed() const { return raw_replayed_; }
+  // Records written to the raw file since it was created.
+  int64_t raw_records() const { return raw_records_; }
 
  private:
   enum Slot { tc = 0, raw = 1, gwd = 2, txt = 3 };
-  std::string written_raw_path() const { return raw_aside_ ? raw_path() + ".new" : raw_path(); }
-  bool raw_aside_ = false;  // the raw file being replayed is kept; blocks go to raw + ".new"
+  bool raw_replayed_ = false;
   std::string base_;
   std::string folder_;
   int fd_[4] = {-1, -1, -1, -1};
+  int64_t raw_records_ = 0;
+  RepeatedRecordsWriter repeats_;
+  std::string close_error_;
   BlockRecordBytes record_{};
 };
 

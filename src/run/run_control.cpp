@@ -146,6 +146,7 @@ bool RunControl::start_measurement() {
       reset_measurement();
       st_.runs_lost = 0;
       st_.runs = 0;
+      replay_not_saved_told_ = false;
       st_.refresh_timer.start(st_.refresh_ms);
       run_clock_.start(0);
     }
@@ -167,7 +168,8 @@ bool RunControl::start_measurement() {
 void RunControl::stop_measurement() {
   run_time_at_stop_ms_ = run_clock_.elapsed_ms();
   host_.set_break_timer(false);
-  measurement_files_.close_files();
+  if (!measurement_files_.close_files())
+    host_.notifier().message_box(MsgIcon::warning, measurement_files_.close_error());
   if (st_.simulation) simulation_recording_.close_file();
   restore_rate_after_replay();
 }
@@ -250,6 +252,9 @@ void RunControl::run_loop() {
       } else {
         read_simulated_block_paced(block_clock, block_ms);
       }
+      // The parallel port lets the window system in while it waits for a block: a Stop there
+      // has closed the files already, and the block read belongs to no measurement.
+      if (!st_.running) break;
       if (pass_failed) {
         ++st_.runs_lost;
         st_.wall_filter.reset();  // the next block does not follow the last one filtered
@@ -258,7 +263,7 @@ void RunControl::run_loop() {
       const float now = static_cast<float>(loop_clock.elapsed_ms());
       const float pass_time = now - t;
       t = now;
-      if (st_.rawsave_on) save_raw_block();
+      if (st_.rawsave_on) save_raw_block(pass_failed);
       if (!pass_failed) process_block(pass_time);
       write_status();
       refresh_values();
@@ -289,9 +294,21 @@ void RunControl::keep_for_review() {
   review_->push(st_, rows_->add(st_, params_), view_.values);
 }
 
-void RunControl::save_raw_block() {
+void RunControl::save_raw_block(bool repeat) {
+  if (measurement_files_.raw_is_replayed()) {
+    // Recording the replay into the file it plays would overwrite the recording with a part of
+    // itself: this measurement saves nothing, and says so once.
+    if (!replay_not_saved_told_) {
+      replay_not_saved_told_ = true;
+      host_.notifier().message_box(MsgIcon::information, env_.text(RunText::replay_not_saved) +
+                                                             "\r" + measurement_files_.raw_path());
+    }
+    return;
+  }
   try {
-    measurement_files_.append_raw(st_.samples_mv);
+    // A failed block is saved as the copy of the last good one that samples_mv still holds,
+    // so the file keeps one record per block; the copy is listed beside it.
+    measurement_files_.append_raw(st_.samples_mv, repeat);
   } catch (const RawFileFull& e) {
     // No room for the recording: say so once and measure on without saving. Other write
     // errors end the loop as before.

@@ -83,7 +83,8 @@ class RunControl {
   // limit it allows) for the replay, and gets its own back when the replay ends.
   void take_replay_rate(int32_t rate_hz);
   void restore_rate_after_replay();
-  void save_raw_block();
+  // Appends the block to the raw file; repeat: the pass failed and the block is the last good one.
+  void save_raw_block(bool repeat);
   void keep_for_review();
 
   MeasurementState& st_;
@@ -99,6 +100,7 @@ class RunControl {
   int64_t run_time_at_stop_ms_ = 0;
   int64_t block_tick_ns_ = 0;
   bool held_ = false;
+  bool replay_not_saved_told_ = false;  // this measurement said it does not save its replay
   int64_t hold_start_ns_ = 0;
   int64_t held_ns_ = 0;  // time held since the last pass
   ChannelBlock ch_;      // the loop's four channels; cleared at every loop entry

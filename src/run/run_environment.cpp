@@ -22,7 +22,15 @@ std::string SettingsRunEnvironment::settings_folder() {
 }
 
 std::string SettingsRunEnvironment::text(RunText row) {
-  return lang_text(row == RunText::no_device ? LangRow::no_device : LangRow::read_error);
+  switch (row) {
+    case RunText::no_device:
+      return lang_text(LangRow::no_device);
+    case RunText::replay_not_saved:
+      return lang_text(LangRow::replay_not_saved);
+    case RunText::read_error:
+      break;
+  }
+  return lang_text(LangRow::read_error);
 }
 
 StateCaptions language_captions() {

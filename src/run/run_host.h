@@ -125,7 +125,7 @@ class RunHost : public EventPump {
 };
 
 // Texts in the current language that the run control shows.
-enum class RunText { no_device, read_error };
+enum class RunText { no_device, read_error, replay_not_saved };
 
 // Where the run control finds its files, and its texts in the current language.
 class RunEnvironment {

@@ -14,7 +14,7 @@ struct Row {
 };
 
 // \r is a line break in message boxes; the double blanks belong to the texts.
-constexpr std::array<Row, 29> table{{
+constexpr std::array<Row, 30> table{{
     {LangRow::start, {"Start", "start", ""}},
     {LangRow::stop, {"Stop", "stop", ""}},
     {LangRow::pause, {"Pause", "break", ""}},
@@ -35,6 +35,13 @@ constexpr std::array<Row, 29> table{{
     {LangRow::menus_while_measuring,
      {"W\u00e4hrend der Messung sind die Men\u00fcs gesperrt: bitte erst die Messung beenden",
       "The menus are locked while measuring: please stop the measurement first", ""}},
+    {LangRow::replay_not_saved,
+     {"Diese Messung spielt die Rohdatei ab, in die rawsave schreibt: sie wird nicht "
+      "gespeichert, damit die Aufnahme bleibt, wie sie ist. Um sie neu aufzunehmen, kopieren "
+      "Sie sie zuerst unter einem anderen Namen.",
+      "This measurement replays the raw file that rawsave writes to, so it is not saved: the "
+      "recording stays as it is. To record it again, copy it to another name first.",
+      ""}},
     {LangRow::open_recording, {"Aufnahme \u00f6ffnen\u2026", "Open recording\u2026", ""}},
     {LangRow::recording_missing, {"Die Datei gibt es nicht.", "The file does not exist.", ""}},
     {LangRow::recording_folder,

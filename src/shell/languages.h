@@ -20,6 +20,7 @@ enum class LangRow {
   close_refused,
   held,
   menus_while_measuring,
+  replay_not_saved,
   // Opening a recording.
   open_recording,
   recording_missing,

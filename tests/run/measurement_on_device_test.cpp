@@ -65,6 +65,36 @@ TEST_F(MeasurementOnDeviceTest, CleanParallelPortLosesNoBlock) {
   EXPECT_GT(st->win_fmax.median, 100);
 }
 
+// The parallel port lets the window system in while it waits for a block, so Stop may come
+// in the middle of a read: the raw file is then complete and closed, and nothing is written
+// after the stop. Stopped at consecutive event calls (on the parallel port one of them comes
+// from inside a read), on both links: one record per pass and no box.
+TEST_F(MeasurementOnDeviceTest, StopWithRawsaveLeavesACompleteRawFileWithoutAnError) {
+  for (const int32_t connection : {connection_lpt, connection_usb}) {
+    for (const int stop_at_call : {9, 10, 11}) {
+      SCOPED_TRACE(std::string(connection == connection_lpt ? "parallel port" : "USB") +
+                   ", stopped at event call " + std::to_string(stop_at_call));
+      control.reset();
+      transfer.reset();
+      *st = MeasurementState();
+      host.boxes.boxes.clear();
+      host.event_calls = 0;
+      make(connection);
+      st->rawsave_on = true;
+      run_passes(stop_at_call);
+      EXPECT_FALSE(st->simulation);
+      EXPECT_FALSE(st->running);
+      for (const auto& box : host.boxes.boxes) ADD_FAILURE() << box.text;  // "file not open"
+      EXPECT_FALSE(measurement_files.is_open());
+      const std::string raw = env.ini + "/lastmess.datraw";
+      ASSERT_TRUE(std::filesystem::exists(raw));
+      EXPECT_GT(st->runs, 0);
+      EXPECT_EQ(std::filesystem::file_size(raw),
+                static_cast<uintmax_t>(st->runs) * block_record_bytes);
+    }
+  }
+}
+
 TEST_F(MeasurementOnDeviceTest, InjectedUsbBlockFaultsAreCountedAsLost) {
   EmulatorConfig cfg;
   cfg.fault = EmulatorFault::all_zero_block;

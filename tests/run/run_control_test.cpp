@@ -424,18 +424,41 @@ TEST_F(RunControlTest, AFullDiskEndsTheRawFileOnAWholeRecordAndTheMeasurementGoe
   }
 }
 
-TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsRecordedAgain) {
+// Replaying the raw file of the last measurement with rawsave on: the same rule as with rawsave
+// off, the recording is never overwritten. Nothing is saved, and the user is told so once per
+// measurement (also when rawsave is switched on during it).
+TEST_F(RunControlTest, TheRawFileOfTheLastMeasurementPlaysBackAndIsKeptWithRawsaveOn) {
   const std::vector<double> first_run = measure_with_rawsave(12);
   const std::string raw = raw_file();
   ASSERT_EQ(fs::file_size(raw), 12u * block_record_bytes);
+  const std::string recording = test::slurp(raw);
 
-  // Playing it while it is being replaced by the new measurement's raw file.
   env.simulation_path = raw;
-  measure_again(4);
+  for (const bool switched_on_later : {false, true}) {
+    SCOPED_TRACE(switched_on_later ? "rawsave switched on during the replay" : "rawsave on");
+    host.boxes.boxes.clear();
+    st->rawsave_on = !switched_on_later;
+    host.journal.first_sample.clear();
+    host.event_calls = 0;
+    run_passes(6, [this] { st->rawsave_on = true; });
+    EXPECT_EQ(played(), (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0],
+                                             first_run[1], first_run[2]}));
+    EXPECT_TRUE(test::slurp(raw) == recording) << "the recording changed";
+    ASSERT_EQ(host.boxes.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::information);
+    EXPECT_EQ(host.boxes.boxes[0].text, "replayed, not saved\r" + raw);
+  }
+  measurement_files.delete_empty_files();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(env.ini)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"lastmess.datraw"}) << "no other file is left";
+
+  // Another recording plays again into the raw file.
+  write_recording(env.simulation_path = dir.file("other.floraw"), 14);
+  host.boxes.boxes.clear();
+  measure_again(3);
   EXPECT_TRUE(host.boxes.boxes.empty());
-  EXPECT_EQ(played(),
-            (std::vector<double>{first_run[0], first_run[1], first_run[2], first_run[0]}));
-  EXPECT_EQ(fs::file_size(raw), 4u * block_record_bytes) << "the replay was recorded";
+  EXPECT_EQ(fs::file_size(raw), 3u * block_record_bytes);
 }
 
 TEST_F(RunControlTest, ReplayingTheLastMeasurementWithoutRawsaveKeepsIt) {

@@ -153,8 +153,15 @@ class FakeEnvironment : public RunEnvironment {
   std::string program_folder() override { return program; }
   std::string settings_folder() override { return ini; }
   std::string text(RunText row) override {
-    return row == RunText::no_device ? "no connection to device,\rswitched to simulation!"
-                                     : "Error reading data";
+    switch (row) {
+      case RunText::no_device:
+        return "no connection to device,\rswitched to simulation!";
+      case RunText::replay_not_saved:
+        return "replayed, not saved";
+      case RunText::read_error:
+        break;
+    }
+    return "Error reading data";
   }
   std::string simulation_path, program, ini;
 };
