@@ -115,6 +115,11 @@ const OfflineRow& BlockRowBuilder::add(const MeasurementState& st, const Analysi
   return r;
 }
 
+const OfflineRow& BlockRowBuilder::skip() {
+  row_.block = blocks_++;
+  return row_;
+}
+
 BeatReport BlockRowBuilder::beat_report(const AnalysisParams& params) const {
   BeatReport report;
   BeatScratch& b = *beats_;

@@ -47,6 +47,10 @@ class BlockRowBuilder {
   // analysis (DirectionCourse, run once per second of course); in both modes the block's
   // quality statistics are collected.
   const OfflineRow& add(const MeasurementState& st, const AnalysisParams& params);
+  // A block left out of the analysis (a record that repeats the block before it, as the
+  // measurement left that block out): nothing enters the time course or the statistics; the
+  // row keeps the values of the last one under the block's own number.
+  const OfflineRow& skip();
 
   const TimeCourseHistory& time_course() const { return *tc_; }
   const DirectionCourse& direction_course() const { return *directions_; }

@@ -50,6 +50,9 @@ class OfflineAnalysis {
   SpecArray& block_buffer() { return st_->samples_mv; }
   // Evaluates the block in block_buffer() and returns its row. Allocates nothing.
   const OfflineRow& analyse_block();
+  // Leaves the next block out (BlockRowBuilder::skip): block_buffer() is not evaluated, the
+  // medians, time course and beat analysis stay as they are. Allocates nothing.
+  const OfflineRow& skip_block() { return rows_.skip(); }
   // The values after the last block, with the pulse frequency of the final time course and the
   // quality flags: with the robust beat analysis from a beat analysis of the final course per
   // direction, otherwise from one of the standard course (split by its sign).

@@ -630,6 +630,43 @@ TEST_F(ProgramStart, ReplayingTheLastMeasurementKeepsIt) {
   }
 }
 
+// The same with rawsave switched on by the user: the recording being replayed is never
+// overwritten, and a box says that this measurement is not saved and why.
+TEST_F(ProgramStart, ReplayingTheLastMeasurementWithRawsaveOnKeepsItAndSaysSo) {
+  const std::string raw = dir.file("lastmess.datraw");
+  fs::copy_file(program_folder() + "/simul.floraw", raw);
+  const std::string recording = slurp(raw);
+  std::ofstream(ini) << "[Program]\nsimdat=" << raw << "\n";
+  start();
+  st().expert_mode = true;
+  main->run().show_state();
+  notifier.boxes.clear();
+  ASSERT_TRUE(run_measurement([&] {
+    if (!st().rawsave_on) {
+      EXPECT_TRUE(main->widgets().raw_save_button->isVisible());
+      QTest::mouseClick(main->widgets().raw_save_button, Qt::LeftButton);
+      EXPECT_TRUE(st().rawsave_on);
+      return false;
+    }
+    if (st().runs < 5) return false;
+    QTest::mouseClick(main->widgets().start_button, Qt::LeftButton);
+    return true;
+  }));
+  EXPECT_TRUE(st().rawsave_on) << "the user's choice stays for the next measurement";
+  ASSERT_EQ(notifier.boxes.size(), 1u);
+  EXPECT_EQ(notifier.boxes[0].icon, MsgIcon::information);
+  EXPECT_NE(notifier.boxes[0].text.find("replays the raw file that rawsave writes to, so it is "
+                                        "not saved"),
+            std::string::npos)
+      << notifier.boxes[0].text;
+  EXPECT_NE(notifier.boxes[0].text.find(raw), std::string::npos);
+  EXPECT_TRUE(slurp(raw) == recording) << "the recording changed";
+  finish();
+  ASSERT_TRUE(fs::exists(raw));
+  EXPECT_TRUE(slurp(raw) == recording) << "the recording changed at the exit";
+  EXPECT_FALSE(fs::exists(raw + ".new"));
+}
+
 TEST_F(ProgramStart, SettingsThatCannotBeSavedAreAnnouncedAtStart) {
   fs::create_directories(ini);  // the settings path is a folder
   start();

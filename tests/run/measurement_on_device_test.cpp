@@ -8,9 +8,11 @@
 #include "device/emulator/emulated_device.h"
 #include "device/lpt_backend.h"
 #include "recording/block_files.h"
+#include "recording/repeated_records.h"
 #include "run/transfer_control.h"
 #include "support/run_rig.h"
 #include "support/synth_recording.h"
+#include "support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -109,6 +111,56 @@ TEST_F(MeasurementOnDeviceTest, InjectedUsbBlockFaultsAreCountedAsLost) {
   int shown = 0;
   for (const auto& m : messages.shown) shown += m.caption == "data transfer error";
   EXPECT_EQ(shown, 1);
+}
+
+// Failed blocks are saved as copies of the last good block (one record per pass), and their
+// indices are listed beside the raw file; a later measurement without failures leaves no list.
+TEST_F(MeasurementOnDeviceTest, InjectedFailedBlocksAreListedBesideTheRawFile) {
+  EmulatorConfig cfg;
+  cfg.fault = EmulatorFault::all_zero_block;
+  cfg.fault_after_blocks = 8;
+  cfg.fault_blocks = 5;
+  make(connection_usb, cfg);
+  st->rawsave_on = true;
+  measure(25);
+  ASSERT_EQ(st->runs_lost, 5);
+  const std::string raw = env.ini + "/lastmess.datraw";
+  ASSERT_EQ(std::filesystem::file_size(raw), 25u * block_record_bytes);
+  RepeatedRecords repeats;
+  std::string error;
+  ASSERT_TRUE(read_repeated_records(raw, repeats, error)) << error;
+  ASSERT_TRUE(repeats.present);
+  ASSERT_EQ(repeats.records.size(), 5u);
+  const std::string bytes = test::slurp(raw);
+  // A record's samples but the last Q value, which the evaluation of the block clears in the
+  // samples the copy is made of.
+  auto record = [&](int64_t k) { return bytes.substr(k * block_record_bytes, 4 * 4095); };
+  const int64_t first = repeats.records.front();
+  for (size_t i = 0; i < repeats.records.size(); ++i) {
+    EXPECT_EQ(repeats.records[i], first + static_cast<int64_t>(i)) << "one run of failures";
+    EXPECT_TRUE(record(repeats.records[i]) == record(first - 1))
+        << "record " << repeats.records[i] << " is the last good block";
+  }
+  EXPECT_FALSE(record(first + 5) == record(first - 1)) << "the next good block is new";
+  const std::string list = test::slurp(repeated_records_path(raw));
+  EXPECT_EQ(list.substr(0, 2), "# ");
+  EXPECT_EQ(list.substr(list.find('\n') + 1),
+            std::to_string(first) + "\n" + std::to_string(first + 1) + "\n" +
+                std::to_string(first + 2) + "\n" + std::to_string(first + 3) + "\n" +
+                std::to_string(first + 4) + "\n");
+  for (const auto& e : std::filesystem::directory_iterator(env.ini))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+
+  control.reset();
+  transfer.reset();
+  *st = MeasurementState();
+  make(connection_usb);
+  st->rawsave_on = true;
+  measure(6);
+  EXPECT_EQ(st->runs_lost, 0);
+  EXPECT_FALSE(std::filesystem::exists(repeated_records_path(raw)))
+      << "the list of the earlier raw file is gone with it";
+  EXPECT_TRUE(host.boxes.boxes.empty());
 }
 
 TEST_F(MeasurementOnDeviceTest, FaultyParallelPortSwitchesToSimulationAtStart) {

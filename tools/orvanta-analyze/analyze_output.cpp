@@ -10,14 +10,20 @@
 
 namespace orv::analyze {
 
-std::string csv_header_for(const AnalysisParams& params, ColumnNames names) {
-  return block_csv_header(names, params.robust_beats);
+std::string csv_header_for(const AnalysisParams& params, ColumnNames names, bool repeat_column) {
+  std::string header = block_csv_header(names, params.robust_beats);
+  if (repeat_column) header.insert(header.size() - 1, ",repeat");
+  return header;
 }
 
-bool write_csv_row(std::FILE* out, const OfflineRow& r, bool directions) {
-  char line[block_row_direction_csv_chars];
-  const size_t n =
-      directions ? format_block_row_with_directions(line, r) : format_block_row(line, r);
+bool write_csv_row(std::FILE* out, const OfflineRow& r, bool directions, int repeat_mark) {
+  char line[block_row_direction_csv_chars + 8];
+  size_t n = directions ? format_block_row_with_directions(line, r) : format_block_row(line, r);
+  if (repeat_mark >= 0) {  // before the line end
+    line[n - 1] = ',';
+    line[n++] = repeat_mark ? '1' : '0';
+    line[n++] = '\n';
+  }
   return std::fwrite(line, 1, n, out) == n;
 }
 
@@ -38,7 +44,8 @@ void add_number(std::string& out, const char* key, double v, bool last = false) 
 
 }  // namespace
 
-std::string summary_json(const OfflineSummary& s, ColumnNames naming) {
+std::string summary_json(const OfflineSummary& s, ColumnNames naming,
+                         const std::vector<int64_t>* repeated) {
   const auto key = [naming](const char* legacy) { return column_name(legacy, naming); };
   std::string out = "{\n";
   char buf[64];
@@ -78,8 +85,14 @@ std::string summary_json(const OfflineSummary& s, ColumnNames naming) {
                                            : "  \"evaluation\": \"standard\",\n";
   std::string names;
   write_flag_names(s.flags, "\", \"", names);
-  out += names.empty() ? std::string("  \"flags\": []\n") : "  \"flags\": [\"" + names + "\"]\n";
-  out += "}\n";
+  out += names.empty() ? std::string("  \"flags\": []") : "  \"flags\": [\"" + names + "\"]";
+  if (repeated) {
+    out += ",\n  \"repeated_blocks\": [";
+    for (size_t i = 0; i < repeated->size(); ++i)
+      out += (i ? ", " : "") + std::to_string((*repeated)[i]);
+    out += "]";
+  }
+  out += "\n}\n";
   return out;
 }
 

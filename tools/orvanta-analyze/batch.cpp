@@ -24,6 +24,7 @@
 #include "recording/block_files.h"
 #include "recording/recording_layout.h"
 #include "recording/recording_source.h"
+#include "repeated_blocks.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 
@@ -112,12 +113,19 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
     job.problem.clear();
     fail_job(job, message);
   };
+  RepeatedBlocks repeats;
+  {
+    std::vector<std::string> notes;
+    repeats.load(job.path, reader.block_count(), notes);
+    for (const std::string& n : notes) note(job, n);
+  }
   std::vector<char> csv_buffer;
   if (!job.csv_path.empty()) {
     if (!csv.open(job.csv_path, error)) return fail_job(job, error);
     csv_buffer.resize(1 << 16);
     std::setvbuf(csv.stream(), csv_buffer.data(), _IOFBF, csv_buffer.size());
-    if (!csv.write_now(csv_header_for(setup.params, opts.columns), error)) return give_up(error);
+    if (!csv.write_now(csv_header_for(setup.params, opts.columns, repeats.present()), error))
+      return give_up(error);
   }
   if (!job.png_path.empty() && !png.open(job.png_path, error)) return give_up(error);
 
@@ -132,8 +140,10 @@ void analyse_job(const Options& opts, Job& job, std::atomic<int64_t>& blocks_don
       blocks_done.fetch_add(unreported, std::memory_order_relaxed);
       return give_up(error);
     }
-    const OfflineRow& row = analysis.analyse_block();
-    if (csv.stream() && !write_csv_row(csv.stream(), row, opts.setup.params.robust_beats)) {
+    const bool repeat = repeats.is_repeat(i);
+    const OfflineRow& row = repeat ? analysis.skip_block() : analysis.analyse_block();
+    if (csv.stream() && !write_csv_row(csv.stream(), row, opts.setup.params.robust_beats,
+                                       repeats.present() ? int{repeat} : -1)) {
       blocks_done.fetch_add(unreported, std::memory_order_relaxed);
       return give_up("cannot write " + csv.name() + ": " + std::strerror(errno));
     }

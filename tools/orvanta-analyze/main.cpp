@@ -18,6 +18,7 @@
 #include "recording/block_files.h"
 #include "recording/iq_wav.h"
 #include "recording/recording_source.h"
+#include "repeated_blocks.h"
 #include "run/offline_analysis.h"
 #include "spectrogram_picture.h"
 
@@ -151,7 +152,14 @@ int main(int argc, char** argv) {
   }
   static char csv_buffer[1 << 16];
   std::setvbuf(csv.stream(), csv_buffer, _IOFBF, sizeof csv_buffer);
-  if (!csv.write_now(analyze::csv_header_for(setup.params, opts.columns), error))
+  analyze::RepeatedBlocks repeats;
+  {
+    std::vector<std::string> notes;
+    repeats.load(opts.recording, reader.block_count(), notes);
+    for (const std::string& n : notes) std::fprintf(stderr, "%s: %s\n", tool, n.c_str());
+  }
+  if (!csv.write_now(analyze::csv_header_for(setup.params, opts.columns, repeats.present()),
+                     error))
     return give_up(error);
   const bool directions = opts.setup.params.robust_beats;
 
@@ -177,8 +185,10 @@ int main(int argc, char** argv) {
         return give_up("cannot write " + iq.name() + ": " + std::strerror(errno));
       }
     }
-    const OfflineRow& row = analysis.analyse_block();
-    if (!analyze::write_csv_row(csv.stream(), row, directions)) {
+    const bool repeat = repeats.is_repeat(i);
+    const OfflineRow& row = repeat ? analysis.skip_block() : analysis.analyse_block();
+    if (!analyze::write_csv_row(csv.stream(), row, directions,
+                                repeats.present() ? int{repeat} : -1)) {
       progress.abort();
       return give_up("cannot write " + csv.name() + ": " + std::strerror(errno));
     }
@@ -197,7 +207,9 @@ int main(int argc, char** argv) {
   if (with_audio && audio_error.empty() && !audio.close(audio_error)) audio.discard();
   if (!audio_error.empty()) failed(audio_error);
   if (!opts.summary_path.empty() &&
-      (!summary.write_now(analyze::summary_json(analysis.summary(), opts.columns), error) ||
+      (!summary.write_now(analyze::summary_json(analysis.summary(), opts.columns,
+                                                repeats.present() ? &repeats.blocks() : nullptr),
+                          error) ||
        !summary.finish(error))) {
     summary.discard(error);
     failed(error);
