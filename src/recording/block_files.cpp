@@ -176,9 +176,28 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
     if (!ok || (s == raw && raw_replayed_)) continue;
     const std::string path = base_ + measurement_file_suffixes[s];
     struct stat sb;
-    if (::stat(path.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode) && !S_ISCHR(sb.st_mode)) {
+    if (::stat(path.c_str(), &sb) != 0) continue;
+    if (!S_ISREG(sb.st_mode) && !S_ISCHR(sb.st_mode)) {
       in_the_way = path + ": " + (S_ISDIR(sb.st_mode) ? "a folder" : "a FIFO, device or socket") +
                    " stands there, not a file\r";
+      ok = false;
+    } else if (s != txt && S_ISREG(sb.st_mode) && (sb.st_mode & 0222) == 0) {
+      // Also for root, who could write it: the user made it read-only.
+      in_the_way = path + ": the file is read-only and is left as it is\r";
+      ok = false;
+    }
+  }
+  // The list of repeated blocks is replaced with the raw file; what cannot be replaced there
+  // (no writable regular file) would stand beside the new raw file as if it were its list.
+  if (ok && !raw_replayed_) {
+    const std::string list = repeated_records_path(raw_path());
+    struct stat sb;
+    if (::lstat(list.c_str(), &sb) == 0 &&
+        (!S_ISREG(sb.st_mode) || (sb.st_mode & 0222) == 0 || ::access(list.c_str(), W_OK) != 0)) {
+      in_the_way =
+          list + ": " +
+          (S_ISREG(sb.st_mode) ? std::string("a read-only file") : std::string("no file")) +
+          " stands there, the list of the raw file's repeated blocks\r";
       ok = false;
     }
   }
@@ -190,8 +209,11 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
       ok = ok && fd_[s] >= 0;
     }
     // The text file only has to be there: an existing one that cannot be written is accepted.
-    fd_[txt] = open_fd(base_ + measurement_file_suffixes[txt], O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd_[txt] < 0) fd_[txt] = open_fd(base_ + measurement_file_suffixes[txt], O_RDONLY);
+    const std::string text_path = base_ + measurement_file_suffixes[txt];
+    struct stat sb;
+    const bool read_only = ::stat(text_path.c_str(), &sb) == 0 && (sb.st_mode & 0222) == 0;
+    if (!read_only) fd_[txt] = open_fd(text_path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd_[txt] < 0) fd_[txt] = open_fd(text_path, O_RDONLY);
     ok = ok && fd_[txt] >= 0;
   }
   if (ok) {
@@ -208,7 +230,7 @@ bool MeasurementFiles::create_files(const std::string& base, Notifier& notifier,
   std::string body = in_the_way;
   for (Slot s : {tc, raw, gwd}) {
     std::string path = base_ + measurement_file_suffixes[s];
-    if (!exists(path)) body = path + "\r";
+    if (in_the_way.empty() && !exists(path)) body = path + "\r";
   }
   if (!body.empty())
     notifier.message_box(MsgIcon::error, lang_text(LangRow::creation_error) + "\r" + body);

@@ -67,7 +67,8 @@ class MeasurementFiles {
   // stored one). Missing folders are created. On failure shows "Error creation file" + "\r" +
   // the missing file through notifier and returns false. A folder, FIFO, block device or
   // socket at one of the paths is left alone and fails the creation; a character device
-  // (/dev/null) is written as it is.
+  // (/dev/null) is written as it is. So does anything but a writable regular file at the path
+  // of the raw file's list of repeated blocks (a regular one is removed with the raw file).
   //
   // replayed names the recording the measurement plays (empty: none). When it is the raw file
   // itself, that recording is never overwritten: the raw file (and its list of repeated
