@@ -1,24 +1,18 @@
 #include "run/ascii_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "run/format.h"
 #include "shell/errors.h"
+#include "shell/output_file.h"
 
 namespace orv {
 
-namespace {
-
-int create_file(const std::string& name) {
-  return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-}  // namespace
+CrTextFile::CrTextFile() : out_(std::make_unique<OutputFile>()) {}
 
 CrTextFile::~CrTextFile() {
   close_text();
@@ -27,13 +21,13 @@ CrTextFile::~CrTextFile() {
 bool CrTextFile::create_text(const std::string& name) {
   close_text();
   name_ = name;
-  // Only a regular file is replaced; a device or folder of that name is never removed.
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)))
-    std::filesystem::remove(name, ec);
-  fd_ = create_file(name);
-  if (fd_ < 0) fd_ = create_file(name);
-  open_ = fd_ >= 0;
+  std::string error;
+  open_ = out_->open(name, error);
+  problem_ = open_ ? std::string() : out_->reason();
+  // A device that takes no data (/dev/full) is there and fails as a write does.
+  struct stat sb;
+  if (!open_ && ::stat(name.c_str(), &sb) == 0 && S_ISCHR(sb.st_mode))
+    throw IoError("Error writing " + name_ + ": " + problem_);
   return open_;
 }
 
@@ -41,31 +35,30 @@ void CrTextFile::write_line(const std::string& text) {
   if (!open_) return;
   line_.assign(text);
   line_.push_back('\r');
-  const char* p = line_.data();
-  size_t left = line_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      throw IoError("Error writing " + name_ + ": " + std::strerror(err));
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  if (std::fwrite(line_.data(), 1, line_.size(), out_->stream()) != line_.size()) {
+    const int err = errno ? errno : EIO;
+    close_text();
+    throw IoError("Error writing " + name_ + ": " + std::strerror(err));
   }
 }
 
+void CrTextFile::finish_text() {
+  if (!open_) return;
+  open_ = false;
+  std::string error;
+  if (!out_->finish(error)) throw IoError("Error writing " + name_ + ": " + out_->reason());
+}
+
 void CrTextFile::close_text() {
-  // The descriptor is released even when close reports an error, so there is nothing to retry.
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (open_) out_->discard("");
   open_ = false;
 }
 
 bool write_ascii_export(CrTextFile& out, const std::string& name, const RawPlotPoints& points,
                         char decimal_sep) {
   if (!out.create_text(name)) return false;
-  // Closed on every way out; a failed write (IoError) goes on to the caller.
+  // Dropped on every way out that did not finish it; a failed write (IoError) goes on to the
+  // caller.
   struct CloseText {
     CrTextFile& file;
     ~CloseText() { file.close_text(); }
@@ -82,6 +75,7 @@ bool write_ascii_export(CrTextFile& out, const std::string& name, const RawPlotP
     line += ';';
     out.write_line(line);
   }
+  out.finish_text();
   return true;
 }
 

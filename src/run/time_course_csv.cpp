@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "run/review_ring.h"
+#include "shell/output_file.h"
 
 namespace orv {
 
@@ -63,11 +64,13 @@ size_t format_block_row_with_directions(char* out, const OfflineRow& r) {
 
 bool write_time_course_csv(const std::string& path, const ReviewRing& ring, std::string& error,
                            bool directions) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+  // Through a temporary file: what stood at the path stays until the export is complete.
+  OutputFile out;
+  if (!out.open(path, error)) {
+    error = "cannot create " + path + ": " + out.reason();
     return false;
   }
+  std::FILE* f = out.stream();
   bool ok = std::fputs("time_s,", f) >= 0 &&
             std::fputs(directions ? block_row_direction_csv_header : block_row_csv_header, f) >= 0;
   char line[block_row_direction_csv_chars + 32];
@@ -80,13 +83,16 @@ bool write_time_course_csv(const std::string& path, const ReviewRing& ring, std:
         (directions ? format_block_row_with_directions(p, e.row) : format_block_row(p, e.row));
     ok = std::fwrite(line, 1, n, f) == n;
   }
-  const int saved = errno;
-  if (std::fclose(f) != 0) ok = false;
   if (!ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno ? errno : saved);
-    std::remove(path.c_str());
+    error = "cannot write " + path + ": " + std::strerror(errno ? errno : EIO);
+    out.discard("");
+    return false;
   }
-  return ok;
+  if (!out.finish(error)) {
+    error = "cannot write " + path + ": " + out.reason();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "shell/errors.h"
+#include "shell/output_file.h"
 
 namespace orv {
 
@@ -42,8 +43,10 @@ void write_jpeg(const QImage& image, const std::string& path) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.isNull() || rgb.width() <= 0 || rgb.height() <= 0)
     throw IoError("no picture to write: " + path);
-  FileCloser file{std::fopen(path.c_str(), "wb")};
-  if (!file.f) throw IoError("cannot create " + path + ": " + std::strerror(errno));
+  // Through a temporary file: what stood at the path stays until the picture is complete.
+  OutputFile out;
+  std::string error;
+  if (!out.open(path, error)) throw IoError("cannot create " + path + ": " + out.reason());
 
   jpeg_compress_struct cinfo;
   ErrorTrap trap;
@@ -56,7 +59,7 @@ void write_jpeg(const QImage& image, const std::string& path) {
     throw IoError("JPEG encoding of " + path + " failed: " + trap.text);
   }
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file.f);
+  jpeg_stdio_dest(&cinfo, out.stream());
   cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
   cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
   cinfo.input_components = 3;
@@ -69,10 +72,7 @@ void write_jpeg(const QImage& image, const std::string& path) {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  const bool write_failed = std::ferror(file.f) != 0;
-  const bool close_failed = std::fclose(file.f) != 0;
-  file.f = nullptr;
-  if (write_failed || close_failed) throw IoError("cannot write " + path);
+  if (!out.finish(error)) throw IoError("cannot write " + path + ": " + out.reason());
 }
 
 bool decode_jpeg_size(const std::string& path, int& width, int& height) {
