@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -157,6 +159,52 @@ TEST(MeasurementFilesTargets, NothingThatStoodAtTheRawFileOrItsListIsLost) {
       }
     }
   }
+}
+
+// A disk that fills up just as the list of repeated blocks is begun: the raw file keeps every
+// record written, no part of a list is left, and the close says which list is missing.
+// Needs a small file system of its own (tmpfs, which only root may mount).
+TEST(MeasurementFilesTargets, AListThatFindsNoRoomIsReportedAndLeavesNothingHalfWritten) {
+  test::TempDir dir;
+  const std::string mount_point = dir.file("disk");
+  fs::create_directory(mount_point);
+  const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + mount_point + "' 2>/dev/null";
+  if (std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small tmpfs (not root)";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { (void)!std::system(("umount '" + at + "'").c_str()); }
+  } unmount{mount_point};
+
+  const std::string base = mount_point + "/lastmess.dat";
+  test::spit(mount_point + "/other.txt", "kept\n");
+  test::FakeNotifier notifier;
+  MeasurementFiles files;
+  ASSERT_TRUE(files.create_files(base, notifier));
+  auto samples = std::make_unique<SpecArray>();
+  samples->fill(0.0);
+  files.append_raw(*samples);
+  // Fill the disk, then free exactly the four pages the next record takes.
+  const std::string filler = mount_point + "/filler";
+  {
+    std::FILE* f = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string page(4096, 'x');
+    while (std::fwrite(page.data(), 1, page.size(), f) == page.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  fs::resize_file(filler, fs::file_size(filler) - 4 * 4096);
+  ASSERT_NO_THROW(files.append_raw(*samples, true)) << "the record itself has room";
+  EXPECT_FALSE(files.close_files());
+  EXPECT_NE(files.close_error().find(base + "raw.repeats"), std::string::npos)
+      << files.close_error();
+  EXPECT_NE(files.close_error().find(std::strerror(ENOSPC)), std::string::npos)
+      << files.close_error();
+  EXPECT_EQ(fs::file_size(base + "raw"), 2u * block_record_bytes);
+  EXPECT_FALSE(fs::exists(base + "raw.repeats"));
+  for (const auto& e : fs::directory_iterator(mount_point))
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+  EXPECT_EQ(test::slurp(mount_point + "/other.txt"), "kept\n");
 }
 
 }  // namespace
