@@ -545,6 +545,31 @@ TEST_F(RunControlTest, OtherDeviceFailuresCountAsLostWithoutAReset) {
   EXPECT_EQ(count_calls("plots.block"), 3);
 }
 
+// Failed passes are saved as repeats and listed beside the raw file; a list that cannot be put
+// in place at the stop (here a folder came in its way meanwhile) is told, and the raw file is
+// complete.
+TEST_F(RunControlTest, AListOfRepeatsThatCannotBeWrittenIsToldAtTheStop) {
+  st->simulation = false;
+  st->rawsave_on = true;
+  int pass = 0;
+  transport.on_read = [&pass](int32_t, ChannelBlock&) { return ++pass % 2 == 0 ? 2503 : 0; };
+  const std::string list = raw_file() + ".repeats";
+  run_passes(6, [&] {
+    if (host.event_calls == 1) fs::create_directory(list);
+  });
+  EXPECT_EQ(st->runs_lost, 3);
+  EXPECT_EQ(fs::file_size(raw_file()), 6u * block_record_bytes);
+  ASSERT_EQ(host.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes.boxes[0].icon, MsgIcon::warning);
+  EXPECT_NE(host.boxes.boxes[0].text.find("the list of the 3 repeated blocks could not be "
+                                          "written to \"" +
+                                          list + "\": a folder stands there"),
+            std::string::npos)
+      << host.boxes.boxes[0].text;
+  EXPECT_TRUE(fs::is_directory(list));
+  EXPECT_TRUE(fs::is_empty(list));
+}
+
 TEST_F(RunControlTest, ADeviceBlockPairsTheChannelsIntoInPhaseAndQuadrature) {
   transport.on_read = [](int32_t count, ChannelBlock& b) {
     for (int i = 0; i < count; ++i) {
