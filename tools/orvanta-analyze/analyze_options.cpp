@@ -31,6 +31,10 @@ are those of the dominant direction:
   forward_pi,reverse_f_sys_hz,reverse_f_dia_hz,reverse_ri,reverse_pi
 ("forward": towards the probe, "reverse": away from it). Every name carries its unit;
 --columns legacy writes the names of earlier builds (see Columns below).
+Blocks listed in RECORDING.repeats (written by the program beside its raw file: the
+blocks the device did not deliver, saved as copies of the block before) are left out of
+the analysis; their rows repeat the row before, a last column "repeat" marks them (1) and
+the summary ends with "repeated_blocks".
 
 Given several recordings or a folder (its *.floraw, *.wav and raw I/Q files, in any case,
 sorted by name),
