@@ -158,8 +158,7 @@ int main(int argc, char** argv) {
     repeats.load(opts.recording, reader.block_count(), notes);
     for (const std::string& n : notes) std::fprintf(stderr, "%s: %s\n", tool, n.c_str());
   }
-  if (!csv.write_now(analyze::csv_header_for(setup.params, opts.columns, repeats.present()),
-                     error))
+  if (!csv.write_now(analyze::csv_header_for(setup.params, opts.columns, repeats.present()), error))
     return give_up(error);
   const bool directions = opts.setup.params.robust_beats;
 
