@@ -83,6 +83,8 @@ const Output outputs[] = {
      "a.png"},
     {"--audio", [](auto& rec, auto& t, auto&) { return rec + " --csv /dev/null --audio " + t; },
      "a.wav"},
+    {"--export-iq",
+     [](auto& rec, auto& t, auto&) { return rec + " --csv /dev/null --export-iq " + t; }, "i.wav"},
     {"--table", [](auto& rec, auto& t, auto&) { return "--table " + t + " " + rec; }, "t.csv"},
     {"--out-dir", [](auto& rec, auto&, auto& dir) { return "--out-dir " + dir + " " + rec; },
      "a.csv"},
