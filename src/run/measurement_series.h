@@ -63,7 +63,7 @@ struct SeriesPlotChoice {
 
 struct MeasurementSeries {
   std::string title = "series";
-  std::string user_caption = "user value", user_unit;
+  std::string user_caption, user_unit;  // empty caption: "user value"
   SeriesPlotChoice plot;
   std::vector<SeriesPoint> points;
 };
