@@ -1,6 +1,7 @@
 #include "windows/review/lab_report.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "analysis/analysis_params.h"
 #include "analysis/time_course.h"
+#include "components/axis.h"
 #include "components/decimal_separator.h"
 #include "components/display_controls.h"
 #include "components/navigating_diagram.h"
@@ -20,6 +23,7 @@
 #include "run/measurement_state.h"
 #include "shell/inifile.h"
 #include "shell/languages.h"
+#include "shell/replace_file.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
 #include "windows/common/export_start.h"
@@ -53,21 +57,104 @@ QStringList comment_lines() {
 
 }  // namespace
 
-bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
-  QPdfWriter pdf(path);
-  pdf.setPageSize(QPageSize(QPageSize::A4));
-  pdf.setResolution(150);
-  pdf.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
-  pdf.setTitle(r.title);
-  pdf.setCreator(QStringLiteral("Orvanta"));
-  QPainter p;
-  if (!p.begin(&pdf)) {
-    error = QStringLiteral("cannot write ") + path;
-    return false;
+namespace {
+
+// The series plot drawn from its data: nice axes with ticks and numbers, each point a black
+// square with a bar of one standard deviation, the fitted line solid black, so it reads printed
+// in black and white.
+void draw_series_plot(QPainter& p, const QRect& box, const MeasurementSeries& s, char sep) {
+  std::vector<double> x, y, dx, dy;
+  axis_values(s, s.plot.x, x, dx);
+  axis_values(s, s.plot.y, y, dy);
+  const LineFit f = series_fit(s);
+  double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+    const double ey = std::isfinite(dy[i]) ? dy[i] : 0;
+    x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
+    y0 = std::min(y0, y[i] - ey), y1 = std::max(y1, y[i] + ey);
   }
-  const QRect page = p.viewport();
-  const int w = page.width();
-  int y = 0;
+  if (!std::isfinite(x0)) return;
+  if (s.plot.through_origin) x0 = std::min(x0, 0.0), y0 = std::min(y0, 0.0);
+  if (f.valid)
+    for (double xe : {x0, x1})
+      y0 = std::min(y0, f.slope * xe + f.intercept), y1 = std::max(y1, f.slope * xe + f.intercept);
+  Axis ax, ay;
+  const double mx = x1 > x0 ? (x1 - x0) / 20 : 1, my = y1 > y0 ? (y1 - y0) / 20 : 1;
+  ax.scale_to(x0 - mx, x1 + mx);
+  ay.scale_to(y0 - my, y1 + my);
+  const QFontMetrics fm(p.font(), p.device());
+  const int lh = fm.height();
+  const QRect area = box.adjusted(fm.horizontalAdvance(QStringLiteral("-0000.00")) + lh, lh, -lh,
+                                  -2 * lh - lh / 2);
+  const auto px = [&](double v) {
+    return area.left() + static_cast<int>(std::lround(
+                             (v - ax.minimum()) / (ax.maximum() - ax.minimum()) * area.width()));
+  };
+  const auto py = [&](double v) {
+    return area.bottom() - static_cast<int>(std::lround(
+                               (v - ay.minimum()) / (ay.maximum() - ay.minimum()) * area.height()));
+  };
+  const auto tick_text = [&](const Axis& a, double v) {
+    return number(v, a.decimal_places(), sep);
+  };
+  const int unit = std::max(1, lh / 12);
+  p.save();
+  p.setPen(QPen(Qt::black, unit));
+  p.drawRect(area);
+  // tick_count inner ticks: tick_count + 1 divisions, as the diagrams draw them.
+  for (int i = 0; i <= ax.tick_count() + 1; ++i) {
+    const double v = ax.minimum() + (ax.maximum() - ax.minimum()) * i / (ax.tick_count() + 1);
+    const int X = px(v);
+    p.setPen(QPen(Qt::gray, unit, Qt::DotLine));
+    p.drawLine(X, area.top(), X, area.bottom());
+    p.setPen(QPen(Qt::black, unit));
+    p.drawText(QRect(X - 4 * lh, area.bottom() + lh / 4, 8 * lh, lh), Qt::AlignHCenter,
+               tick_text(ax, v));
+  }
+  // tick_count inner ticks: tick_count + 1 divisions, as the diagrams draw them.
+  for (int i = 0; i <= ay.tick_count() + 1; ++i) {
+    const double v = ay.minimum() + (ay.maximum() - ay.minimum()) * i / (ay.tick_count() + 1);
+    const int Y = py(v);
+    p.setPen(QPen(Qt::gray, unit, Qt::DotLine));
+    p.drawLine(area.left(), Y, area.right(), Y);
+    p.setPen(QPen(Qt::black, unit));
+    p.drawText(QRect(box.left(), Y - lh / 2, area.left() - box.left() - lh / 3, lh),
+               Qt::AlignRight | Qt::AlignVCenter, tick_text(ay, v));
+  }
+  p.drawText(QRect(area.left(), area.bottom() + lh + lh / 3, area.width(), lh), Qt::AlignRight,
+             QString::fromStdString(axis_caption(s, s.plot.x)));
+  p.drawText(QRect(area.left(), box.top(), area.width(), lh), Qt::AlignLeft,
+             QString::fromStdString(axis_caption(s, s.plot.y)));
+  p.setClipRect(area);
+  if (f.valid) {
+    p.setPen(QPen(Qt::black, 2 * unit));
+    p.drawLine(px(ax.minimum()), py(f.slope * ax.minimum() + f.intercept), px(ax.maximum()),
+               py(f.slope * ax.maximum() + f.intercept));
+  }
+  p.setPen(QPen(Qt::black, unit));
+  const int r = std::max(2, lh / 5);
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
+    const int X = px(x[i]), Y = py(y[i]);
+    if (std::isfinite(dy[i]) && dy[i] > 0) {
+      const int top = py(y[i] + dy[i]), bottom = py(y[i] - dy[i]);
+      p.drawLine(X, top, X, bottom);
+      p.drawLine(X - r, top, X + r, top);
+      p.drawLine(X - r, bottom, X + r, bottom);
+    }
+    p.fillRect(QRect(X - r, Y - r, 2 * r + 1, 2 * r + 1), Qt::black);
+  }
+  p.restore();
+}
+
+// The pages of the report on a PDF device; the number of pages it took.
+int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok) {
+  QPainter p;
+  ok = p.begin(&pdf);
+  if (!ok) return 0;
+  const char sep = ui_decimal_separator();
+  const QRect full = p.viewport();
   auto font = [&](int pt, bool bold) {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSize(pt);
@@ -75,9 +162,23 @@ bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
     p.setFont(f);
     return QFontMetrics(f, &pdf).height();
   };
+  const int footer = font(9, false) * 2;
+  const QRect page(full.left(), full.top(), full.width(), full.height() - footer);
+  const int w = page.width();
+  int y = 0, pages = 1;
+  auto page_number = [&] {
+    font(9, false);
+    const QString text = total_pages > 0
+                             ? QStringLiteral("page %1 of %2").arg(pages).arg(total_pages)
+                             : QStringLiteral("page %1").arg(pages);
+    p.drawText(QRect(0, full.height() - footer / 2, w, footer / 2),
+               Qt::AlignRight | Qt::AlignVCenter, text);
+  };
   auto new_page_if = [&](int needed) {
     if (y + needed <= page.height()) return;
+    page_number();
     pdf.newPage();
+    ++pages;
     y = 0;
   };
   auto line = [&](const QString& text, int pt, bool bold) {
@@ -117,13 +218,108 @@ bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
     p.drawImage(QRect(0, y, w, ih), img);
     y += ih;
   }
+  if (r.series) {
+    const MeasurementSeries& s = *r.series;
+    y += font(10, false) / 2;
+    line(QStringLiteral("Measurement series: ") + QString::fromStdString(s.title), 12, true);
+    // The table: the user value, then each quantity's mean with its standard deviation below
+    // it ("± sd"), then the note; the header gives each column's caption over its unit.
+    const int h = font(8, false);
+    const auto head_cell = [&](int32_t axis) {
+      std::string caption, unit;
+      if (axis == series_user_axis) {
+        caption = s.user_caption.empty() ? "user value" : s.user_caption;
+        unit = s.user_unit;
+      } else {
+        caption = quantity_info(static_cast<SeriesQuantity>(axis)).caption;
+        unit = quantity_info(static_cast<SeriesQuantity>(axis)).unit;
+      }
+      return QString::fromStdString(unit.empty() ? caption : caption + "\n[" + unit + "]");
+    };
+    QStringList head{QStringLiteral("#"), head_cell(series_user_axis)};
+    for (int32_t q = 0; q < series_quantity_count; ++q) head << head_cell(q);
+    head << QStringLiteral("note");
+    std::vector<int> col(static_cast<size_t>(head.size()), w * 9 / 100);
+    col[0] = w * 3 / 100;
+    col[1] = w * 12 / 100;
+    col.back() = w - col[0] - col[1] - 9 * w / 100 * series_quantity_count;
+    auto row = [&](const QStringList& cells, bool bold, int lines) {
+      new_page_if(lines * h + h / 3);  // the page number changes the font
+      font(8, bold);
+      int x = 0;
+      for (int c = 0; c < cells.size(); ++c) {
+        // Only the captions wrap at their words; a number's lines are set by the cell.
+        p.drawText(QRect(x, y, col[static_cast<size_t>(c)] - h / 4, lines * h),
+                   Qt::AlignLeft | Qt::AlignTop | (bold ? Qt::TextWordWrap : 0), cells[c]);
+        x += col[static_cast<size_t>(c)];
+      }
+      y += lines * h + h / 3;
+    };
+    row(head, true, 3);
+    p.drawLine(0, y - h / 6, w, y - h / 6);
+    for (size_t i = 0; i < s.points.size(); ++i) {
+      const SeriesPoint& pt = s.points[i];
+      QStringList cells{QString::number(i + 1),
+                        QString::fromStdString(series_value_text(pt.user_value, sep))};
+      for (const MeanSd& v : pt.values) {
+        QString cell = QString::fromStdString(series_value_text(v.mean, sep));
+        if (std::isfinite(v.mean) && std::isfinite(v.sd))
+          cell +=
+              QStringLiteral("\n\u00b1 ") + QString::fromStdString(series_value_text(v.sd, sep));
+        cells << cell;
+      }
+      cells << QString::fromStdString(pt.note);
+      row(cells, false, 2);
+    }
+    y += h / 2;
+    const QString fit = QString::fromStdString(fit_text(s, series_fit(s), sep));
+    for (const QString& l : fit.split(QLatin1Char('\n'))) line(l, 10, false);
+    const int plot_h = w * 9 / 16;
+    new_page_if(plot_h);
+    font(9, false);
+    draw_series_plot(p, QRect(0, y, w, plot_h), s, sep);
+    y += plot_h;
+  }
   if (!r.comments.isEmpty()) {
     y += font(10, false) / 2;
     line(QString::fromStdString(lang_text(LangRow::report_comments)), 12, true);
     for (const QString& c : r.comments) line(c, 10, false);
   }
-  if (!p.end()) {
-    error = QStringLiteral("cannot write ") + path;
+  page_number();
+  ok = p.end();
+  return pages;
+}
+
+}  // namespace
+
+bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
+  // Laid out twice: once to count the pages, once with "page i of n". The PDF is made in memory
+  // and written as a whole through a temporary file next to the target.
+  QByteArray bytes;
+  int pages = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(150);
+    pdf.setPageMargins(QMarginsF(18, 15, 18, 15), QPageLayout::Millimeter);
+    pdf.setTitle(r.title);
+    pdf.setCreator(QStringLiteral("Orvanta"));
+    bool ok = false;
+    pages = paint_report(pdf, r, pages, ok);
+    if (!ok) {
+      error =
+          QStringLiteral("cannot write ") + path + QStringLiteral(": the PDF could not be made");
+      return false;
+    }
+  }
+  std::string why;
+  if (!replace_file_contents(path.toStdString(),
+                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                             why)) {
+    error = QString::fromStdString(why);
     return false;
   }
   return true;
@@ -208,6 +404,7 @@ LabReport LabReportExporter::collect() const {
   for (QWidget* window : w.measurement_windows)
     if (window && window->isVisible())
       r.pictures.emplace_back(window->windowTitle(), window->grab().toImage());
+  if (w.series && !w.series->points.empty()) r.series = *w.series;
   r.comments = comment_lines();
   return r;
 }

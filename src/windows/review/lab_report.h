@@ -1,15 +1,21 @@
 #pragma once
-// File -> "Export report (PDF)...": one or two A4 pages a student can hand in: date and time,
-// the recording or device, the parameters, the measured and calculated values as the main
-// window shows them, the spectrum (and the spectrogram and the 10-second section when their
-// windows are open) as pictures,
-// and the comment lines of the settings.
+// File -> "Export report (PDF)...": A4 pages a student can hand in: date and time, the
+// recording or device, in review the block the values are of, the parameters, the measured and
+// calculated values as the main window shows them, the spectrum (and the spectrogram and the
+// 10-second section when their windows are open) as pictures, the measurement series with its
+// table, its plot (drawn from the data, error bars and fitted line) and its fit when one has
+// points, and the comment lines of the settings; "page i of n" at the foot of every page. The file
+// is written through a temporary file, so a full disk or a device that refuses writes leaves what
+// stood at the path and says why.
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "run/measurement_series.h"
 
 #include "components/diagram_fwd.h"
 #include "windows/common/file_choice.h"
@@ -33,6 +39,7 @@ struct ReportedWindow {
   NavigatingDiagram* spectrum_plot = nullptr;
   std::vector<QWidget*> measurement_windows;  // pictured when open; a null entry is skipped
   QString reviewed_block;  // the block the value fields show while reviewing; empty: live
+  const MeasurementSeries* series = nullptr;  // the series shown in the series window, if any
 };
 
 // What the exporter uses of the window it serves.
@@ -48,6 +55,7 @@ struct LabReport {
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
+  std::optional<MeasurementSeries> series;                      // with at least one point
   QStringList comments;
 };
 
