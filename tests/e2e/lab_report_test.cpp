@@ -16,6 +16,7 @@
 #include "run/review_ring.h"
 #include "support/file_size_limit.h"
 #include "user_input.h"
+#include "windows/dialogs/report_details_dialog.h"
 #include "windows/measurement/section_window.h"
 #include "windows/measurement/series_window.h"
 #include "windows/review/lab_report.h"
@@ -225,6 +226,60 @@ TEST_F(LabReportExport, HoldsTheSeriesTableItsFitAndPageNumbers) {
   run("pdftoppm -r 40 -png '" + pdf + "' '" + dir.file("page") + "'");
   if (const char* dir_out = std::getenv("ORVANTA_SHOTS"))
     run("pdftoppm -r 70 -png '" + pdf + "' '" + std::string(dir_out) + "/series_report'");
+}
+
+// Opens File -> "Report details..." with the mouse.
+ReportDetailsDialog* open_details(MainWindow* main) {
+  main->activateWindow();
+  if (!QTest::qWaitForWindowActive(main)) return nullptr;
+  QTest::mouseClick(
+      main->widgets().menu_bar, Qt::LeftButton, {},
+      main->widgets().menu_bar->actionGeometry(main->widgets().file_menu->menuAction()).center());
+  if (!wait_for([&] { return main->widgets().file_menu->isVisible(); })) return nullptr;
+  QAction* item = main->lab_report().details_action;
+  QTest::mouseClick(main->widgets().file_menu, Qt::LeftButton, {},
+                    main->widgets().file_menu->actionGeometry(item).center());
+  ReportDetailsDialog* d = main->lab_report().details_dialog;
+  if (!d || !wait_for([&] { return d->isVisible(); })) return nullptr;
+  return QTest::qWaitForWindowExposed(d) ? d : nullptr;
+}
+
+TEST_F(LabReportExport, TheHeaderCarriesTheDetailsTheDialogRemembers) {
+  if (std::system("command -v pdftotext >/dev/null") != 0)
+    GTEST_SKIP() << "poppler-utils not installed";
+  start();
+  ReportDetailsDialog* d = open_details(main);
+  ASSERT_NE(d, nullptr);
+  user_type(d->names_edit, "Anna Berg, Ben Ortiz");
+  user_type(d->group_edit, "Tuesday 3");
+  user_type(d->experiment_edit, "flow against pump setting");
+  user_click(d->ok_button);
+  ASSERT_TRUE(wait_for([&] { return !d->isVisible(); }));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 10) return false;
+    main->widgets().start_button->click();
+    return true;
+  }));
+  const std::string pdf = dir.file("report.pdf");
+  ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
+  const std::string text = pdf_text(pdf);
+  for (const char* line :
+       {"Names: Anna Berg, Ben Ortiz", "Group: Tuesday 3", "Experiment: flow against pump setting"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+  // The next start offers them again; Cancel keeps them.
+  finish();
+  start();
+  d = open_details(main);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->names_edit->text(), QStringLiteral("Anna Berg, Ben Ortiz"));
+  EXPECT_EQ(d->group_edit->text(), QStringLiteral("Tuesday 3"));
+  user_click(d->group_edit);  // typed without Enter (Enter is OK), then Cancel
+  user_key(d->group_edit, Qt::Key_A, Qt::ControlModifier);
+  user_keys(d->group_edit, "changed");
+  user_click(d->cancel_button);
+  ASSERT_TRUE(wait_for([&] { return !d->isVisible(); }));
+  EXPECT_EQ(stored_report_details().group, QStringLiteral("Tuesday 3"));
 }
 
 // Whatever stands at the chosen path is kept when the report cannot be written there, and the

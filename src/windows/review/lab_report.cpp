@@ -27,6 +27,7 @@
 #include "shell/settings.h"
 #include "shell/ui.h"
 #include "windows/common/export_start.h"
+#include "windows/dialogs/report_details_dialog.h"
 
 namespace orv {
 
@@ -198,6 +199,10 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
   };
   line(r.title, 16, true);
   line(r.when, 10, false);
+  for (const auto& [caption, value] : {std::pair{QStringLiteral("Names: "), r.names},
+                                       {QStringLiteral("Group: "), r.group},
+                                       {QStringLiteral("Experiment: "), r.experiment}})
+    if (!value.isEmpty()) line(caption + value, 10, false);
   line(r.source, 10, false);
   if (!r.reviewed.isEmpty()) line(r.reviewed, 10, false);
   y += font(10, false) / 2;
@@ -334,6 +339,13 @@ LabReportExporter::LabReportExporter(LabReportHost host, const MeasurementState&
   file_menu.insertAction(before, export_report_action);
   connect(export_report_action, &QAction::triggered, this,
           &LabReportExporter::on_export_report_clicked);
+  details_action = new QAction(QStringLiteral("Report details\u2026"), &host_.window);
+  details_action->setObjectName(QStringLiteral("m_reportdetails"));
+  file_menu.insertAction(before, details_action);
+  connect(details_action, &QAction::triggered, this, [this] {
+    if (!details_dialog) details_dialog = new ReportDetailsDialog(&host_.window);
+    details_dialog->open_with_stored();
+  });
   connect(&file_menu, &QMenu::aboutToShow, this,
           [this] { export_report_action->setEnabled(st_.running || st_.have_data); });
 }
@@ -404,6 +416,10 @@ LabReport LabReportExporter::collect() const {
   for (QWidget* window : w.measurement_windows)
     if (window && window->isVisible())
       r.pictures.emplace_back(window->windowTitle(), window->grab().toImage());
+  const ReportDetails details = stored_report_details();
+  r.names = details.names;
+  r.group = details.group;
+  r.experiment = details.experiment;
   if (w.series && !w.series->points.empty()) r.series = *w.series;
   r.comments = comment_lines();
   return r;

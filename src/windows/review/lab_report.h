@@ -31,6 +31,7 @@ struct MeasurementState;
 class BlockRowBuilder;
 class Notifier;
 class ValueField;
+class ReportDetailsDialog;
 
 // What the report shows of the main window, asked for when the report is made.
 struct ReportedWindow {
@@ -53,6 +54,7 @@ struct LabReportHost {
 struct LabReport {
   QString title, when, source;
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
+  QString names, group, experiment;  // the report details; empty ones are left out
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
   std::optional<MeasurementSeries> series;                      // with at least one point
@@ -75,6 +77,8 @@ class LabReportExporter : public QObject {
   void apply_language();
 
   QAction* export_report_action;
+  QAction* details_action;                        // "Report details...": names, group, experiment
+  ReportDetailsDialog* details_dialog = nullptr;  // made at its first use
 
  private:
   LabReportHost host_;
