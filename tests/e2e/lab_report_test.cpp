@@ -112,6 +112,27 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
   const std::string text = run("pdftotext -layout '" + pdf + "' -");
   EXPECT_NE(text.find("time course"), std::string::npos) << text;
   EXPECT_NE(text.find("10 sec section"), std::string::npos) << text;
+  // The heart cycles of the last 10 s, one row each (f_sys and f_dia in Hz, RI, PI, length),
+  // then their mean and standard deviation.
+  const std::vector<CycleValues> cycles =
+      time_course_cycle_list(main->run().block_rows().time_course());
+  ASSERT_GE(cycles.size(), 2u);
+  EXPECT_NE(text.find("Heart cycles"), std::string::npos) << text;
+  for (const char* column : {"f_sys [Hz]", "f_dia [Hz]", "RI", "PI", "length [s]"})
+    EXPECT_NE(text.find(column), std::string::npos) << column;
+  std::vector<double> lengths;
+  for (const CycleValues& c : cycles) {
+    lengths.push_back(c.length_s);
+    const std::string row_start = QString::number(c.f_sys_hz, 'f', 0).toStdString();
+    EXPECT_NE(text.find(row_start), std::string::npos) << row_start << "\n" << text;
+    EXPECT_NE(text.find(QString::number(c.length_s, 'f', 2).toStdString()), std::string::npos);
+  }
+  const MeanSd length = mean_sd(lengths.data(), static_cast<int32_t>(lengths.size()));
+  const size_t mean_row = text.find("mean");
+  ASSERT_NE(mean_row, std::string::npos);
+  EXPECT_NE(text.find(QString::number(length.mean, 'f', 2).toStdString(), mean_row),
+            std::string::npos)
+      << text.substr(mean_row);
   // Still one or two pages.
   const std::string info = run("pdfinfo '" + pdf + "' | grep '^Pages:'");
   EXPECT_TRUE(info.find(" 1\n") != std::string::npos || info.find(" 2\n") != std::string::npos)

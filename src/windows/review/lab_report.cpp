@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -214,6 +215,46 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
   y += font(10, false) / 2;
   line(QString::fromStdString(lang_text(LangRow::report_values)), 12, true);
   table(r.values);
+  // The heart cycles one by one, then their mean and standard deviation.
+  y += font(10, false) / 2;
+  line(QStringLiteral("Heart cycles (the last 10 s of the time course)"), 12, true);
+  if (r.cycles.empty()) {
+    line(QStringLiteral("no whole heart cycle found"), 10, false);
+  } else {
+    const int h = font(9, false);
+    const QStringList head{QStringLiteral("cycle"),      QStringLiteral("f_sys [Hz]"),
+                           QStringLiteral("f_dia [Hz]"), QStringLiteral("RI"),
+                           QStringLiteral("PI"),         QStringLiteral("length [s]")};
+    const int cw = w / static_cast<int>(head.size());
+    auto cycle_row = [&](const QStringList& cells, bool bold) {
+      new_page_if(h);
+      font(9, bold);
+      for (int c = 0; c < cells.size(); ++c)
+        p.drawText(QRect(c * cw, y, cw - h / 2, h), Qt::AlignRight | Qt::AlignVCenter, cells[c]);
+      y += h;
+    };
+    cycle_row(head, true);
+    std::array<std::vector<double>, 5> columns;
+    for (size_t i = 0; i < r.cycles.size(); ++i) {
+      const CycleValues& c = r.cycles[i];
+      const double v[5] = {c.f_sys_hz, c.f_dia_hz, c.ri, c.pi, c.length_s};
+      QStringList cells{QString::number(i + 1)};
+      for (size_t k = 0; k < 5; ++k) {
+        columns[k].push_back(v[k]);
+        cells << number(v[k], k < 2 ? 0 : 2, sep);
+      }
+      cycle_row(cells, false);
+    }
+    QStringList means{QStringLiteral("mean")}, spreads{QStringLiteral("sd")};
+    for (size_t k = 0; k < 5; ++k) {
+      const MeanSd m = mean_sd(columns[k].data(), static_cast<int32_t>(columns[k].size()));
+      means << number(m.mean, k < 2 ? 0 : 2, sep);
+      spreads << number(m.sd, k < 2 ? 0 : 3, sep);
+    }
+    p.drawLine(0, y, w, y);
+    cycle_row(means, true);
+    cycle_row(spreads, false);
+  }
   for (const auto& [caption, img] : r.pictures) {
     if (img.isNull()) continue;
     const int ih = img.height() * w / std::max(1, img.width());
@@ -420,6 +461,8 @@ LabReport LabReportExporter::collect() const {
   r.names = details.names;
   r.group = details.group;
   r.experiment = details.experiment;
+  if (host_.block_rows.blocks() > 0)
+    r.cycles = time_course_cycle_list(host_.block_rows.time_course());
   if (w.series && !w.series->points.empty()) r.series = *w.series;
   r.comments = comment_lines();
   return r;

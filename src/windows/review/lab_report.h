@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/time_course.h"
 #include "run/measurement_series.h"
 
 #include "components/diagram_fwd.h"
@@ -57,7 +58,8 @@ struct LabReport {
   QString names, group, experiment;  // the report details; empty ones are left out
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
-  std::optional<MeasurementSeries> series;                      // with at least one point
+  std::vector<CycleValues> cycles;          // the heart cycles of the last 10 seconds
+  std::optional<MeasurementSeries> series;  // with at least one point
   QStringList comments;
 };
 
