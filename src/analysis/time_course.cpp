@@ -200,6 +200,15 @@ std::vector<CycleValues> time_course_cycle_list(const TimeCourseHistory& tc) {
     c.length_s = (next - sys.start) * static_cast<double>(tc.dt_s);
     out.push_back(c);
   }
+  // A crossing of the mean by noise splits a cycle: a part shorter than half the median
+  // cycle is no heart cycle of its own.
+  if (out.size() >= 3) {
+    std::vector<double> lengths;
+    for (const CycleValues& c : out) lengths.push_back(c.length_s);
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double half_median = lengths[lengths.size() / 2] / 2;
+    std::erase_if(out, [&](const CycleValues& c) { return c.length_s < half_median; });
+  }
   return out;
 }
 

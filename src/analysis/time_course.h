@@ -93,7 +93,8 @@ void time_course_cycles_banded(TimeCourseHistory& tc);
 // between crossings of the course's mean, each systolic half-wave (above the mean) with the
 // diastolic one after it a cycle, ending where the next systolic half-wave starts. Per cycle its
 // largest and smallest f-max, its mean, RI = |(sys - dia) / sys|, PI = |(sys - dia) / mean| and
-// its length. For the report; it allocates.
+// its length. A cycle shorter than half the median one (a split by noise around the mean) is
+// left out. For the report; it allocates.
 struct CycleValues {
   double f_sys_hz = 0, f_dia_hz = 0, mean_hz = 0, ri = 0, pi = 0, length_s = 0;
 };

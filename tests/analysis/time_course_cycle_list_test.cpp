@@ -48,6 +48,21 @@ TEST(TimeCourseCycleList, EachCycleOfAKnownWaveform) {
   }
 }
 
+TEST(TimeCourseCycleList, ANoiseSplitCycleIsLeftOut) {
+  // Six cycles of 1 s at 80 ms; in the diastole of the third the course wiggles across the mean.
+  auto tc = std::make_unique<TimeCourseHistory>();
+  time_course_reset(*tc, 80, 10);
+  const double dt = 0.08;
+  for (int i = 0; i < 125; ++i) {
+    double f = 1200 + 600 * std::cos(2 * std::numbers::pi * i * dt);
+    if (i == 31 || i == 32) f = 1300;  // 2.48 s and 2.56 s: just above the mean of 1200
+    time_course_append(*tc, f / 2, f);
+  }
+  const std::vector<CycleValues> cycles = time_course_cycle_list(*tc);
+  ASSERT_FALSE(cycles.empty());
+  for (const CycleValues& c : cycles) EXPECT_GT(c.length_s, 0.5) << c.length_s;
+}
+
 TEST(TimeCourseCycleList, NoCyclesInAFlatOrShortCourse) {
   auto tc = std::make_unique<TimeCourseHistory>();
   time_course_reset(*tc, 80, 10);

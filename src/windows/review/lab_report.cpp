@@ -205,6 +205,7 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
                                        {QStringLiteral("Experiment: "), r.experiment}})
     if (!value.isEmpty()) line(caption + value, 10, false);
   line(r.source, 10, false);
+  if (!r.duration.isEmpty()) line(QStringLiteral("Duration: ") + r.duration, 10, false);
   if (!r.reviewed.isEmpty()) line(r.reviewed, 10, false);
   y += font(10, false) / 2;
   line(lang_text(LangRow::report_parameters).empty()
@@ -338,6 +339,29 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
 
 }  // namespace
 
+std::vector<std::pair<QString, QString>> lab_report_parameters(const AnalysisParams& params_,
+                                                               int32_t transmitter_hz,
+                                                               int32_t samplerate, char sep) {
+  return {
+      {QStringLiteral("incident angle [\u00b0]"), number(params_.incident_angle_deg, 1, sep)},
+      {QStringLiteral("Doppler angle [\u00b0]"), number(params_.doppler_angle_deg, 2, sep)},
+      {QStringLiteral("tube diameter [mm]"), number(params_.diameter_mm, 2, sep)},
+      {QStringLiteral("sound speed acrylic [m/s]"), number(params_.c_acryl_m_s, 0, sep)},
+      {QStringLiteral("sound speed liquid [m/s]"), number(params_.c_liquid_m_s, 0, sep)},
+      {QStringLiteral("transmitter frequency [Hz]"), QString::number(transmitter_hz)},
+      {QStringLiteral("sample rate [Hz]"), QString::number(samplerate)},
+      {QStringLiteral("evaluation"), params_.evaluation == evaluation_robust
+                                         ? QStringLiteral("robust")
+                                         : QStringLiteral("standard")},
+  };
+}
+
+QString recording_duration_text(int64_t blocks, double blocktime_ms) {
+  return QStringLiteral("%1 s (%2 blocks)")
+      .arg(QString::number(blocks * blocktime_ms / 1000, 'f', 1))
+      .arg(blocks);
+}
+
 bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
   // Laid out twice: once to count the pages, once with "page i of n". The PDF is made in memory
   // and written as a whole through a temporary file next to the target.
@@ -406,18 +430,8 @@ LabReport LabReportExporter::collect() const {
   r.source = (simulation ? QStringLiteral("Recording: ") +
                                QString::fromStdString(settings().simulation_path)
                          : QStringLiteral("Device: ") + w.device_field->value1_text());
-  r.parameters = {
-      {QStringLiteral("incident angle [\u00b0]"), number(params_.incident_angle_deg, 1, sep)},
-      {QStringLiteral("Doppler angle [\u00b0]"), number(params_.doppler_angle_deg, 2, sep)},
-      {QStringLiteral("tube diameter [mm]"), number(params_.diameter_mm, 2, sep)},
-      {QStringLiteral("sound speed acrylic [m/s]"), number(params_.c_acryl_m_s, 0, sep)},
-      {QStringLiteral("sound speed liquid [m/s]"), number(params_.c_liquid_m_s, 0, sep)},
-      {QStringLiteral("transmitter frequency [Hz]"), QString::number(st_.transmitter_frequency_hz)},
-      {QStringLiteral("sample rate [Hz]"), QString::number(st_.samplerate)},
-      {QStringLiteral("evaluation"), params_.evaluation == evaluation_robust
-                                         ? QStringLiteral("robust")
-                                         : QStringLiteral("standard")},
-  };
+  r.duration = recording_duration_text(st_.runs, st_.blocktime_ms);
+  r.parameters = lab_report_parameters(params_, st_.transmitter_frequency_hz, st_.samplerate, sep);
   for (const ValueField* sv : w.value_fields)
     r.values.emplace_back(sv->caption_text(), sv->value_text());
   // While reviewing, the value fields are those of the reviewed block; the indices and the pulse

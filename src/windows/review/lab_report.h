@@ -56,12 +56,21 @@ struct LabReport {
   QString title, when, source;
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
   QString names, group, experiment;  // the report details; empty ones are left out
+  QString duration;                  // "12.3 s (150 blocks)"; empty: not shown
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
   std::vector<CycleValues> cycles;          // the heart cycles of the last 10 seconds
   std::optional<MeasurementSeries> series;  // with at least one point
   QStringList comments;
 };
+
+// The report's parameter rows (caption, value with unit), the same for a measurement and for
+// orvanta-analyze --report.
+std::vector<std::pair<QString, QString>> lab_report_parameters(const AnalysisParams& params,
+                                                               int32_t transmitter_hz,
+                                                               int32_t samplerate, char sep);
+// "12.3 s (150 blocks)": how long a measurement or recording ran.
+QString recording_duration_text(int64_t blocks, double blocktime_ms);
 
 // Writes the report as PDF; false with a reason.
 bool write_lab_report(const QString& path, const LabReport& report, QString& error);
