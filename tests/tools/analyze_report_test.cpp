@@ -54,7 +54,9 @@ TEST(AnalyzeReport, NamesTheRecordingItsValuesUnitsAndHeartCycles) {
         std::string("standard"), std::string("transmitter frequency [Hz]"),
         std::string("speed [cm/s]"), std::string("flow [l/min]"), std::string("RI (10 s)"),
         std::string("pulse [1/min]"), std::string("quality flags"), std::string("Heart cycles"),
-        std::string("f_sys [Hz]"), std::string("length [s]"), std::string("page 1 of 1")})
+        std::string("f_sys [Hz]"), std::string("length [s]"),
+        std::string("Time course of f-max and f-mean"), std::string("time [s]"),
+        std::string("frequency [Hz]"), std::string("f (systole)")})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   // The recording's blocks (16388-byte records) of 2048 samples at 25 kHz.
   const auto blocks = static_cast<long long>(std::filesystem::file_size(rec) / 16388);
@@ -70,7 +72,9 @@ TEST(AnalyzeReport, NamesTheRecordingItsValuesUnitsAndHeartCycles) {
   std::snprintf(ri, sizeof ri, "%.2f", std::fabs(std::stod(m[1])));
   EXPECT_TRUE(std::regex_search(text, std::regex(std::string("RI \\(10 s\\) +") + ri))) << ri;
   // One row per whole cycle, each about 1 / 1.2 Hz long: ten seconds of course hold 8 to 12.
-  const std::regex cycle_row("\n +([0-9]+) +[0-9]+ +[0-9]+ +[0-9.]+ +[0-9.]+ +([0-9.]+)");
+  const std::regex cycle_row(
+      "\n +([0-9]+) +[0-9]+ +[0-9]+ +[0-9]\\.[0-9]{2} +[0-9]+\\.[0-9]{2} "
+      "+([0-9]+\\.[0-9]{2})(?=\n)");
   int rows = 0;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), cycle_row);
        it != std::sregex_iterator(); ++it) {

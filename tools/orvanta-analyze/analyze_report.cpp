@@ -68,6 +68,7 @@ bool write_recording_report(const std::string& path, const std::string& recordin
   r.values.emplace_back(QStringLiteral("quality flags"),
                         flags.empty() ? QStringLiteral("none") : QString::fromStdString(flags));
   r.cycles = time_course_cycle_list(analysis.time_course());
+  r.course = course_curve(analysis.time_course());
   QString why;
   if (!write_lab_report(QString::fromStdString(path), r, why)) {
     error = why.toStdString();

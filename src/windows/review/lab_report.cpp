@@ -61,44 +61,58 @@ QStringList comment_lines() {
 
 namespace {
 
-// The series plot drawn from its data: nice axes with ticks and numbers, each point a black
-// square with a bar of one standard deviation, the fitted line solid black, so it reads printed
-// in black and white.
-void draw_series_plot(QPainter& p, const QRect& box, const MeasurementSeries& s, char sep) {
-  std::vector<double> x, y, dx, dy;
-  axis_values(s, s.plot.x, x, dx);
-  axis_values(s, s.plot.y, y, dy);
-  const LineFit f = series_fit(s);
+// A plot drawn from data with the painter, black on white so it reads printed in black and
+// white: nice axes (the diagrams' ticks), dotted grid, lines in their pen styles, points as
+// squares with bars of one standard deviation, labelled horizontal marks.
+struct VectorPlot {
+  QString x_caption, y_caption;
+  struct Line {
+    std::vector<double> x, y;
+    Qt::PenStyle style = Qt::SolidLine;
+    double width = 2;  // in line units
+    QString label;     // in the legend; empty: none
+  };
+  std::vector<Line> lines;
+  std::vector<double> px, py, pdy;  // points with their spread (not finite: no bar)
+  struct Mark {
+    double y;
+    QString label;
+  };
+  std::vector<Mark> marks;  // dashed horizontal lines
+  bool with_origin = false;
+};
+
+void draw_plot(QPainter& p, const QRect& box, const VectorPlot& v, char sep) {
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
-    const double ey = std::isfinite(dy[i]) ? dy[i] : 0;
-    x0 = std::min(x0, x[i]), x1 = std::max(x1, x[i]);
-    y0 = std::min(y0, y[i] - ey), y1 = std::max(y1, y[i] + ey);
+  const auto take = [&](double x, double y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  };
+  for (const auto& l : v.lines)
+    for (size_t i = 0; i < l.x.size(); ++i) take(l.x[i], l.y[i]);
+  for (size_t i = 0; i < v.px.size(); ++i) {
+    const double e = std::isfinite(v.pdy[i]) ? v.pdy[i] : 0;
+    take(v.px[i], v.py[i] - e);
+    take(v.px[i], v.py[i] + e);
   }
   if (!std::isfinite(x0)) return;
-  if (s.plot.through_origin) x0 = std::min(x0, 0.0), y0 = std::min(y0, 0.0);
-  if (f.valid)
-    for (double xe : {x0, x1})
-      y0 = std::min(y0, f.slope * xe + f.intercept), y1 = std::max(y1, f.slope * xe + f.intercept);
+  for (const auto& m : v.marks) take(x0, m.y);
+  if (v.with_origin) take(0, 0);
   Axis ax, ay;
   const double mx = x1 > x0 ? (x1 - x0) / 20 : 1, my = y1 > y0 ? (y1 - y0) / 20 : 1;
-  ax.scale_to(x0 - mx, x1 + mx);
+  ax.scale_to(x0 - (v.px.empty() ? 0 : mx), x1 + (v.px.empty() ? 0 : mx));
   ay.scale_to(y0 - my, y1 + my);
   const QFontMetrics fm(p.font(), p.device());
   const int lh = fm.height();
   const QRect area = box.adjusted(fm.horizontalAdvance(QStringLiteral("-0000.00")) + lh, lh, -lh,
                                   -2 * lh - lh / 2);
-  const auto px = [&](double v) {
+  const auto px = [&](double x) {
     return area.left() + static_cast<int>(std::lround(
-                             (v - ax.minimum()) / (ax.maximum() - ax.minimum()) * area.width()));
+                             (x - ax.minimum()) / (ax.maximum() - ax.minimum()) * area.width()));
   };
-  const auto py = [&](double v) {
+  const auto py = [&](double y) {
     return area.bottom() - static_cast<int>(std::lround(
-                               (v - ay.minimum()) / (ay.maximum() - ay.minimum()) * area.height()));
-  };
-  const auto tick_text = [&](const Axis& a, double v) {
-    return number(v, a.decimal_places(), sep);
+                               (y - ay.minimum()) / (ay.maximum() - ay.minimum()) * area.height()));
   };
   const int unit = std::max(1, lh / 12);
   p.save();
@@ -106,41 +120,59 @@ void draw_series_plot(QPainter& p, const QRect& box, const MeasurementSeries& s,
   p.drawRect(area);
   // tick_count inner ticks: tick_count + 1 divisions, as the diagrams draw them.
   for (int i = 0; i <= ax.tick_count() + 1; ++i) {
-    const double v = ax.minimum() + (ax.maximum() - ax.minimum()) * i / (ax.tick_count() + 1);
-    const int X = px(v);
+    const double x = ax.minimum() + (ax.maximum() - ax.minimum()) * i / (ax.tick_count() + 1);
     p.setPen(QPen(Qt::gray, unit, Qt::DotLine));
-    p.drawLine(X, area.top(), X, area.bottom());
+    p.drawLine(px(x), area.top(), px(x), area.bottom());
     p.setPen(QPen(Qt::black, unit));
-    p.drawText(QRect(X - 4 * lh, area.bottom() + lh / 4, 8 * lh, lh), Qt::AlignHCenter,
-               tick_text(ax, v));
+    p.drawText(QRect(px(x) - 4 * lh, area.bottom() + lh / 4, 8 * lh, lh), Qt::AlignHCenter,
+               number(x, ax.decimal_places(), sep));
   }
-  // tick_count inner ticks: tick_count + 1 divisions, as the diagrams draw them.
   for (int i = 0; i <= ay.tick_count() + 1; ++i) {
-    const double v = ay.minimum() + (ay.maximum() - ay.minimum()) * i / (ay.tick_count() + 1);
-    const int Y = py(v);
+    const double y = ay.minimum() + (ay.maximum() - ay.minimum()) * i / (ay.tick_count() + 1);
     p.setPen(QPen(Qt::gray, unit, Qt::DotLine));
-    p.drawLine(area.left(), Y, area.right(), Y);
+    p.drawLine(area.left(), py(y), area.right(), py(y));
     p.setPen(QPen(Qt::black, unit));
-    p.drawText(QRect(box.left(), Y - lh / 2, area.left() - box.left() - lh / 3, lh),
-               Qt::AlignRight | Qt::AlignVCenter, tick_text(ay, v));
+    p.drawText(QRect(box.left(), py(y) - lh / 2, area.left() - box.left() - lh / 3, lh),
+               Qt::AlignRight | Qt::AlignVCenter, number(y, ay.decimal_places(), sep));
   }
   p.drawText(QRect(area.left(), area.bottom() + lh + lh / 3, area.width(), lh), Qt::AlignRight,
-             QString::fromStdString(axis_caption(s, s.plot.x)));
-  p.drawText(QRect(area.left(), box.top(), area.width(), lh), Qt::AlignLeft,
-             QString::fromStdString(axis_caption(s, s.plot.y)));
+             v.x_caption);
+  p.drawText(QRect(area.left(), box.top(), area.width(), lh), Qt::AlignLeft, v.y_caption);
+  // The legend at the top right: each line's pen and label.
+  int legend_x = area.right();
+  for (auto l = v.lines.rbegin(); l != v.lines.rend(); ++l) {
+    if (l->label.isEmpty()) continue;
+    const int tw = fm.horizontalAdvance(l->label);
+    legend_x -= tw;
+    p.setPen(QPen(Qt::black, unit));
+    p.drawText(QRect(legend_x, box.top(), tw, lh), Qt::AlignLeft, l->label);
+    legend_x -= 2 * lh + lh / 3;
+    p.setPen(QPen(Qt::black, l->width * unit, l->style));
+    p.drawLine(legend_x, box.top() + lh / 2, legend_x + 2 * lh, box.top() + lh / 2);
+    legend_x -= lh;
+  }
   p.setClipRect(area);
-  if (f.valid) {
-    p.setPen(QPen(Qt::black, 2 * unit));
-    p.drawLine(px(ax.minimum()), py(f.slope * ax.minimum() + f.intercept), px(ax.maximum()),
-               py(f.slope * ax.maximum() + f.intercept));
+  for (const auto& m : v.marks) {
+    p.setPen(QPen(Qt::black, unit, Qt::DashLine));
+    p.drawLine(area.left(), py(m.y), area.right(), py(m.y));
+    p.setPen(QPen(Qt::black, unit));
+    p.drawText(QRect(area.left() + lh / 3, py(m.y) - lh, area.width(), lh),
+               Qt::AlignLeft | Qt::AlignBottom, m.label);
+  }
+  for (const auto& l : v.lines) {
+    p.setPen(QPen(Qt::black, l.width * unit, l.style));
+    QPolygon poly;
+    for (size_t i = 0; i < l.x.size(); ++i)
+      if (std::isfinite(l.x[i]) && std::isfinite(l.y[i])) poly << QPoint(px(l.x[i]), py(l.y[i]));
+    p.drawPolyline(poly);
   }
   p.setPen(QPen(Qt::black, unit));
   const int r = std::max(2, lh / 5);
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) continue;
-    const int X = px(x[i]), Y = py(y[i]);
-    if (std::isfinite(dy[i]) && dy[i] > 0) {
-      const int top = py(y[i] + dy[i]), bottom = py(y[i] - dy[i]);
+  for (size_t i = 0; i < v.px.size(); ++i) {
+    if (!std::isfinite(v.px[i]) || !std::isfinite(v.py[i])) continue;
+    const int X = px(v.px[i]), Y = py(v.py[i]);
+    if (std::isfinite(v.pdy[i]) && v.pdy[i] > 0) {
+      const int top = py(v.py[i] + v.pdy[i]), bottom = py(v.py[i] - v.pdy[i]);
       p.drawLine(X, top, X, bottom);
       p.drawLine(X - r, top, X + r, top);
       p.drawLine(X - r, bottom, X + r, bottom);
@@ -148,6 +180,30 @@ void draw_series_plot(QPainter& p, const QRect& box, const MeasurementSeries& s,
     p.fillRect(QRect(X - r, Y - r, 2 * r + 1, 2 * r + 1), Qt::black);
   }
   p.restore();
+}
+
+// The series: its points with error bars and the fitted line across the points' x range.
+VectorPlot series_plot(const MeasurementSeries& s) {
+  VectorPlot v;
+  v.x_caption = QString::fromStdString(axis_caption(s, s.plot.x));
+  v.y_caption = QString::fromStdString(axis_caption(s, s.plot.y));
+  std::vector<double> dx;
+  axis_values(s, s.plot.x, v.px, dx);
+  axis_values(s, s.plot.y, v.py, v.pdy);
+  v.with_origin = s.plot.through_origin;
+  const LineFit f = series_fit(s);
+  if (f.valid) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (double x : v.px)
+      if (std::isfinite(x)) lo = std::min(lo, x), hi = std::max(hi, x);
+    if (s.plot.through_origin) lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
+    v.lines.push_back({{lo, hi},
+                       {f.slope * lo + f.intercept, f.slope * hi + f.intercept},
+                       Qt::SolidLine,
+                       2,
+                       QStringLiteral("least-squares line")});
+  }
+  return v;
 }
 
 // The pages of the report on a PDF device; the number of pages it took.
@@ -256,6 +312,23 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
     cycle_row(means, true);
     cycle_row(spreads, false);
   }
+  if (r.course && !r.course->t.empty()) {
+    const CourseCurve& c = *r.course;
+    const int plot_h = w * 7 / 16;
+    y += font(10, false) / 2;
+    new_page_if(plot_h + font(12, true));
+    line(QStringLiteral("Time course of f-max and f-mean (the last 10 s)"), 12, true);
+    VectorPlot v;
+    v.x_caption = QStringLiteral("time [s]");
+    v.y_caption = QStringLiteral("frequency [Hz]");
+    v.lines.push_back({c.t, c.fmax, Qt::SolidLine, 2, QStringLiteral("f-max")});
+    v.lines.push_back({c.t, c.fmean, Qt::DashLine, 1.5, QStringLiteral("f-mean")});
+    if (c.f_sys != 0) v.marks.push_back({c.f_sys, QStringLiteral("f (systole)")});
+    if (c.f_dia != 0) v.marks.push_back({c.f_dia, QStringLiteral("f (diastole)")});
+    font(9, false);
+    draw_plot(p, QRect(0, y, w, plot_h), v, sep);
+    y += plot_h;
+  }
   for (const auto& [caption, img] : r.pictures) {
     if (img.isNull()) continue;
     const int ih = img.height() * w / std::max(1, img.width());
@@ -324,7 +397,7 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
     const int plot_h = w * 9 / 16;
     new_page_if(plot_h);
     font(9, false);
-    draw_series_plot(p, QRect(0, y, w, plot_h), s, sep);
+    draw_plot(p, QRect(0, y, w, plot_h), series_plot(s), sep);
     y += plot_h;
   }
   if (!r.comments.isEmpty()) {
@@ -360,6 +433,18 @@ QString recording_duration_text(int64_t blocks, double blocktime_ms) {
   return QStringLiteral("%1 s (%2 blocks)")
       .arg(QString::number(blocks * blocktime_ms / 1000, 'f', 1))
       .arg(blocks);
+}
+
+CourseCurve course_curve(const TimeCourseHistory& tc) {
+  CourseCurve c;
+  for (int32_t i = 0; i < tc.count; ++i) {
+    c.t.push_back(time_course_point_time_s(tc, i));
+    c.fmax.push_back(tc.fmax_series[static_cast<size_t>(i)]);
+    c.fmean.push_back(tc.fmean_series[static_cast<size_t>(i)]);
+  }
+  c.f_sys = tc.f_sys;
+  c.f_dia = tc.f_dia;
+  return c;
 }
 
 bool write_lab_report(const QString& path, const LabReport& r, QString& error) {
@@ -475,8 +560,15 @@ LabReport LabReportExporter::collect() const {
   r.names = details.names;
   r.group = details.group;
   r.experiment = details.experiment;
-  if (host_.block_rows.blocks() > 0)
+  if (host_.block_rows.blocks() > 0) {
     r.cycles = time_course_cycle_list(host_.block_rows.time_course());
+    // Drawn from the data unless the 10-second section's picture shows the same course.
+    bool section_pictured = false;
+    for (QWidget* window : w.measurement_windows)
+      if (window && window->isVisible() && window->objectName() == QStringLiteral("f_tck"))
+        section_pictured = true;
+    if (!section_pictured) r.course = course_curve(host_.block_rows.time_course());
+  }
   if (w.series && !w.series->points.empty()) r.series = *w.series;
   r.comments = comment_lines();
   return r;

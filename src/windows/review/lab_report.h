@@ -52,6 +52,14 @@ struct LabReportHost {
   std::function<ReportedWindow()> shown;
 };
 
+// The time course as the report plots it: f-max and f-mean per point [Hz] against time [s],
+// with the systolic and diastolic frequency as marks (0: none).
+struct CourseCurve {
+  std::vector<double> t, fmax, fmean;
+  double f_sys = 0, f_dia = 0;
+};
+CourseCurve course_curve(const TimeCourseHistory& tc);
+
 struct LabReport {
   QString title, when, source;
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
@@ -60,6 +68,7 @@ struct LabReport {
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
   std::vector<CycleValues> cycles;          // the heart cycles of the last 10 seconds
+  std::optional<CourseCurve> course;        // drawn from the data when set
   std::optional<MeasurementSeries> series;  // with at least one point
   QStringList comments;
 };
