@@ -20,6 +20,7 @@
 #include "components/navigating_diagram.h"
 #include "shell/settings.h"
 #include "shell/ui.h"
+#include "windows/common/export_start.h"
 #include "windows/common/measurement_plot.h"
 
 namespace orv {
@@ -291,7 +292,7 @@ QString SeriesWindow::ask_file(FileChoice kind, const QString& caption, const QS
   const std::string folder = !s.csv_folder.empty()      ? s.csv_folder
                              : !s.export_folder.empty() ? s.export_folder
                                                         : s.program_folder;
-  FileRequest r{kind, caption, QString::fromStdString(folder), file_name,
+  FileRequest r{kind, caption, export_start_folder(folder), file_name,
                 QStringLiteral("CSV (*.csv);;All files (*)")};
   if (host_.choose_file) return host_.choose_file(r);
   QFileDialog dialog(this, r.caption, r.folder, r.filter);
