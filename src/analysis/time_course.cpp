@@ -160,6 +160,58 @@ void time_course_cycles(TimeCourseHistory& tc) {
   store_cycle_values(tc, f_sys, f_dia, cycle_mean);
 }
 
+std::vector<CycleValues> time_course_cycle_list(const TimeCourseHistory& tc) {
+  std::vector<CycleValues> out;
+  const int32_t count = std::clamp(tc.count, 0, max_points);
+  if (count < 4) return out;
+  std::vector<double> x(tc.fmax_series.begin(), tc.fmax_series.begin() + count);
+  double mean = 0;
+  for (double v : x) mean += v;
+  mean /= count;
+  // The half-waves: [start, end) runs on one side of the mean.
+  struct HalfWave {
+    int32_t start, end;
+    bool above;
+  };
+  std::vector<HalfWave> waves;
+  int32_t s = 0;
+  while (s < count && x[static_cast<size_t>(s)] == mean) ++s;
+  // The first half-wave is cut by the start of the course: the cycles begin at its end.
+  const auto side = [&](int32_t i) { return x[static_cast<size_t>(i)] > mean; };
+  while (s < count) {
+    int32_t e = s + 1;
+    while (e < count && (x[static_cast<size_t>(e)] == mean || side(e) == side(s))) ++e;
+    waves.push_back({s, e, side(s)});
+    s = e;
+  }
+  // Whole half-waves only: the first and the last are cut by the ends of the course.
+  for (size_t k = 1; k + 2 < waves.size(); ++k) {
+    const HalfWave &sys = waves[k], &dia = waves[k + 1];
+    if (!sys.above || dia.above || sys.end - sys.start < 2) continue;
+    const int32_t next = waves[k + 2].start;  // the next systole starts the next cycle
+    CycleValues c;
+    c.f_sys_hz = *std::max_element(x.begin() + sys.start, x.begin() + sys.end);
+    c.f_dia_hz = *std::min_element(x.begin() + dia.start, x.begin() + dia.end);
+    double sum = 0;
+    for (int32_t i = sys.start; i < next; ++i) sum += x[static_cast<size_t>(i)];
+    c.mean_hz = sum / (next - sys.start);
+    c.ri = c.f_sys_hz != 0 ? std::fabs((c.f_sys_hz - c.f_dia_hz) / c.f_sys_hz) : 0;
+    c.pi = c.mean_hz != 0 ? std::fabs((c.f_sys_hz - c.f_dia_hz) / c.mean_hz) : 0;
+    c.length_s = (next - sys.start) * static_cast<double>(tc.dt_s);
+    out.push_back(c);
+  }
+  // A crossing of the mean by noise splits a cycle: a part shorter than half the median
+  // cycle is no heart cycle of its own.
+  if (out.size() >= 3) {
+    std::vector<double> lengths;
+    for (const CycleValues& c : out) lengths.push_back(c.length_s);
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    const double half_median = lengths[lengths.size() / 2] / 2;
+    std::erase_if(out, [&](const CycleValues& c) { return c.length_s < half_median; });
+  }
+  return out;
+}
+
 CycleStore cycle_store(double f_sys, double f_dia, double cycle_mean) {
   CycleStore s;
   // A series with undefined or overflowing values gives nothing that could be shown.

@@ -6,6 +6,7 @@
 // scratch arrays of the record, the pulse analysis in a workspace of its caller: records on
 // different threads share nothing.
 #include <cstdint>
+#include <vector>
 
 #include "analysis/fft.h"
 #include "analysis/spec_array.h"
@@ -87,6 +88,17 @@ void time_course_cycles(TimeCourseHistory& tc);
 // crossings of the mean with hysteresis, whole cycles from the first rising crossing to the
 // start of the last systole; the values it sets are those of time_course_cycles.
 void time_course_cycles_banded(TimeCourseHistory& tc);
+
+// The heart cycles of the course one by one, as time_course_cycles finds them: the half-waves
+// between crossings of the course's mean, each systolic half-wave (above the mean) with the
+// diastolic one after it a cycle, ending where the next systolic half-wave starts. Per cycle its
+// largest and smallest f-max, its mean, RI = |(sys - dia) / sys|, PI = |(sys - dia) / mean| and
+// its length. A cycle shorter than half the median one (a split by noise around the mean) is
+// left out. For the report; it allocates.
+struct CycleValues {
+  double f_sys_hz = 0, f_dia_hz = 0, mean_hz = 0, ri = 0, pi = 0, length_s = 0;
+};
+std::vector<CycleValues> time_course_cycle_list(const TimeCourseHistory& tc);
 
 // The last step of both: f_sys, f_dia and the cycle mean when all are finite, then PI and RI
 // where they can be computed (otherwise each keeps its previous value).

@@ -14,6 +14,7 @@
 #include "program_fixture.h"
 #include "windows/measurement/pulse_window.h"
 #include "windows/measurement/section_window.h"
+#include "windows/measurement/series_window.h"
 
 namespace orv::test {
 namespace {
@@ -88,6 +89,11 @@ TEST_F(StoredSettings, AFileOfAnEarlierBuildIsReadAndWrittenBackUnchanged) {
   EXPECT_TRUE(main->widgets().spectrogram_check->isChecked());
   EXPECT_TRUE(def->section_window()->isVisible());
   EXPECT_TRUE(def->pulse_window()->isVisible());
+  // The series window: shown, with its stored window length, plot choice and line.
+  EXPECT_TRUE(def->series_window()->isVisible());
+  EXPECT_DOUBLE_EQ(def->series_window()->seconds_edit->value(), 8);
+  EXPECT_EQ(def->series_window()->current().plot.y, static_cast<int32_t>(SeriesQuantity::fmax));
+  EXPECT_TRUE(def->series_window()->current().plot.through_origin);
   // A file without the evaluation's choice keeps the standard evaluation and its options.
   EXPECT_EQ(def->params().evaluation, evaluation_standard);
   EXPECT_FALSE(def->params().robust_beats);

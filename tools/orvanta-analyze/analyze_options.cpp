@@ -119,6 +119,9 @@ Options (defaults in brackets):
   --export-iq FILE         also write the recording's samples as a stereo 32-bit float WAV
                            (left I, right Q, 1.0 = 2500 mV) at its sample rate; at most
                            4 GiB
+  --report FILE            also write the lab report as PDF, laid out as the program's: the
+                           recording and its duration, the parameters, the values, the
+                           quality flags and the heart cycles with their mean and spread
   --png FILE               also draw the recording's spectrogram with the f-max and f-mean
                            tracks and the time axis as a PNG picture
   --palette P              colours of the picture: grey or rainbow [rainbow]
@@ -294,6 +297,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                                                   "--wall-filter",
                                                   "--trace",
                                                   "--png",
+                                                  "--report",
                                                   "--palette",
                                                   "--level",
                                                   "--width",
@@ -375,7 +379,8 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
         return false;
       }
     } else if (name == "--csv" || name == "--summary" || name == "--png" || name == "--table" ||
-               name == "--out-dir" || name == "--audio" || name == "--export-iq") {
+               name == "--out-dir" || name == "--audio" || name == "--export-iq" ||
+               name == "--report") {
       if (value.empty()) {
         error =
             std::string(name) + (name == "--out-dir" ? " needs a folder" : " needs a file name");
@@ -387,6 +392,7 @@ bool parse_options(int argc, const char* const* argv, Options& opts, std::string
                             : name == "--table"     ? opts.table_path
                             : name == "--audio"     ? opts.audio_path
                             : name == "--export-iq" ? opts.export_iq_path
+                            : name == "--report"    ? opts.report_path
                                                     : opts.out_dir;
       target = std::string(value);
     } else if (name == "--palette") {

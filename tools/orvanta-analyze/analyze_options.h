@@ -19,6 +19,7 @@ struct Options {
   std::string png_path;             // empty: no picture
   std::string audio_path;           // empty: no audio
   std::string export_iq_path;       // empty: no I/Q WAV
+  std::string report_path;          // empty: no lab report (PDF)
   // How the recordings are read (--input, --swap-iq; sample_rate_hz: --samplerate when given,
   // otherwise 0 and a WAV's own rate applies).
   RecordingRequest request;

@@ -13,6 +13,7 @@
 #include "analyze_files.h"
 #include "analyze_options.h"
 #include "analyze_output.h"
+#include "analyze_report.h"
 #include "batch.h"
 #include "orvanta_version.h"
 #include "recording/block_files.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: evaluation limit lowered from %.0f Hz to %.0f Hz for %d Hz\n", tool,
                    lowered_from_hz, setup.params.noise_start_hz, setup.samplerate);
   };
+  if (!opts.report_path.empty() && analyze::is_batch(opts))
+    return fail("--report writes the report of one recording; leave it out of a batch", 2);
+  if (!opts.report_path.empty() && !analyze::report_available())
+    return fail("--report needs the program's Qt libraries; this build was made without them", 2);
   if (analyze::is_batch(opts)) {
     note_lowered_limit(opts.noise_start_lowered_from_hz, opts.setup);
     return analyze::run_batch(opts);
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
       !claims.claim("the summary", opts.summary_path, error) ||
       !claims.claim("the picture", opts.png_path, error) ||
       !claims.claim("the audio", opts.audio_path, error) ||
-      !claims.claim("the I/Q WAV", opts.export_iq_path, error))
+      !claims.claim("the I/Q WAV", opts.export_iq_path, error) ||
+      !claims.claim("the report", opts.report_path, error))
     return fail(error, 2);
   OfflineAnalysis analysis(setup);
   analysis.reset();
@@ -213,6 +219,10 @@ int main(int argc, char** argv) {
     summary.discard(error);
     failed(error);
   }
+  if (!opts.report_path.empty() &&
+      !analyze::write_recording_report(opts.report_path, opts.recording, analysis,
+                                       reader.block_count(), error))
+    failed(error);
   if (picture && (!analyze::write_png(png.stream(), png.name(), picture->render(), error) ||
                   !png.finish(error))) {
     png.discard(error);

@@ -12,7 +12,10 @@ enum class FileChoice {
   simulation_file,
   recording,
   time_course,
-  report
+  report,
+  series_open,
+  series_save,
+  series_export
 };
 struct FileRequest {
   FileChoice kind;

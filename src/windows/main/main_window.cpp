@@ -291,14 +291,20 @@ void MainWindow::build_buttons() {
   ui_.windows_group = new QGroupBox(QStringLiteral("windows"), ui_.button_panel);
   ui_.windows_group->setObjectName(QStringLiteral("gb_windows"));
   auto* gh = new QHBoxLayout(ui_.windows_group);
-  gh->setContentsMargins(4, 0, 4, 0);
+  // Four boxes close together, so the button bar still fits a 1024-pixel screen.
+  gh->setContentsMargins(1, 0, 1, 0);
+  gh->setSpacing(0);
   ui_.spectrogram_check =
       new CheckBox(ui_.windows_group, QStringLiteral("cb_gwb"), QStringLiteral("time course"));
   ui_.section_check =
       new CheckBox(ui_.windows_group, QStringLiteral("cb_tc"), QStringLiteral("10s section"));
   ui_.pulse_check =
       new CheckBox(ui_.windows_group, QStringLiteral("cb_pulse"), QStringLiteral("pulse"));
-  for (CheckBox* cb : {ui_.spectrogram_check, ui_.section_check, ui_.pulse_check}) {
+  ui_.series_check =
+      new CheckBox(ui_.windows_group, QStringLiteral("cb_series"), QStringLiteral("series"));
+  for (CheckBox* cb :
+       {ui_.spectrogram_check, ui_.section_check, ui_.pulse_check, ui_.series_check}) {
+    cb->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; margin-right: 4px; }"));
     gh->addWidget(cb);
     connect(cb, &QCheckBox::clicked, this, &MainWindow::on_window_check_clicked);
     cb->hide();  // shown with its window (add_measurement_window)

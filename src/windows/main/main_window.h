@@ -38,6 +38,7 @@ class MainPlots;
 class RecordingOpener;
 class LabReportExporter;
 struct ReportedWindow;
+struct MeasurementSeries;
 class SpectrumCalipers;
 class VelocityScale;
 class ReviewController;
@@ -201,6 +202,8 @@ class MainWindow : public StoredForm, public RunHost {
   void values_panel_resize(QFrame* panel, QLabel* caption);
   QString choose(const FileRequest& request);
   ReportedWindow reported_window();
+  // The series the series window shows (nullptr without the window).
+  const MeasurementSeries* series_shown() const;
   void minimise_with_me(bool minimised, Qt::WindowStates old_state);
   void refuse_close();
   void update_minimum_size();

@@ -9,12 +9,14 @@
 
 #include "components/navigating_diagram.h"
 #include "run/measurement_state.h"
+#include "run/review_ring.h"
 #include "shell/settings.h"
 #include "windows/common/dialog_support.h"
 #include "windows/common/export_start.h"
 #include "windows/common/jpeg_file.h"
 #include "windows/common/main_rules.h"
 #include "windows/common/qt_notifier.h"
+#include "windows/measurement/series_window.h"
 #include "windows/review/lab_report.h"
 #include "windows/review/review_controller.h"
 
@@ -111,7 +113,13 @@ ReportedWindow MainWindow::reported_window() {
                        ui_.flow_field, ui_.stdev_field, ui_.fmax_fmean_field, ui_.ri_field},
       .spectrum_plot = ui_.spectrum_plot,
       .measurement_windows = {spectrogram_window(), measurement_window(MeasurementWindow::section)},
-      .reviewed_block = review_->shown_block()};
+      .reviewed_block = review_->shown_block(),
+      .series = series_shown()};
+}
+
+const MeasurementSeries* MainWindow::series_shown() const {
+  const auto* w = qobject_cast<const SeriesWindow*>(measurement_window(MeasurementWindow::series));
+  return w ? &w->current() : nullptr;
 }
 
 QString MainWindow::choose(const FileRequest& r) {

@@ -186,6 +186,8 @@ void MainWindow::add_measurement_window(MeasurementWindow kind, QWidget* window,
     case MeasurementWindow::pulse:
       feeds_.pulse = feeds.pulse;
       break;
+    case MeasurementWindow::series:
+      break;  // it takes the kept blocks when a point is taken, nothing per block
   }
   if (!window) return;  // the window goes (shutdown): the run loop no longer feeds it
   window->installEventFilter(this);
@@ -210,6 +212,8 @@ CheckBox* MainWindow::window_checkbox(MeasurementWindow kind) const {
       return ui_.section_check;
     case MeasurementWindow::pulse:
       return ui_.pulse_check;
+    case MeasurementWindow::series:
+      return ui_.series_check;
   }
   return ui_.section_check;
 }

@@ -48,6 +48,7 @@ struct MainWindowWidgets {
   CheckBox* spectrogram_check = nullptr;
   CheckBox* section_check = nullptr;
   CheckBox* pulse_check = nullptr;
+  CheckBox* series_check = nullptr;
   CheckBox* fixed_position_check = nullptr;
   PushButton* export_jpg_button = nullptr;
   PushButton* export_ascii_button = nullptr;

@@ -5,7 +5,10 @@
 namespace orv {
 
 int32_t visible_windows(const std::array<bool, measurement_window_count>& visible) {
-  return static_cast<int32_t>(std::count(visible.begin(), visible.end(), true));
+  int32_t n = 0;
+  for (int32_t k = 0; k < measurement_window_count; ++k)
+    if (visible[static_cast<size_t>(k)] && docked_window(static_cast<MeasurementWindow>(k))) ++n;
+  return n;
 }
 
 Arrangement arrange_windows(const ArrangementInput& in) {

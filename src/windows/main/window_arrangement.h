@@ -17,9 +17,13 @@
 namespace orv {
 
 // The measurement windows in their docking order from left to right. The layout counts the
-// ones that exist and are visible.
-enum class MeasurementWindow : int32_t { spectrogram = 0, section = 1, pulse = 2 };
-constexpr int32_t measurement_window_count = 3;
+// ones that exist and are visible. The series window is shown and stored like them but never
+// docked: "fixed" leaves it where the user put it.
+enum class MeasurementWindow : int32_t { spectrogram = 0, section = 1, pulse = 2, series = 3 };
+constexpr int32_t measurement_window_count = 4;
+constexpr bool docked_window(MeasurementWindow w) {
+  return w != MeasurementWindow::series;
+}
 
 struct ArrangementInput {
   PanelRect area;               // available area of the screen (without panels and docks)
@@ -47,7 +51,7 @@ struct Arrangement {
 
 Arrangement arrange_windows(const ArrangementInput& in);
 
-// Number of visible measurement windows.
+// Number of visible docked measurement windows.
 int32_t visible_windows(const std::array<bool, measurement_window_count>& visible);
 
 }  // namespace orv

@@ -1,15 +1,22 @@
 #pragma once
-// File -> "Export report (PDF)...": one or two A4 pages a student can hand in: date and time,
-// the recording or device, the parameters, the measured and calculated values as the main
-// window shows them, the spectrum (and the spectrogram and the 10-second section when their
-// windows are open) as pictures,
-// and the comment lines of the settings.
+// File -> "Export report (PDF)...": A4 pages a student can hand in: date and time, the
+// recording or device, in review the block the values are of, the parameters, the measured and
+// calculated values as the main window shows them, the spectrum (and the spectrogram and the
+// 10-second section when their windows are open) as pictures, the measurement series with its
+// table, its plot (drawn from the data, error bars and fitted line) and its fit when one has
+// points, and the comment lines of the settings; "page i of n" at the foot of every page. The file
+// is written through a temporary file, so a full disk or a device that refuses writes leaves what
+// stood at the path and says why.
 #include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
+
+#include "analysis/time_course.h"
+#include "run/measurement_series.h"
 
 #include "components/diagram_fwd.h"
 #include "windows/common/file_choice.h"
@@ -25,6 +32,7 @@ struct MeasurementState;
 class BlockRowBuilder;
 class Notifier;
 class ValueField;
+class ReportDetailsDialog;
 
 // What the report shows of the main window, asked for when the report is made.
 struct ReportedWindow {
@@ -33,6 +41,7 @@ struct ReportedWindow {
   NavigatingDiagram* spectrum_plot = nullptr;
   std::vector<QWidget*> measurement_windows;  // pictured when open; a null entry is skipped
   QString reviewed_block;  // the block the value fields show while reviewing; empty: live
+  const MeasurementSeries* series = nullptr;  // the series shown in the series window, if any
 };
 
 // What the exporter uses of the window it serves.
@@ -43,13 +52,34 @@ struct LabReportHost {
   std::function<ReportedWindow()> shown;
 };
 
+// The time course as the report plots it: f-max and f-mean per point [Hz] against time [s],
+// with the systolic and diastolic frequency as marks (0: none).
+struct CourseCurve {
+  std::vector<double> t, fmax, fmean;
+  double f_sys = 0, f_dia = 0;
+};
+CourseCurve course_curve(const TimeCourseHistory& tc);
+
 struct LabReport {
   QString title, when, source;
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
+  QString names, group, experiment;  // the report details; empty ones are left out
+  QString duration;                  // "12.3 s (150 blocks)"; empty: not shown
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
   std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
+  std::vector<CycleValues> cycles;          // the heart cycles of the last 10 seconds
+  std::optional<CourseCurve> course;        // drawn from the data when set
+  std::optional<MeasurementSeries> series;  // with at least one point
   QStringList comments;
 };
+
+// The report's parameter rows (caption, value with unit), the same for a measurement and for
+// orvanta-analyze --report.
+std::vector<std::pair<QString, QString>> lab_report_parameters(const AnalysisParams& params,
+                                                               int32_t transmitter_hz,
+                                                               int32_t samplerate, char sep);
+// "12.3 s (150 blocks)": how long a measurement or recording ran.
+QString recording_duration_text(int64_t blocks, double blocktime_ms);
 
 // Writes the report as PDF; false with a reason.
 bool write_lab_report(const QString& path, const LabReport& report, QString& error);
@@ -67,6 +97,8 @@ class LabReportExporter : public QObject {
   void apply_language();
 
   QAction* export_report_action;
+  QAction* details_action;                        // "Report details...": names, group, experiment
+  ReportDetailsDialog* details_dialog = nullptr;  // made at its first use
 
  private:
   LabReportHost host_;

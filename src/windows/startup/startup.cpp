@@ -11,6 +11,7 @@
 #include "device/lpt_backend.h"
 #include "device/usb/usb_link.h"
 #include "device/usb_backend.h"
+#include "run/review_ring.h"
 #include "run/transfer_control.h"
 
 #include "components/controls.h"
@@ -32,6 +33,7 @@
 #include "windows/main/velocity_scale.h"
 #include "windows/measurement/pulse_window.h"
 #include "windows/measurement/section_window.h"
+#include "windows/measurement/series_window.h"
 #include "windows/measurement/spectrogram_frame.h"
 #include "windows/measurement/spectrogram_window.h"
 #include "windows/measurement/time_calipers.h"
@@ -157,6 +159,7 @@ Startup::Startup(const StartupOptions& options)
   create_spectrogram_window();
   progress(60);
   create_pulse_window();
+  create_series_window();
   // Ctrl + right click in any navigator diagram opens the diagram defaults dialog.
   QPointer<MainWindow> main = main_window_.get();
   MeasurementState* st = st_.get();
@@ -319,6 +322,21 @@ void Startup::create_pulse_window() {
                                        {.pulse = &pulse_window_->feed()});
 }
 
+void Startup::create_series_window() {
+  MainWindow* m = main_window_.get();
+  const AnalysisParams* params = &params_;
+  SeriesWindowHost host{
+      [m](double seconds) { return rows_over_last(m->run().review_ring(), seconds); },
+      [m, params] {
+        const BeatReport r = m->run().block_rows().beat_report(*params);
+        return r.has_pulse ? r.pulse_hz : 0.0;
+      },
+      m->choose_file, *notifier_};
+  series_window_ = std::make_unique<SeriesWindow>(std::move(host));
+  series_window_->hide();
+  main_window_->add_measurement_window(MeasurementWindow::series, series_window_.get(), {});
+}
+
 void Startup::free_windows() {
   // The measurement windows first, then the main window, then the dialogs; the device link
   // releases its connections after the data-transfer dialog that shows them.
@@ -326,6 +344,7 @@ void Startup::free_windows() {
   section_window_.reset();
   free_spectrogram_window();
   pulse_window_.reset();
+  series_window_.reset();
   main_window_.reset();
   ports_dialog_.reset();
   if (transfer_) transfer_->form_destroy();

@@ -23,6 +23,7 @@ class SpectrogramWindow;
 class MainWindow;
 struct MainWindowDialogs;
 class PulseWindow;
+class SeriesWindow;
 class PortsDialog;
 class DopplerParamsDialog;
 class MeasurementParamsDialog;
@@ -84,6 +85,7 @@ class Startup : public QWidget {
   MainWindow* main_window() { return main_window_.get(); }
   SectionWindow* section_window() { return section_window_.get(); }
   PulseWindow* pulse_window() { return pulse_window_.get(); }
+  SeriesWindow* series_window() { return series_window_.get(); }
   // The spectrogram window ("time course"), from its creation to the shutdown.
   SpectrogramWindow* spectrogram_window() { return spectrogram_window_.get(); }
   // The dialogs (nullptr without StartupOptions::with_dialogs; the data-transfer dialog also
@@ -110,6 +112,7 @@ class Startup : public QWidget {
   void create_section_window();
   void create_spectrogram_window();
   void create_pulse_window();
+  void create_series_window();
   // Frees the windows and dialogs in their order; the shutdown and the destructor both end so.
   void free_windows();
   void free_spectrogram_window();
@@ -139,6 +142,7 @@ class Startup : public QWidget {
   std::unique_ptr<SectionWindow> section_window_;
   std::unique_ptr<SpectrogramWindow> spectrogram_window_;
   std::unique_ptr<PulseWindow> pulse_window_;
+  std::unique_ptr<SeriesWindow> series_window_;
   std::string usb_backend_, lpt_backend_;
   bool created_ = false;
   bool shut_down_ = false;

@@ -14,7 +14,7 @@ struct Case {
   const char* what;
   PanelRect area;
   int32_t main_height;
-  std::array<bool, 3> visible;
+  std::array<bool, measurement_window_count> visible;  // the series window: not shown
   PanelRect main, spectrogram, section, pulse;
 };
 
@@ -119,6 +119,27 @@ TEST(WindowArrangement, FixedModeDocksInsideTheAvailableArea) {
         EXPECT_EQ(a.windows[w], (WindowTarget{true, true, want[w]})) << c.what << " window " << w;
       }
     }
+  }
+}
+
+TEST(WindowArrangement, TheSeriesWindowIsNeverDockedAndTakesNoRoom) {
+  constexpr size_t series = static_cast<size_t>(MeasurementWindow::series);
+  for (const std::array<bool, measurement_window_count>& docked :
+       {std::array<bool, measurement_window_count>{true, true, true, false},
+        {false, true, false, false},
+        {false, false, false, false}}) {
+    ArrangementInput in;
+    in.area = {0, 0, 1280, 800};
+    in.main_height = 790;
+    in.visible = docked;
+    const Arrangement without = arrange_windows(in);
+    in.visible[series] = true;
+    const Arrangement with = arrange_windows(in);
+    EXPECT_EQ(with.main, without.main);
+    EXPECT_EQ(with.main_to_normal, without.main_to_normal);
+    for (size_t w = 0; w < series; ++w) EXPECT_EQ(with.windows[w], without.windows[w]) << w;
+    EXPECT_FALSE(with.windows[series].apply);
+    EXPECT_EQ(visible_windows(in.visible), visible_windows(docked));
   }
 }
 
