@@ -130,4 +130,67 @@ GridCell radio_cell(int32_t index, int32_t count, int32_t columns) {
   return {index % rows, index / rows};
 }
 
+WrapPlacement wrap_row(const std::vector<WrapItem>& items, size_t tail_from, int32_t width,
+                       int32_t spacing, int32_t row_spacing) {
+  WrapPlacement out;
+  const size_t n = items.size();
+  tail_from = std::min(tail_from, n);
+  out.items.resize(n);
+  // The trailing group: its width and height, laid out from the right edge of the first row.
+  int32_t tail_w = 0, tail_h = 0;
+  for (size_t i = tail_from; i < n; ++i) {
+    tail_w += items[i].w + (i > tail_from ? spacing : 0);
+    tail_h = std::max(tail_h, items[i].h);
+  }
+  // Rows of leading items: [first, end) with their height.
+  struct Row {
+    size_t first = 0, end = 0;
+    int32_t h = 0;
+  };
+  std::vector<Row> rows(1);
+  int32_t x = 0;
+  int32_t room = width - (tail_w > 0 ? tail_w + spacing : 0);
+  for (size_t i = 0; i < tail_from; ++i) {
+    const int32_t need = (x > 0 ? spacing : 0) + items[i].w;
+    if (x > 0 && x + need > room) {
+      rows.push_back({i, i, 0});
+      x = 0;
+      room = width;
+    }
+    x += (x > 0 ? spacing : 0) + items[i].w;
+    rows.back().end = i + 1;
+    rows.back().h = std::max(rows.back().h, items[i].h);
+  }
+  rows.front().h = std::max(rows.front().h, tail_h);
+  int32_t y = 0;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (r > 0) y += row_spacing;
+    int32_t left = 0;
+    for (size_t i = rows[r].first; i < rows[r].end; ++i) {
+      out.items[i] = {left, y + (rows[r].h - items[i].h) / 2, items[i].w, items[i].h};
+      left += items[i].w + spacing;
+    }
+    if (r == 0) {
+      int32_t right = std::max(width, tail_w) - tail_w;
+      for (size_t i = tail_from; i < n; ++i) {
+        out.items[i] = {right, (rows[0].h - items[i].h) / 2, items[i].w, items[i].h};
+        right += items[i].w + spacing;
+      }
+    }
+    y += rows[r].h;
+  }
+  out.height = y;
+  out.rows = static_cast<int32_t>(rows.size());
+  return out;
+}
+
+int32_t wrap_row_min_width(const std::vector<WrapItem>& items, size_t tail_from, int32_t spacing) {
+  tail_from = std::min(tail_from, items.size());
+  int32_t widest = 0, tail_w = 0;
+  for (size_t i = 0; i < tail_from; ++i) widest = std::max(widest, items[i].w);
+  for (size_t i = tail_from; i < items.size(); ++i)
+    tail_w += items[i].w + (i > tail_from ? spacing : 0);
+  return widest + (widest > 0 && tail_w > 0 ? spacing : 0) + tail_w;
+}
+
 }  // namespace orv

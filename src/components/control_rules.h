@@ -3,6 +3,7 @@
 // rule and the layouts. The widgets in *_controls.h apply them.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -66,5 +67,23 @@ struct GridCell {
 };
 GridCell radio_cell(int32_t index, int32_t count, int32_t columns);
 int32_t radio_rows(int32_t count, int32_t columns);
+
+// A row of controls that wraps: the leading items run from the left, the trailing ones (from
+// `tail_from` on) stay together at the top right; a leading item that no longer fits before
+// them starts a new row below, which has the whole width. Each item keeps its own size and is
+// centred in its row's height. An item wider than the width still gets a row of its own.
+struct WrapItem {
+  int32_t w = 0, h = 0;
+};
+struct WrapPlacement {
+  std::vector<IntRect> items;  // per item, in the layout's coordinates
+  int32_t height = 0;          // of all rows
+  int32_t rows = 0;
+};
+WrapPlacement wrap_row(const std::vector<WrapItem>& items, size_t tail_from, int32_t width,
+                       int32_t spacing, int32_t row_spacing);
+// The least width at which wrap_row lays nothing over anything: the widest leading item next to
+// the trailing group.
+int32_t wrap_row_min_width(const std::vector<WrapItem>& items, size_t tail_from, int32_t spacing);
 
 }  // namespace orv

@@ -103,5 +103,53 @@ TEST(RadioCells, ColumnsFillTopToBottom) {
   EXPECT_EQ(radio_rows(5, 0), 5);  // fewer than one column counts as one
 }
 
+TEST(WrapRow, WrapsBeforeTheTrailingGroupAndKeepsEveryItemApart) {
+  // Three leading items of 100 x 30, a trailing group of two 50 x 40, spacing 4, rows 2 apart.
+  const std::vector<WrapItem> items{{100, 30}, {100, 30}, {100, 30}, {50, 40}, {50, 40}};
+  struct Case {
+    const char* what;
+    int32_t width;
+    int32_t rows, height;
+    std::vector<IntRect> expected;
+  };
+  const std::vector<Case> cases{
+      {"all in one row, the group at the right edge",
+       500,
+       1,
+       40,
+       {{0, 5, 100, 30}, {104, 5, 100, 30}, {208, 5, 100, 30}, {396, 0, 50, 40}, {450, 0, 50, 40}}},
+      {"the third item goes below",
+       400,
+       2,
+       72,
+       {{0, 5, 100, 30}, {104, 5, 100, 30}, {0, 42, 100, 30}, {296, 0, 50, 40}, {350, 0, 50, 40}}},
+      {"at the least width only the first item beside the group",
+       210,
+       2,
+       72,
+       {{0, 5, 100, 30}, {0, 42, 100, 30}, {104, 42, 100, 30}, {106, 0, 50, 40}, {160, 0, 50, 40}}},
+  };
+  for (const Case& c : cases) {
+    const WrapPlacement p = wrap_row(items, 3, c.width, 4, 2);
+    EXPECT_EQ(p.rows, c.rows) << c.what;
+    EXPECT_EQ(p.height, c.height) << c.what;
+    EXPECT_EQ(p.items, c.expected) << c.what;
+  }
+  EXPECT_EQ(wrap_row_min_width(items, 3, 4), 208);
+  // At every width from the least one on nothing overlaps and nothing leaves the width.
+  for (int32_t w = wrap_row_min_width(items, 3, 4); w < 700; ++w) {
+    const WrapPlacement p = wrap_row(items, 3, w, 4, 2);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const IntRect& a = p.items[i];
+      EXPECT_TRUE(a.x >= 0 && a.x + a.w <= w && a.y >= 0 && a.y + a.h <= p.height) << w << " " << i;
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const IntRect& b = p.items[j];
+        EXPECT_FALSE(a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+            << w << ": " << i << " / " << j;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

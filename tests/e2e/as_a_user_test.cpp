@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "analysis/analysis_params.h"
@@ -40,7 +41,11 @@ bool under_window_manager() {
 
 class AsAUser : public ProgramTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { create_program(); }
+
+  // The start-up form with its dialogs on the settings file `ini`, as the program starts.
+  void create_program() {
+    def.reset();
     set_up_clock();
     StartupOptions o = options();
     o.with_dialogs = true;
@@ -379,6 +384,67 @@ TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   EXPECT_GE(shrunk.width(), 800);
   EXPECT_GE(shrunk.height(), 520);
+}
+
+// The controls of the button bar that the user sees: each inside the bar and none over another.
+void expect_button_bar_tidy(QWidget* bar, const char* when) {
+  std::vector<QWidget*> shown;
+  for (QObject* o : bar->children())
+    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) shown.push_back(w);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_TRUE(bar->rect().contains(shown[i]->geometry()))
+        << when << ": " << shown[i]->objectName().toStdString() << " is cut";
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+          << when << ": " << shown[i]->objectName().toStdString() << " / "
+          << shown[j]->objectName().toStdString();
+  }
+}
+
+TEST_F(AsAUser, MainWindowFitsTheScreenInExpertModeWhileMeasuringAndAfter) {
+  // The screen of a small lab laptop (the virtual display is 1280 x 800): the expert controls
+  // and the measuring buttons wrap in the button bar instead of widening the window.
+  QRect available, expert_frame, after_frame;
+  run_as_user([&] {
+    available = main->screen()->availableGeometry();
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    measure([&](int pass) {
+      if (pass < 3) return false;
+      QTest::qWait(50);
+      expert_frame = main->frameGeometry();
+      expect_button_bar_tidy(main->widgets().button_panel, "expert, measuring");
+      return true;
+    });
+    QTest::qWait(50);
+    expect_button_bar_tidy(main->widgets().button_panel, "expert, stopped");
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    QTest::qWait(50);
+    after_frame = main->frameGeometry();
+    expect_button_bar_tidy(main->widgets().button_panel, "normal, stopped");
+  });
+  EXPECT_LE(expert_frame.width(), available.width());
+  EXPECT_LE(after_frame.width(), available.width());
+  EXPECT_TRUE(available.contains(after_frame))
+      << after_frame.x() << "," << after_frame.y() << " " << after_frame.width() << "x"
+      << after_frame.height();
+}
+
+TEST_F(AsAUser, MainWindowKeepsItsHeightOverRestartsWithFixedPositions) {
+  // "fixed" is on (its default); the stored height is the one the window comes back with, at
+  // every start (under a window manager the frame is known only after the window is shown).
+  std::ofstream(ini) << "[fmain]\nheight=600\nwidth=1000\ntop=20\nleft=1\ncb_wposition_checked=1\n";
+  std::vector<int> heights;
+  for (int start = 0; start < 2; ++start) {
+    create_program();
+    run_as_user([&] {
+      wait_for([&] { return main->windowHandle()->frameMargins().top() > 0; },
+               under_window_manager() ? 3000 : 200);
+      QTest::qWait(100);
+      heights.push_back(main->height());
+    });
+  }
+  EXPECT_EQ(heights, (std::vector<int>{600, 600}));
 }
 
 }  // namespace

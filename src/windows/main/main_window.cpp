@@ -24,6 +24,7 @@
 #include "components/display_controls.h"
 #include "components/navigating_diagram.h"
 #include "components/number_edit.h"
+#include "components/wrap_layout.h"
 #include "run/block_evaluation.h"
 #include "run/measurement_state.h"
 #include "shell/languages.h"
@@ -270,9 +271,11 @@ void MainWindow::build_menu() {
 
 void MainWindow::build_buttons() {
   ui_.button_panel = plain_panel(this, "p_buttons");
-  ui_.button_panel->setFixedHeight(50);
-  auto* h = new QHBoxLayout(ui_.button_panel);
-  h->setContentsMargins(0, 2, 0, 2);
+  // One row where the width allows; on a narrow screen (expert mode shows the most controls)
+  // the row wraps and the bar grows instead of widening the window past the screen.
+  ui_.button_panel->setMinimumHeight(50);
+  auto* h = new WrapLayout(ui_.button_panel);
+  h->setContentsMargins(0, 2, 5, 2);
   h->setSpacing(4);
   auto button = [&](const char* name, const char* caption) {
     auto* b =
@@ -349,13 +352,12 @@ void MainWindow::build_buttons() {
   connect(ui_.audio_action, &QAction::triggered, ui_.audio_panel, &AudioControl::set_on);
   connect(ui_.audio_panel, &AudioControl::toggled, ui_.audio_action,
           [this] { ui_.audio_action->setChecked(ui_.audio_panel->sounding()); });
-  h->addStretch(1);
 
   ui_.data_transfer_field = new ValueField(ui_.button_panel, QStringLiteral("sv_datatransfer"));
   ui_.data_transfer_field->set_side_by_side(false);
   ui_.data_transfer_field->set_value2_visible(false);
   ui_.data_transfer_field->set_value1_color(palette().color(QPalette::Button));
-  ui_.data_transfer_field->setMinimumWidth(110);
+  ui_.data_transfer_field->setMinimumSize(110, 40);  // its two lines as high as the buttons
   connect(ui_.data_transfer_field, &ValueField::clicked, this,
           [this](ValueField*) { on_data_transfer_clicked(); });
   ui_.pause_button = button("b_break", "Pause");
@@ -370,12 +372,12 @@ void MainWindow::build_buttons() {
     ui_.raw_save_button->setPalette(pal);
   }
   connect(ui_.raw_save_button, &QPushButton::clicked, this, &MainWindow::on_raw_save_clicked);
-  // Right-aligned from the right edge: spacer, rawsave, exit, pause, data transfer.
+  // Right-aligned from the right edge: rawsave, exit, pause, data transfer.
+  h->begin_trailing();
   h->addWidget(ui_.data_transfer_field);
   h->addWidget(ui_.pause_button);
   h->addWidget(ui_.exit_button);
   h->addWidget(ui_.raw_save_button);
-  h->addSpacing(5);
 }
 
 void MainWindow::build_plots() {

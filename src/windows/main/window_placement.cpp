@@ -18,13 +18,28 @@ bool window_system_places_windows() {
   return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+namespace {
+
+// Title bar and borders as apply_window_target counts them: a form takes the best margins known
+// (the real frame arrives only after the window is mapped; until then frameGeometry() equals the
+// client rectangle), so a height read here and applied there comes back the same.
+int32_t frame_extra_height(const QWidget* w) {
+  if (const auto* form = qobject_cast<const StoredForm*>(w)) {
+    const FrameMargins m = form->frame_margins();
+    return m.top + m.bottom;
+  }
+  return w->frameGeometry().height() - w->height();
+}
+
+}  // namespace
+
 int32_t frame_height(const QWidget* w) {
-  return w->frameGeometry().height();
+  return w->height() + frame_extra_height(w);
 }
 
 int32_t minimum_frame_height(const QWidget* w) {
   const int client = std::max(w->minimumHeight(), w->minimumSizeHint().height());
-  return client + (w->frameGeometry().height() - w->height());
+  return client + frame_extra_height(w);
 }
 
 void apply_window_target(QWidget* w, const WindowTarget& t) {
