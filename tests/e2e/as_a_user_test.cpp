@@ -7,6 +7,8 @@
 // windows is that of a real window manager.
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolTip>
@@ -19,6 +21,8 @@
 #include "analysis/analysis_params.h"
 #include "components/collapse_panel.h"
 #include "components/controls.h"
+#include "components/navigator.h"
+#include "components/series.h"
 #include "program_fixture.h"
 #include "recording/synth.h"
 #include "support/synth_recording.h"
@@ -26,8 +30,10 @@
 #include "windows/dialogs/doppler_params.h"
 #include "windows/dialogs/measurement_params.h"
 #include "windows/main/main_window_widgets.h"
+#include "windows/main/velocity_scale.h"
 #include "windows/measurement/pulse_window.h"
 #include "windows/measurement/section_window.h"
+#include "windows/measurement/spectrogram_window.h"
 
 namespace orv::test {
 namespace {
@@ -445,6 +451,100 @@ TEST_F(AsAUser, MainWindowKeepsItsHeightOverRestartsWithFixedPositions) {
     });
   }
   EXPECT_EQ(heights, (std::vector<int>{600, 600}));
+}
+
+TEST_F(AsAUser, ShortcutsWorkFromAMeasurementWindowAndTheDopplerDialogTakesTheFocus) {
+  // The user ticks "time course": the window that comes up is the active one. The program's
+  // keys still work from there; the Doppler dialog opened by its key takes the focus, so Esc
+  // closes it; Ctrl+X from the measurement window ends the program.
+  bool expert_on = false, doppler_shown = false, doppler_active = false, doppler_closed = false;
+  bool exited_by_key = false;
+  run_as_user([&] {
+    activate_main();
+    user_click(main->widgets().spectrogram_check,
+               QPoint(7, main->widgets().spectrogram_check->height() / 2));
+    QWidget* window = def->spectrogram_window();
+    ASSERT_TRUE(wait_for([&] { return window->isVisible(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    user_key(window, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    expert_on = st().expert_mode;
+    user_key(window, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    doppler_shown = doppler_dialog->isVisible();
+    doppler_active = QTest::qWaitForWindowActive(doppler_dialog, 3000);
+    user_key(doppler_dialog, Qt::Key_Escape);
+    doppler_closed = wait_for([&] { return !doppler_dialog->isVisible(); }, 3000);
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);  // expert mode off
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    user_key(window, Qt::Key_X, Qt::ControlModifier);
+    exited_by_key = wait_for([&] { return !main->isVisible(); }, 3000);
+  });
+  EXPECT_TRUE(expert_on) << "Ctrl+Alt+T from the measurement window";
+  EXPECT_TRUE(doppler_shown) << "Ctrl+Alt+P from the measurement window";
+  EXPECT_TRUE(doppler_active) << "the Doppler dialog has the focus";
+  EXPECT_TRUE(doppler_closed) << "Esc closes the Doppler dialog";
+  EXPECT_TRUE(exited_by_key) << "Ctrl+X from the measurement window";
+}
+
+TEST_F(AsAUser, ZoomAndVelocityAxisStayWhenTheUserComesBackFromTheParameterDialog) {
+  // Zoomed in, with the velocity scale on and the measurement paused: "parameter", Esc, back
+  // into the main window. The axis keeps its range and the curve its values on it.
+  struct Seen {
+    double lo = 0, hi = 0, curve_end = 0;
+  } zoomed, back, paused, paused_back;
+  run_as_user([&] {
+    activate_main();
+    NavigatingDiagram* spectrum = main->widgets().spectrum_plot;
+    const auto seen = [&] {
+      const Series& s = spectrum->series_at(0);
+      return Seen{spectrum->x_axis().minimum(), spectrum->x_axis().maximum(),
+                  s.x_values[static_cast<size_t>(std::max(0, s.point_count() - 1))]};
+    };
+    const auto to_dialog_and_back = [&] {
+      user_click(main->widgets().measurement_params_button);
+      ASSERT_TRUE(measurement_dialog->isVisible());
+      // A click into the dialog makes it the active window (the window manager's part).
+      user_click(measurement_dialog->incident_angle_edit);
+      measurement_dialog->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(measurement_dialog, 3000));
+      user_key(measurement_dialog, Qt::Key_Escape);
+      ASSERT_TRUE(wait_for([&] { return !measurement_dialog->isVisible(); }, 3000));
+      user_click(main->widgets().raw_signal_plot);
+      activate_main();
+    };
+    user_click(spectrum->navx().button(nav_zoom_in));
+    zoomed = seen();
+    to_dialog_and_back();
+    back = seen();
+    // The velocity scale from its menu item; a measurement, paused.
+    QMenu* menu = main->widgets().preferences_menu;
+    user_click(main->widgets().menu_bar,
+               main->widgets().menu_bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(wait_for([&] { return menu->isVisible(); }, 3000));
+    user_click(menu, menu->actionGeometry(main->velocity_scale().velocity_scale_action).center());
+    ASSERT_TRUE(wait_for([&] { return !menu->isVisible(); }, 3000));
+    bool paused_now = false;
+    main->on_events = [&] {
+      if (paused_now || !st().running) return;
+      paused_now = true;
+      user_click(main->widgets().pause_button);
+    };
+    user_click(main->widgets().start_button);
+    main->on_events = nullptr;
+    ASSERT_TRUE(st().paused);
+    paused = seen();
+    to_dialog_and_back();
+    paused_back = seen();
+    user_click(main->widgets().start_button);  // stop
+    ASSERT_TRUE(wait_for([&] { return !st().running; }));
+  });
+  EXPECT_LT(zoomed.hi, 8000) << "the zoom button zoomed in";
+  EXPECT_DOUBLE_EQ(back.lo, zoomed.lo);
+  EXPECT_DOUBLE_EQ(back.hi, zoomed.hi);
+  EXPECT_DOUBLE_EQ(paused_back.lo, paused.lo);
+  EXPECT_DOUBLE_EQ(paused_back.hi, paused.hi);
+  EXPECT_DOUBLE_EQ(paused_back.curve_end, paused.curve_end);
 }
 
 }  // namespace

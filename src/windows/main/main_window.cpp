@@ -154,13 +154,14 @@ MainWindow::MainWindow(const MainWindowContext& ctx, QWidget* parent)
   clock_timer_->setInterval(1000);
   connect(clock_timer_, &QTimer::timeout, this, &MainWindow::on_clock_timer);
 
-  // Ctrl+Alt+T anywhere in the window (key preview).
+  // Ctrl+Alt+T in any window of the program: a measurement window or a dialog may be the active
+  // one (modal dialogs still hold every shortcut).
   auto* expert = new QShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), this);
-  expert->setContext(Qt::WindowShortcut);
+  expert->setContext(Qt::ApplicationShortcut);
   connect(expert, &QShortcut::activated, this, &MainWindow::on_expert_toggled);
   // While measuring the exit item is disabled; Ctrl+X then says why nothing happens.
   exit_while_running_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_X), this);
-  exit_while_running_->setContext(Qt::WindowShortcut);
+  exit_while_running_->setContext(Qt::ApplicationShortcut);
   exit_while_running_->setEnabled(false);
   connect(exit_while_running_, &QShortcut::activated, this, &MainWindow::refuse_close);
 
@@ -245,8 +246,7 @@ void MainWindow::build_menu() {
   connect(ui_.expert_off_action, &QAction::triggered, this, &MainWindow::on_expert_toggled);
   ui_.doppler_params_action = ui_.expert_menu->addAction(QStringLiteral("&paramdoppler"));
   ui_.doppler_params_action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
-  connect(ui_.doppler_params_action, &QAction::triggered, this,
-          &MainWindow::on_doppler_params_clicked);
+  connect(ui_.doppler_params_action, &QAction::triggered, this, &MainWindow::on_doppler_params_key);
   ui_.simulation_file_action = ui_.expert_menu->addAction(QStringLiteral("&simulselect"));
   ui_.simulation_file_action->setToolTip(QString::fromUtf8("w\u00e4hle simulationsfile"));
   ui_.simulation_file_action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
@@ -260,11 +260,12 @@ void MainWindow::build_menu() {
   connect(ui_.save_ascii_action, &QAction::triggered, this, &MainWindow::on_export_ascii_clicked);
   ui_.expert_menu->menuAction()->setVisible(false);
   // Shortcuts work while their menu is hidden (the expert menu) or closed: the window holds
-  // the actions as well.
+  // the actions as well. They work from every window of the program, since ticking a
+  // measurement window or restoring the program leaves that window the active one.
   for (QAction* a :
        {ui_.exit_action, ui_.data_transfer_action, ui_.audio_action, ui_.doppler_params_action,
         ui_.simulation_file_action, ui_.sample_rate_action, ui_.save_ascii_action}) {
-    a->setShortcutContext(Qt::WindowShortcut);
+    a->setShortcutContext(Qt::ApplicationShortcut);
     addAction(a);
   }
 }

@@ -55,6 +55,7 @@ struct MainWindowDialogs {
   std::function<void()> toggle_measurement_params;   // on_measurement_params_clicked
   std::function<void()> toggle_doppler_params;       // on_doppler_params_clicked
   std::function<bool()> doppler_params_visible;      //
+  std::function<void()> focus_doppler_params;        // opened by its key: Esc closes it at once
   std::function<void()> close_doppler_params;        // first step of on_start_clicked
   std::function<void()> frequency_settings_changed;  // the Doppler dialog's frequency update
   std::function<void()> show_data_transfer;          // modal data-transfer dialog
@@ -134,6 +135,8 @@ class MainWindow : public StoredForm, public RunHost {
   void on_pause_clicked();
   void on_measurement_params_clicked();
   void on_doppler_params_clicked();
+  // Ctrl+Alt+P: as the button, and the dialog it opens takes the keyboard focus.
+  void on_doppler_params_key();
   void on_data_transfer_clicked();
   void on_exit_clicked();
   void on_about_clicked();
@@ -163,7 +166,8 @@ class MainWindow : public StoredForm, public RunHost {
   std::vector<std::string> export_pictures(const std::string& chosen);
 
   // Layout steps (also run by the window's own events).
-  void on_show();
+  // shown: a real show (else the window became active again).
+  void on_show(bool shown);
   void on_plots_panel_resized();
   void on_bottom_panel_resized();
   void on_measured_values_panel_resized();

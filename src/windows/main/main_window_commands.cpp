@@ -44,6 +44,13 @@ void MainWindow::on_doppler_params_clicked() {
   if (dialogs.toggle_doppler_params) dialogs.toggle_doppler_params();
 }
 
+void MainWindow::on_doppler_params_key() {
+  on_doppler_params_clicked();
+  if (dialogs.doppler_params_visible && dialogs.doppler_params_visible() &&
+      dialogs.focus_doppler_params)
+    dialogs.focus_doppler_params();
+}
+
 void MainWindow::on_data_transfer_clicked() {
   if (st_.running) return;
   if (dialogs.show_data_transfer) dialogs.show_data_transfer();

@@ -43,10 +43,10 @@ void fit_caption_font(QLabel* caption, const QFont& base, int width) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   StoredForm::showEvent(event);
-  on_show();
+  on_show(true);
 }
 
-void MainWindow::on_show() {
+void MainWindow::on_show(bool shown) {
   if (in_show_) return;
   in_show_ = true;
   if (ready() && !windows_restored_) {
@@ -60,7 +60,9 @@ void MainWindow::on_show() {
   raise();
   apply_language();
   run_.show_state();
-  on_spectrum_nav_x_clicked(nav_autoscale_button);
+  // The spectrum's x range is autoscaled when the window is shown, not each time it becomes
+  // active again: a click into a dialog and back would undo the user's zoom.
+  if (shown) on_spectrum_nav_x_clicked(nav_autoscale_button);
   on_fixed_position_clicked();
   in_show_ = false;
 }
@@ -69,7 +71,7 @@ void MainWindow::changeEvent(QEvent* event) {
   StoredForm::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
       !(windowState() & Qt::WindowMinimized)) {
-    on_show();  // on_activated
+    on_show(false);  // on_activated
   }
   if (event->type() == QEvent::WindowStateChange) {
     // Minimising the main window minimises the whole program; restoring it brings the

@@ -39,7 +39,7 @@ RecordingOpener::RecordingOpener(RecordingOpenerHost host, MeasurementState& st,
   open_recording_action = new QAction(QStringLiteral("Open recording\u2026"), &window);
   open_recording_action->setObjectName(QStringLiteral("m_openrecording"));
   open_recording_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  open_recording_action->setShortcutContext(Qt::WindowShortcut);
+  open_recording_action->setShortcutContext(Qt::ApplicationShortcut);  // from every window
   file_menu.insertAction(before, open_recording_action);
   window.addAction(open_recording_action);
   connect(open_recording_action, &QAction::triggered, this,

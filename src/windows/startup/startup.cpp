@@ -251,6 +251,7 @@ MainWindowDialogs Startup::main_window_dialogs() {
   if (DopplerParamsDialog* doppler = doppler_params_dialog_.get()) {
     d.toggle_doppler_params = [doppler] { toggle(doppler); };
     d.doppler_params_visible = [doppler] { return doppler->isVisible(); };
+    d.focus_doppler_params = [doppler] { doppler->activateWindow(); };
     d.close_doppler_params = [doppler] { doppler->close(); };
     d.frequency_settings_changed = [doppler] { doppler->on_frequency_limits_changed(); };
   }
