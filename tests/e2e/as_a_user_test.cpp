@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -389,7 +390,7 @@ TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
   EXPECT_TRUE(available.contains(frame))
       << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
   EXPECT_GE(shrunk.width(), 800);
-  EXPECT_GE(shrunk.height(), 520);
+  EXPECT_GE(shrunk.height(), 440);
 }
 
 // The controls of the button bar that the user sees: each inside the bar and none over another.
@@ -545,6 +546,36 @@ TEST_F(AsAUser, ZoomAndVelocityAxisStayWhenTheUserComesBackFromTheParameterDialo
   EXPECT_DOUBLE_EQ(paused_back.lo, paused.lo);
   EXPECT_DOUBLE_EQ(paused_back.hi, paused.hi);
   EXPECT_DOUBLE_EQ(paused_back.curve_end, paused.curve_end);
+}
+
+TEST_F(AsAUser, FixedPositionsLeaveTheMeasurementWindowsAUsableHeight) {
+  // All three measurement windows with "fixed" on a 1280 x 800 screen: the main window gives
+  // up height down to its least one so the windows below it keep room for their pictures.
+  std::ofstream(ini) << "[fmain]\ncb_gwb_checked=1\ncb_tc_checked=1\ncb_pulse_checked=1\n"
+                        "cb_wposition_checked=1\n";
+  create_program();
+  QRect available, main_frame;
+  std::vector<QRect> windows;
+  run_as_user([&] {
+    available = main->screen()->availableGeometry();
+    QWidget* shown[] = {def->spectrogram_window(), def->section_window(), def->pulse_window()};
+    ASSERT_TRUE(wait_for([&] {
+      return std::all_of(std::begin(shown), std::end(shown),
+                         [](QWidget* w) { return w->isVisible(); });
+    }));
+    wait_for([&] { return main->windowHandle()->frameMargins().top() > 0; },
+             under_window_manager() ? 3000 : 200);
+    QTest::qWait(200);
+    main_frame = main->frameGeometry();
+    for (QWidget* w : shown) windows.push_back(w->frameGeometry());
+    for (QWidget* w : shown) EXPECT_GE(w->height(), 280) << w->windowTitle().toStdString();
+  });
+  EXPECT_TRUE(available.contains(main_frame));
+  for (const QRect& w : windows) {
+    EXPECT_TRUE(available.contains(w))
+        << w.x() << "," << w.y() << " " << w.width() << "x" << w.height();
+    EXPECT_FALSE(w.intersects(main_frame));
+  }
 }
 
 }  // namespace

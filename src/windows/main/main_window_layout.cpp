@@ -27,7 +27,9 @@ namespace orv {
 namespace {
 
 constexpr int main_window_min_width = 800;
-constexpr int main_window_min_height = 520;
+// Low enough that "fixed" leaves the measurement windows below it a usable height on an 800 or
+// 768 pixel high screen.
+constexpr int main_window_min_height = 440;
 
 // A value field's caption wider than the field gets a smaller font instead of being cut: on a
 // narrow screen the fields share little width.
@@ -168,7 +170,7 @@ void MainWindow::on_calculated_values_panel_resized() {
 }
 
 void MainWindow::update_minimum_size() {
-  // Below 800 x 520 the spectrum's tick labels run into each other; the button bar needs the
+  // Below 800 x 440 the spectrum's tick labels run into each other; the button bar needs the
   // room of the buttons shown (more in expert mode and while measuring).
   const QSize least =
       layout()->totalMinimumSize().expandedTo(QSize(main_window_min_width, main_window_min_height));
