@@ -247,11 +247,25 @@ void CollapsePanel::refresh_control() {
 }
 
 QSize CollapsePanel::sizeHint() const {
-  const int32_t h =
-      (autosize_ && !collapsed_ && content_->layout()) ? natural_height() : target_height_;
+  // The panel is of fixed height: the height its wrapping controls need at its width is the one
+  // it asks for.
+  const int32_t h = hasHeightForWidth() && width() > 0                 ? heightForWidth(width())
+                    : (autosize_ && !collapsed_ && content_->layout()) ? natural_height()
+                                                                       : target_height_;
   const int32_t w =
       content_->layout() ? content_->layout()->sizeHint().width() + 2 * frame_margin() : 200;
   return QSize(w, h);
+}
+
+bool CollapsePanel::hasHeightForWidth() const {
+  return autosize_ && !collapsed_ && content_->layout() && content_->layout()->hasHeightForWidth();
+}
+
+int CollapsePanel::heightForWidth(int width) const {
+  if (!hasHeightForWidth()) return QFrame::heightForWidth(width);
+  const int32_t m = frame_margin();
+  return 2 * m + header_height() +
+         content_->layout()->totalHeightForWidth(std::max(0, width - 2 * m));
 }
 
 QSize CollapsePanel::minimumSizeHint() const {
@@ -276,6 +290,8 @@ void CollapsePanel::resizeEvent(QResizeEvent* event) {
   // A height set from outside (resize, a parent layout) is the one the panel keeps asking for.
   if (!autosize_) target_height_ = height();
   relayout();
+  // Another width may need another number of rows.
+  if (hasHeightForWidth() && event->oldSize().width() != width()) updateGeometry();
 }
 
 void CollapsePanel::enterEvent(QEnterEvent* event) {

@@ -73,6 +73,10 @@ class CollapsePanel : public QFrame, public StoredControl {
   void refresh_control() override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // An auto-sized panel whose controls wrap (a WrapLayout inside) is as high as they need at
+  // the width it gets.
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
 
  signals:
   void header_clicked(QObject* sender);

@@ -21,7 +21,7 @@ QLayoutItem* WrapLayout::itemAt(int index) const {
 
 QLayoutItem* WrapLayout::takeAt(int index) {
   if (index < 0 || index >= items_.size()) return nullptr;
-  if (index < tail_from_) --tail_from_;
+  if (tail_from_ >= 0 && index < tail_from_) --tail_from_;
   return items_.takeAt(index);
 }
 
@@ -35,7 +35,7 @@ std::vector<WrapItem> WrapLayout::shown_items(std::vector<QLayoutItem*>& shown,
     const QSize s = item->sizeHint().expandedTo(item->minimumSize());
     shown.push_back(item);
     sizes.push_back({s.width(), s.height()});
-    if (i < tail_from_) tail = sizes.size();
+    if (tail_from_ < 0 || i < tail_from_) tail = sizes.size();
   }
   return sizes;
 }

@@ -39,7 +39,7 @@ class WrapLayout final : public QLayout {
   WrapPlacement placement(int width) const;
 
   QList<QLayoutItem*> items_;
-  qsizetype tail_from_ = 0;
+  qsizetype tail_from_ = -1;  // -1: no trailing group
   int row_spacing_ = 2;
   int rows_ = 1;
 };

@@ -34,6 +34,7 @@
 #include "windows/main/velocity_scale.h"
 #include "windows/measurement/pulse_window.h"
 #include "windows/measurement/section_window.h"
+#include "windows/measurement/spectrogram_frame.h"
 #include "windows/measurement/spectrogram_window.h"
 
 namespace orv::test {
@@ -393,8 +394,8 @@ TEST_F(AsAUser, MainWindowFrameLiesInsideTheAvailableAreaWithAMinimumSize) {
   EXPECT_GE(shrunk.height(), 440);
 }
 
-// The controls of the button bar that the user sees: each inside the bar and none over another.
-void expect_button_bar_tidy(QWidget* bar, const char* when) {
+// The controls of a bar or panel that the user sees: each inside it and none over another.
+void expect_controls_tidy(QWidget* bar, const char* when) {
   std::vector<QWidget*> shown;
   for (QObject* o : bar->children())
     if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible()) shown.push_back(w);
@@ -420,15 +421,15 @@ TEST_F(AsAUser, MainWindowFitsTheScreenInExpertModeWhileMeasuringAndAfter) {
       if (pass < 3) return false;
       QTest::qWait(50);
       expert_frame = main->frameGeometry();
-      expect_button_bar_tidy(main->widgets().button_panel, "expert, measuring");
+      expect_controls_tidy(main->widgets().button_panel, "expert, measuring");
       return true;
     });
     QTest::qWait(50);
-    expect_button_bar_tidy(main->widgets().button_panel, "expert, stopped");
+    expect_controls_tidy(main->widgets().button_panel, "expert, stopped");
     user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
     QTest::qWait(50);
     after_frame = main->frameGeometry();
-    expect_button_bar_tidy(main->widgets().button_panel, "normal, stopped");
+    expect_controls_tidy(main->widgets().button_panel, "normal, stopped");
   });
   EXPECT_LE(expert_frame.width(), available.width());
   EXPECT_LE(after_frame.width(), available.width());
@@ -569,6 +570,13 @@ TEST_F(AsAUser, FixedPositionsLeaveTheMeasurementWindowsAUsableHeight) {
     main_frame = main->frameGeometry();
     for (QWidget* w : shown) windows.push_back(w->frameGeometry());
     for (QWidget* w : shown) EXPECT_GE(w->height(), 280) << w->windowTitle().toStdString();
+    // A third of the screen wide, the spectrogram's colour controls wrap instead of overlapping.
+    SpectrogramFrame* frame = def->spectrogram_window()->spectrogram_frame;
+    expect_controls_tidy(frame->colour_controls_panel, "colour controls");
+    EXPECT_TRUE(
+        frame->colour_panel->rect().contains(frame->colour_controls_panel->geometry().translated(
+            frame->colour_controls_panel->parentWidget()->mapTo(frame->colour_panel, QPoint()))))
+        << "the colour panel holds all its rows";
   });
   EXPECT_TRUE(available.contains(main_frame));
   for (const QRect& w : windows) {

@@ -15,6 +15,7 @@
 #include "components/decimal_separator.h"
 #include "components/navigating_diagram.h"
 #include "components/navigator.h"
+#include "components/wrap_layout.h"
 #include "run/measurement_state.h"
 #include "run/spectrogram_rules.h"
 
@@ -108,7 +109,8 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
                              [this](QPainter& p, int w, int h) { paint_colour_bar(p, w, h); });
   colour_bar->setFixedHeight(16);
   colour_controls_panel = plain_panel(colour_panel->content(), "p_graycolor");
-  auto* row = new QHBoxLayout(colour_controls_panel);
+  // The controls wrap onto further rows in a narrow window instead of lying over each other.
+  auto* row = new WrapLayout(colour_controls_panel);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   palette_choice = new RadioGroup(colour_controls_panel, QStringLiteral("rg_color"));
@@ -142,7 +144,6 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
   row->addWidget(inverted_check);
   row->addWidget(pixel_time_edit);
   row->addWidget(expert_hint_label);
-  row->addStretch(1);
   gl->addWidget(level_width_zoom);
   gl->addWidget(colour_bar);
   gl->addWidget(colour_controls_panel);
@@ -154,8 +155,9 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
   resolution_panel->set_collapse_enabled(false);
   resolution_panel->set_collapse_speed(0);
   resolution_panel->set_autosize(true);
-  auto* rl = new QHBoxLayout(resolution_panel->content());
+  auto* rl = new WrapLayout(resolution_panel->content());
   rl->setContentsMargins(2, 1, 2, 2);
+  rl->setSpacing(6);
   fix_colour_check = new CheckBox(resolution_panel->content(), QStringLiteral("cb_fixcolor"),
                                   QStringLiteral("fixcolor"));
   fix_colour_check->setChecked(true);
@@ -171,7 +173,6 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
   rl->addWidget(width_mode_choice);
   rl->addWidget(x_pixels_edit);
   rl->addWidget(y_pixels_edit);
-  rl->addStretch(1);
   lay->addWidget(resolution_panel);
 
   // The diagram.
