@@ -79,7 +79,10 @@ const char* Navigator::hint(bool horizontal, int32_t i) {
 
 Navigator::Navigator(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::NoFrame);
-  setFocusPolicy(Qt::TabFocus);
+  // No tab stop, and a click leaves the keyboard focus where it is: an edit being typed in is
+  // not committed by a click on the bar, and Space goes on to the edit instead of repeating the
+  // bar's step.
+  setFocusPolicy(Qt::NoFocus);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);

@@ -586,5 +586,36 @@ TEST_F(AsAUser, FixedPositionsLeaveTheMeasurementWindowsAUsableHeight) {
   }
 }
 
+TEST_F(AsAUser, ANavigatorClickLeavesTheFocusInTheEditBeingTypedIn) {
+  // "smooth" half typed, then a click on the spectrum's zoom button and Space: the edit keeps
+  // the focus and its text, nothing is committed, and Space does not zoom once more.
+  QWidget *focus_after_click = nullptr, *edit_widget = nullptr;
+  double zoomed = 0, after_space = 0;
+  double smoothing_after_click = 0;
+  QString text_after_space;
+  run_as_user([&] {
+    activate_main();
+    NumberEdit* smooth = main->widgets().smoothing_points_edit;
+    NavigatingDiagram* spectrum = main->widgets().spectrum_plot;
+    edit_widget = smooth->edit();
+    user_click(smooth->edit());
+    user_key(smooth->edit(), Qt::Key_A, Qt::ControlModifier);
+    user_keys(smooth->edit(), QStringLiteral("25"));
+    user_click(spectrum->navx().button(nav_zoom_in));
+    zoomed = spectrum->x_axis().maximum();
+    focus_after_click = QApplication::focusWidget();
+    smoothing_after_click = def->params().smoothing_points;
+    user_key(main, Qt::Key_Space);
+    after_space = spectrum->x_axis().maximum();
+    text_after_space = smooth->edit()->text();
+    user_key(smooth->edit(), Qt::Key_Escape);
+  });
+  EXPECT_LT(zoomed, 8000) << "the click zoomed in";
+  EXPECT_EQ(focus_after_click, edit_widget) << "the edit keeps the keyboard focus";
+  EXPECT_EQ(smoothing_after_click, 10) << "the half-typed 25 was not committed";
+  EXPECT_DOUBLE_EQ(after_space, zoomed) << "Space went to the edit, not to the bar";
+  EXPECT_TRUE(text_after_space.startsWith(QStringLiteral("25"))) << text_after_space.toStdString();
+}
+
 }  // namespace
 }  // namespace orv::test
