@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "analysis/analysis_params.h"
+#include "components/axis.h"
 #include "components/collapse_panel.h"
 #include "components/controls.h"
 #include "components/navigator.h"
@@ -615,6 +616,48 @@ TEST_F(AsAUser, ANavigatorClickLeavesTheFocusInTheEditBeingTypedIn) {
   EXPECT_EQ(smoothing_after_click, 10) << "the half-typed 25 was not committed";
   EXPECT_DOUBLE_EQ(after_space, zoomed) << "Space went to the edit, not to the bar";
   EXPECT_TRUE(text_after_space.startsWith(QStringLiteral("25"))) << text_after_space.toStdString();
+}
+
+TEST_F(AsAUser, ExpertSpectrumShowsTheCumulativeCurveOnReadableZeroToOneTicks) {
+  // Expert mode switched on, then a measurement started, and expert mode switched on while
+  // measuring: each time the y axis is 0 ... 1 and its tick numbers differ from each other.
+  struct Seen {
+    double lo = -1, hi = -1;
+    std::vector<std::string> ticks;
+  };
+  const auto seen = [this] {
+    const NavigatingDiagram& d = *main->widgets().spectrum_plot;
+    const Axis& y = d.y_axis();
+    Seen s{y.minimum(), y.maximum(), {}};
+    const int32_t steps = y.tick_count() + 1;
+    for (int32_t i = 0; i <= steps; ++i)
+      s.ticks.push_back(d.format_y_number(y.minimum() + i * (y.maximum() - y.minimum()) / steps));
+    return s;
+  };
+  Seen at_start, switched_while_measuring;
+  run_as_user([&] {
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    measure([&](int pass) {
+      if (pass == 3) {
+        at_start = seen();
+        user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+        return false;
+      }
+      if (pass < 5) return false;
+      switched_while_measuring = seen();
+      return true;
+    });
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  });
+  for (const Seen* s : {&at_start, &switched_while_measuring}) {
+    EXPECT_DOUBLE_EQ(s->lo, 0);
+    EXPECT_DOUBLE_EQ(s->hi, 1);
+    ASSERT_GE(s->ticks.size(), 3u);
+    for (size_t i = 1; i < s->ticks.size(); ++i)
+      EXPECT_NE(s->ticks[i], s->ticks[i - 1]) << "tick numbers " << i - 1 << " and " << i;
+  }
 }
 
 }  // namespace

@@ -98,7 +98,10 @@ MainPlots::MainPlots(NavigatingDiagram& raw_signal_plot, NavigatingDiagram& spec
 
 void MainPlots::reset(const MeasurementState&) {
   raw_plot_reset();
-  spectrum_plot_.y_axis().set_autoscale(true);
+  if (st_.expert_mode)
+    cumulative_y_axis();
+  else
+    spectrum_plot_.y_axis().set_autoscale(true);
   // Lay both plots out now with the series the blocks will show, so the first block of a
   // measurement costs no more than the others (at 50000 Hz a block leaves about 25 ms).
   if (raw_plot_.series_at(1).visible() != st_.expert_mode)
@@ -149,9 +152,13 @@ void MainPlots::init_spectrum_plot() {
   x.set_autoscale(false);
   if (x.minimum() < params_.f_lower * xscale_) x.set_minimum(params_.f_lower * xscale_);
   if (x.maximum() > params_.f_upper * xscale_) x.set_maximum(params_.f_upper * xscale_);
-  Axis& y = spectrum_plot_.y_axis();
-  y.set_maximum(100);
-  y.set_autoscale(false);
+  if (st_.expert_mode) {
+    cumulative_y_axis();
+  } else {
+    Axis& y = spectrum_plot_.y_axis();
+    y.set_maximum(100);
+    y.set_autoscale(false);
+  }
   double lo = 0, hi = 0, code = 0;
   nice_range(x.minimum(), x.maximum(), lo, hi, code);
   x.set_tick_count(round_even_i32(code));
@@ -225,11 +232,12 @@ void MainPlots::expert_mode_changed() {
   Axis& y = spectrum_plot_.y_axis();
   if (expert) {
     side_maxima_label();
+    cumulative_y_axis();
   } else {
     y.set_label("Doppler amplitude spectrum [mV]");
+    y.set_autoscale(true);
   }
-  // The y range of the curves now shown: the cumulative curve lies in 0 ... 1, the spectra in
-  // millivolts. Autoscale stays on for the blocks to come.
+  // The y range of the spectra in millivolts; autoscale stays on for the blocks to come.
   double lo = INFINITY, hi = -INFINITY;
   for (int s = 0; s < 10; ++s) {
     const Series& d = spectrum_plot_.series_at(s);
@@ -241,7 +249,7 @@ void MainPlots::expert_mode_changed() {
     }
   }
   // Without data yet (all zero) the axis stays as it is.
-  if (hi > lo) {
+  if (!expert && hi > lo) {
     const bool was_auto = y.autoscale();
     spectrum_plot_.autoscale_y();
     y.set_autoscale(was_auto);
@@ -250,6 +258,15 @@ void MainPlots::expert_mode_changed() {
   raw_plot_.redraw();
   raw_zero_line();
   on_spectrum_plot_drawn();
+}
+
+void MainPlots::cumulative_y_axis() {
+  // The cumulative curve runs from 0 to 1 whatever the block holds: a fixed axis with decimals,
+  // so its ticks read 0, 0.2 ... 1 from the first block on (autoscaled from the spectra's
+  // millivolts it started at 0 ... 100 with the curve on the bottom edge).
+  Axis& y = spectrum_plot_.y_axis();
+  y.scale_to(0.0, 1.0);
+  y.set_autoscale(false);
 }
 
 void MainPlots::raw_zero_line() {

@@ -41,6 +41,8 @@ class MainPlots : public PlotsFeed {
   void plot_raw();
   void raw_zero_line();
   void side_maxima_label();
+  // The expert spectrum's y axis: the cumulative curve's 0 ... 1.
+  void cumulative_y_axis();
   // Expert mode was switched: the other series, their y range and label, drawn at once (not
   // only with the next block).
   void expert_mode_changed();
