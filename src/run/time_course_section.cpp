@@ -1,5 +1,8 @@
 #include "run/time_course_section.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "analysis/analysis_params.h"
 #include "analysis/fine_trace.h"
 #include "run/format.h"
@@ -88,6 +91,13 @@ bool PulseAnalysis::analyse() {
   const PulseResult r = pulse_freq(section_.time_course(), section_.step_ms(), *spectrum_, *work_);
   if (r.valid) result_ = r;
   return r.valid;
+}
+
+double PulseAnalysis::axis_max_hz() const {
+  const double per_block = st_.blocktime_ms > 0 ? std::trunc(1000.0 / (2.0 * st_.blocktime_ms)) : 0;
+  if (section_.step_ms() < st_.blocktime_ms && per_block > 0)
+    return std::min(result_.x_max_hz, per_block);
+  return result_.x_max_hz;
 }
 
 namespace {

@@ -81,6 +81,10 @@ class PulseAnalysis : public PulseFeed {
   bool active = true;
   const PulseResult& result() const { return result_; }
   const SpecArray& spectrum() const { return *spectrum_; }
+  // Upper end of the pulse plot's x range: the result's 0 .. trunc(q / 2T), but never beyond
+  // what one value per block gives (trunc(1 / (2 blocktime))): the fine trace's shorter step
+  // reaches up to 100 Hz, far above any pulse, and would leave the peak in the leftmost pixels.
+  double axis_max_hz() const;
 
  private:
   const MeasurementState& st_;

@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -658,6 +659,34 @@ TEST_F(AsAUser, ExpertSpectrumShowsTheCumulativeCurveOnReadableZeroToOneTicks) {
     for (size_t i = 1; i < s->ticks.size(); ++i)
       EXPECT_NE(s->ticks[i], s->ticks[i - 1]) << "tick numbers " << i - 1 << " and " << i;
   }
+}
+
+TEST_F(AsAUser, PulseWindowKeepsThePulseRangeWithTheFineTrace) {
+  // The fine trace chosen in the Doppler dialog, the pulse window ticked, a measurement: the
+  // pulse spectrum's x axis stays at the range one value per block gives (0 ... 6 Hz at 82 ms
+  // blocks), not the fine trace's 0 ... 100 Hz with the peak in its leftmost pixels.
+  double x_max = 0, per_block = 0;
+  run_as_user([&] {
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+    user_click(main->widgets().doppler_params_button);
+    ASSERT_TRUE(doppler_dialog->isVisible());
+    user_click(doppler_dialog->fine_trace_check,
+               QPoint(8, doppler_dialog->fine_trace_check->height() / 2));
+    ASSERT_TRUE(def->params().fine_trace);
+    user_click(doppler_dialog->close_button);
+    user_click(main->widgets().pulse_check, QPoint(7, main->widgets().pulse_check->height() / 2));
+    PulseWindow* pulse = def->pulse_window();
+    ASSERT_TRUE(wait_for([&] { return pulse->isVisible(); }));
+    const double initial = pulse->plot->x_axis().maximum();
+    measure([&](int) { return pulse->plot->x_axis().maximum() != initial; }, 400);
+    x_max = pulse->plot->x_axis().maximum();
+    per_block = std::trunc(1000.0 / (2.0 * st().blocktime_ms));
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  });
+  EXPECT_GT(per_block, 0);
+  EXPECT_GT(x_max, 0);
+  EXPECT_LE(x_max, per_block);
 }
 
 }  // namespace

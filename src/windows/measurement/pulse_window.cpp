@@ -81,9 +81,10 @@ void PulseWindow::plot_update() {
   s.set_point_count(q);
   // The x range 0 .. trunc(q / 2T) with nice divisions (five divisions of a 0..6 Hz axis would
   // label 1.2 Hz steps "1", "2", "4"); set only when it changes, as the setters relayout.
-  if (r.x_max_hz > 0 && r.x_max_hz != x_range_hz_) {
-    x_range_hz_ = r.x_max_hz;
-    plot->x_axis().scale_to(0, r.x_max_hz);
+  const double x_max = analysis_.axis_max_hz();
+  if (x_max > 0 && x_max != x_range_hz_) {
+    x_range_hz_ = x_max;
+    plot->x_axis().scale_to(0, x_max);
   }
   if (!plot->y_axis().autoscale()) plot->y_axis().set_autoscale(true);
   plot->draw_if_due();
