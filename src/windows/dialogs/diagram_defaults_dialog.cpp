@@ -94,6 +94,7 @@ void DiagramDefinitionsDialog::showEvent(QShowEvent* event) {
 void DiagramDefinitionsDialog::on_show() {
   x_nav_align_choice->set_item_index(template_plot->navx_align() == ControlAlign::top ? 1 : 0);
   y_nav_align_choice->set_item_index(template_plot->navy_align() == ControlAlign::left ? 0 : 1);
+  changed_ = false;  // the preselection is no choice of the user's
   if (centre_on_) {
     const QSize s = sizeHint();
     move(centre_on_->frameGeometry().center() - QPoint(s.width() / 2, s.height() / 2));
@@ -105,6 +106,7 @@ void DiagramDefinitionsDialog::show_held_note(bool measuring) {
 }
 
 void DiagramDefinitionsDialog::set_values() {
+  changed_ = true;
   if (x_nav_align_choice->item_index() == 0) template_plot->set_navx_align(ControlAlign::bottom);
   if (x_nav_align_choice->item_index() == 1) template_plot->set_navx_align(ControlAlign::top);
   if (y_nav_align_choice->item_index() == 0) template_plot->set_navy_align(ControlAlign::left);
@@ -142,7 +144,8 @@ DiagramDefaultsDialog diagram_defaults_dialog(std::function<bool()> expert_mode,
     dlg.setWindowModality(Qt::ApplicationModal);
     dlg.exec();
     choice = dlg.choice();
-    return true;
+    // Closed without a click on a choice: the caller keeps its bars and writes no keys.
+    return dlg.changed();
   };
 }
 

@@ -34,6 +34,8 @@ class DiagramDefinitionsDialog : public QDialog {
   // What the caller takes over: the template's alignments and the chosen line style (none when
   // no item is selected).
   DiagramDefaultsChoice choice() const;
+  // True once the user clicked one of the choices: closed without, the dialog changes nothing.
+  bool changed() const { return changed_; }
 
   // A running measurement waits while the dialog is open (it is modal): the dialog says so,
   // also outside expert mode where no status bar shows it.
@@ -53,6 +55,7 @@ class DiagramDefinitionsDialog : public QDialog {
 
  private:
   QWidget* centre_on_;
+  bool changed_ = false;
 };
 
 // The hook every navigator diagram calls: the dialog with the diagram as owner, shown modally,

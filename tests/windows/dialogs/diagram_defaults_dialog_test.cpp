@@ -76,10 +76,14 @@ TEST_F(DiagramDefaults, PreselectsTheTemplateNotTheCaller) {
     QTest::mouseClick(d.close_button, Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
   });
-  EXPECT_EQ(diagram->navx_align(), ControlAlign::bottom);
+  // Closed without a change: the caller keeps its own bars and nothing is written for it.
+  EXPECT_EQ(diagram->navx_align(), ControlAlign::top);
   EXPECT_EQ(diagram->navy_align(), ControlAlign::right);
   // Outside expert mode no style is chosen: the series keep theirs.
   for (int s = 0; s < 10; ++s) EXPECT_EQ(diagram->series_at(s).line_style(), LineStyle::line);
+  flush_settings();
+  IniFile file(ini.path());
+  EXPECT_EQ(file.read_string("f_tck", "pia_navx-align", "none"), "none");
 }
 
 TEST_F(DiagramDefaults, TopAndLeftMoveTheBarsAtOnceAndAreStored) {
@@ -113,7 +117,17 @@ TEST_F(DiagramDefaults, TheTemplateStartsFromItsOwnKeys) {
     EXPECT_EQ(d.x_nav_align_choice->item_index(), 1);
     EXPECT_EQ(d.y_nav_align_choice->item_index(), 0);
   });
-  EXPECT_EQ(diagram->navx_align(), ControlAlign::top);  // closed from the title bar: applied too
+  // Closed from the title bar without a click: the caller keeps its bars.
+  EXPECT_EQ(diagram->navx_align(), ControlAlign::bottom);
+  EXPECT_EQ(diagram->navy_align(), ControlAlign::right);
+  // Picked again after trying the others, the template's alignments move the caller's bars.
+  open_dialog([](DiagramDefinitionsDialog& d) {
+    pick(d.x_nav_align_choice, 0);
+    pick(d.x_nav_align_choice, 1);
+    pick(d.y_nav_align_choice, 1);
+    pick(d.y_nav_align_choice, 0);
+  });
+  EXPECT_EQ(diagram->navx_align(), ControlAlign::top);
   EXPECT_EQ(diagram->navy_align(), ControlAlign::left);
 }
 
