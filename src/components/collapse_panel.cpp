@@ -258,7 +258,8 @@ QSize CollapsePanel::sizeHint() const {
 }
 
 bool CollapsePanel::hasHeightForWidth() const {
-  return autosize_ && !collapsed_ && content_->layout() && content_->layout()->hasHeightForWidth();
+  return height_follows_width_ && autosize_ && !collapsed_ && content_->layout() &&
+         content_->layout()->hasHeightForWidth();
 }
 
 int CollapsePanel::heightForWidth(int width) const {

@@ -74,7 +74,8 @@ class CollapsePanel : public QFrame, public StoredControl {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   // An auto-sized panel whose controls wrap (a WrapLayout inside) is as high as they need at
-  // the width it gets.
+  // the width it gets; switched on by the panel's owner (other panels keep their one height).
+  void set_height_follows_width(bool on) { height_follows_width_ = on; }
   bool hasHeightForWidth() const override;
   int heightForWidth(int width) const override;
 
@@ -94,6 +95,7 @@ class CollapsePanel : public QFrame, public StoredControl {
   void relayout();
   int32_t frame_margin() const;
   int32_t natural_height() const;
+  bool height_follows_width_ = false;
 
   QWidget* header_;
   QToolButton* button_;

@@ -244,7 +244,8 @@ void MainWindow::window_layout() {
   in.main_maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   const Arrangement a = arrange_windows(in);
   if (a.main_to_normal) setWindowState(Qt::WindowNoState);
-  apply_window_target(this, a.main);
+  // A height the arrangement leaves as it is stays the client height it is now.
+  apply_window_target(this, a.main, a.main.frame.height == in.main_height ? height() : 0);
   for (int32_t k = 0; k < measurement_window_count; ++k)
     apply_window_target(windows_[static_cast<size_t>(k)], a.windows[static_cast<size_t>(k)]);
   // Painted at once: before a measurement this leaves its first pass only its own drawing.

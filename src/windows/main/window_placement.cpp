@@ -42,13 +42,19 @@ int32_t minimum_frame_height(const QWidget* w) {
   return client + frame_extra_height(w);
 }
 
-void apply_window_target(QWidget* w, const WindowTarget& t) {
+void apply_window_target(QWidget* w, const WindowTarget& t, int32_t keep_client_height) {
   if (!w || !t.apply) return;
   const WinRect frame = fit_frame({t.frame.left, t.frame.top, t.frame.width, t.frame.height},
                                   current_screen().available());
   auto* form = qobject_cast<StoredForm*>(w);
   if (form && t.move) {
-    form->place([frame](const FrameMargins& m) { return client_of(frame, m); });
+    const WinRect area = current_screen().available();
+    form->place([frame, keep_client_height, area](const FrameMargins& m) {
+      WinRect c = client_of(frame, m);
+      if (keep_client_height > 0)
+        c.height = std::min(keep_client_height, area.top + area.height - c.top - m.bottom);
+      return c;
+    });
     return;
   }
   FrameMargins m;

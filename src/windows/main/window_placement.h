@@ -22,6 +22,9 @@ int32_t minimum_frame_height(const QWidget* w);
 // Gives the window the target's frame (fitted into the available area) and, when the target
 // says so, its position. A self-storing form is placed by its frame once more when the window
 // manager's real frame becomes known.
-void apply_window_target(QWidget* w, const WindowTarget& target);
+// keep_client_height > 0: the window keeps that client height whatever frame the window
+// manager turns out to draw (a frame height read before the frame was known would otherwise
+// lose the title bar's height once it is).
+void apply_window_target(QWidget* w, const WindowTarget& target, int32_t keep_client_height = 0);
 
 }  // namespace orv

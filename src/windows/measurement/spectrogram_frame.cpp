@@ -99,6 +99,7 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
       new CollapsePanel(body_panel, QStringLiteral("cp_gw"), QStringLiteral("grayscale / color"));
   colour_panel->set_collapse_speed(0);
   colour_panel->set_autosize(true);
+  colour_panel->set_height_follows_width(true);  // its controls wrap
   auto* gl = new QVBoxLayout(colour_panel->content());
   gl->setContentsMargins(2, 1, 2, 2);
   gl->setSpacing(1);
@@ -155,6 +156,7 @@ SpectrogramFrame::SpectrogramFrame(const MeasurementState& st, QWidget* parent, 
   resolution_panel->set_collapse_enabled(false);
   resolution_panel->set_collapse_speed(0);
   resolution_panel->set_autosize(true);
+  resolution_panel->set_height_follows_width(true);
   auto* rl = new WrapLayout(resolution_panel->content());
   rl->setContentsMargins(2, 1, 2, 2);
   rl->setSpacing(6);
