@@ -57,6 +57,7 @@ CollapsePanel::CollapsePanel(QWidget* parent, const QString& name, const QString
   hl->addWidget(button_);
   hl->addWidget(label_, 1);
   content_ = new QWidget(this);
+  content_->installEventFilter(this);
   timer_ = new QTimer(this);
   timer_->setInterval(1500);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -314,6 +315,10 @@ void CollapsePanel::showEvent(QShowEvent* event) {
 }
 
 bool CollapsePanel::eventFilter(QObject* watched, QEvent* event) {
+  // A control shown or hidden in wrapping content may change the rows it needs: the panel's
+  // height follows (its content is placed by hand, so no layout passes this on).
+  if (watched == content_ && event->type() == QEvent::LayoutRequest && hasHeightForWidth())
+    updateGeometry();
   if (watched == label_ && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     header_click(label_);
