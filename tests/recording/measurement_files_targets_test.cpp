@@ -19,30 +19,13 @@
 #include "recording/repeated_records.h"
 #include "support/fakes.h"
 #include "support/file_size_limit.h"
+#include "support/path_snapshot.h"
 #include "support/temp_dir.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string describe(const fs::path& p) {
-  struct stat sb;
-  if (::lstat(p.c_str(), &sb) != 0) return "missing";
-  const std::string d = std::to_string(sb.st_mode) + " ";
-  if (S_ISLNK(sb.st_mode)) return d + "link to " + fs::read_symlink(p).string();
-  if (S_ISREG(sb.st_mode)) return d + test::slurp(p.string());
-  if (S_ISCHR(sb.st_mode)) return d + std::to_string(sb.st_rdev);
-  return d;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> s;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    s[e.path().string()] = describe(e.path());
-  s["/dev/null"] = describe("/dev/null");
-  return s;
-}
 
 enum class Target { existing, read_only, folder, fifo, device, dangling_link, full_disk };
 
@@ -94,7 +77,7 @@ TEST(MeasurementFilesTargets, NothingThatStoodAtTheRawFileOrItsListIsLost) {
         case Target::full_disk:
           break;
       }
-      const auto before = snapshot(dir.path());
+      const auto before = test::snapshot_tree(dir.path());
       test::FakeNotifier notifier;
       MeasurementFiles files;
       bool created = false, full = false;
@@ -129,7 +112,7 @@ TEST(MeasurementFilesTargets, NothingThatStoodAtTheRawFileOrItsListIsLost) {
       }
       EXPECT_EQ(full, c.target == Target::full_disk);
 
-      const auto after = snapshot(dir.path());
+      const auto after = test::snapshot_tree(dir.path());
       for (const auto& [path, was] : before) {
         // The earlier raw file and its list belong to the measurement a start replaces.
         if (created && c.target == Target::existing && path == target) continue;

@@ -18,6 +18,7 @@
 #include "recording/block_reader.h"
 #include "recording/recording_source.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "support/wav_bytes.h"
 
 namespace orv {
@@ -26,26 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 
-struct ToolResult {
-  int exit_code;
-  std::string out, err;
-};
-
-ToolResult run(const test::TempDir& dir, const std::string& exe, const std::string& args) {
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  const std::string cmd =
-      "timeout 60 '" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
+using test::run_tool;
+using test::ToolResult;
 
 ToolResult analyze(const test::TempDir& dir, const std::string& args) {
-  return run(dir, ORVANTA_ANALYZE_EXE, args);
+  return run_tool(dir, ORVANTA_ANALYZE_EXE, args);
 }
 
 std::string synth(const test::TempDir& dir, const std::string& name, const std::string& args) {
   const std::string rec = dir.file(name + ".floraw");
-  const ToolResult r = run(dir, ORVANTA_SYNTH_EXE, "--output " + rec + " " + args);
+  const ToolResult r = run_tool(dir, ORVANTA_SYNTH_EXE, "--output " + rec + " " + args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return rec;
 }

@@ -16,6 +16,7 @@
 
 #include "recording/synth.h"
 #include "support/file_size_limit.h"
+#include "support/path_snapshot.h"
 #include "support/synth_recording.h"
 #include "support/temp_dir.h"
 
@@ -23,29 +24,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What an entry is: type, permissions, size and content, or a link's target.
-std::string describe(const fs::path& p) {
-  struct stat sb;
-  if (::lstat(p.c_str(), &sb) != 0) return "missing";
-  std::string d = std::to_string(sb.st_mode) + " ";
-  if (S_ISLNK(sb.st_mode)) return d + "link to " + fs::read_symlink(p).string();
-  if (S_ISREG(sb.st_mode)) {
-    const std::string content = test::slurp(p.string());
-    return d + std::to_string(content.size()) + " bytes, hash " +
-           std::to_string(std::hash<std::string>{}(content));
-  }
-  if (S_ISCHR(sb.st_mode)) return d + std::to_string(sb.st_rdev);
-  return d;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> s;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    s[e.path().string()] = describe(e.path());
-  s["/dev/null"] = describe("/dev/null");
-  return s;
-}
 
 enum class Target { existing, read_only, folder, fifo, dev_null, dangling_link, full_disk };
 
@@ -135,7 +113,7 @@ TEST(AnalyzeOutputTargets, NothingThatStoodAtAnOutputPathIsLost) {
           fs::create_symlink("gone.out", target);
           break;
       }
-      const auto before = snapshot(dir);
+      const auto before = test::snapshot_tree(dir);
       const std::string err = (dir / "stderr").string();
       const std::string cmd = "timeout 60 '" + std::string(ORVANTA_ANALYZE_EXE) + "' " +
                               out.args(rec, target, dir.string()) + " >/dev/null 2>" +
@@ -161,7 +139,7 @@ TEST(AnalyzeOutputTargets, NothingThatStoodAtAnOutputPathIsLost) {
         EXPECT_NE(test::slurp(err).find(target), std::string::npos) << test::slurp(err);
       }
 
-      const auto after = snapshot(dir);
+      const auto after = test::snapshot_tree(dir);
       for (const auto& [path, was] : before) {
         if (kind == Target::existing && path == target) continue;  // replaced, checked below
         const auto now = after.find(path);

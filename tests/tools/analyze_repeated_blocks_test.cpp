@@ -16,6 +16,7 @@
 #include "recording/block_files.h"
 #include "recording/repeated_records.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace orv {
 namespace {
@@ -23,17 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 
-struct ToolResult {
-  int exit_code;
-  std::string out, err;
-};
+using test::ToolResult;
 
 ToolResult analyze(const test::TempDir& dir, const std::string& args) {
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  const std::string cmd = "timeout 60 '" + std::string(ORVANTA_ANALYZE_EXE) + "' " + args + " >" +
-                          out + " 2>" + err + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  return test::run_tool(dir, ORVANTA_ANALYZE_EXE, args);
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

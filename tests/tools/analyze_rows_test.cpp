@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace orv {
 namespace {
@@ -22,17 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 
-struct ToolResult {
-  int exit_code;
-  std::string out, err;
-};
-
-ToolResult run_tool(const test::TempDir& dir, const std::string& exe, const std::string& args) {
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  const std::string cmd = "'" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
+using test::run_tool;
+using test::ToolResult;
 
 ToolResult analyze(const test::TempDir& dir, const std::string& args) {
   return run_tool(dir, ORVANTA_ANALYZE_EXE, args);

@@ -19,6 +19,7 @@
 #include "recording/block_reader.h"
 #include "run/offline_analysis.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace orv {
 namespace {
@@ -26,29 +27,18 @@ namespace {
 namespace fs = std::filesystem;
 using test::slurp;
 
-struct ToolResult {
-  int exit_code;
-  std::string out, err;
-};
-
-ToolResult run(const test::TempDir& dir, const std::string& exe, const std::string& args) {
-  const std::string out = dir.file("stdout.txt"), err = dir.file("stderr.txt");
-  // timeout: a tool that blocks (on a FIFO, say) fails the test instead of hanging it.
-  const std::string cmd =
-      "timeout 60 '" + exe + "' " + args + " >" + out + " 2>" + err + " </dev/null";
-  const int status = std::system(cmd.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
+using test::run_tool;
+using test::ToolResult;
 
 ToolResult analyze(const test::TempDir& dir, const std::string& args) {
-  return run(dir, ORVANTA_ANALYZE_EXE, args);
+  return run_tool(dir, ORVANTA_ANALYZE_EXE, args);
 }
 
 std::string synth(const test::TempDir& dir, const std::string& name, const std::string& args) {
   const std::string rec = dir.file(name + ".floraw");
   const ToolResult r =
-      run(dir, ORVANTA_SYNTH_EXE,
-          "--output " + rec + " --truth " + dir.file(name + ".truth.csv") + " " + args);
+      run_tool(dir, ORVANTA_SYNTH_EXE,
+               "--output " + rec + " --truth " + dir.file(name + ".truth.csv") + " " + args);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return rec;
 }

@@ -22,6 +22,7 @@
 #include "run/time_course_csv.h"
 #include "shell/errors.h"
 #include "support/file_size_limit.h"
+#include "support/path_snapshot.h"
 #include "support/temp_dir.h"
 #include "windows/common/jpeg_file.h"
 
@@ -29,24 +30,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string describe(const fs::path& p) {
-  struct stat sb;
-  if (::lstat(p.c_str(), &sb) != 0) return "missing";
-  const std::string d = std::to_string(sb.st_mode) + " ";
-  if (S_ISLNK(sb.st_mode)) return d + "link to " + fs::read_symlink(p).string();
-  if (S_ISREG(sb.st_mode)) return d + test::slurp(p.string());
-  if (S_ISCHR(sb.st_mode)) return d + std::to_string(sb.st_rdev);
-  return d;
-}
-
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> s;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    s[e.path().string()] = describe(e.path());
-  s["/dev/null"] = describe("/dev/null");
-  return s;
-}
 
 enum class Target { existing, read_only, folder, fifo, device, dangling_link, full_disk };
 
@@ -129,7 +112,7 @@ TEST(ExportTargets, NothingThatStoodAtAnExportPathIsLost) {
           fs::create_symlink("gone.out", target);
           break;
       }
-      const auto before = snapshot(dir.path());
+      const auto before = test::snapshot_tree(dir.path());
       bool ok = false;
       {
         std::unique_ptr<test::FileSizeLimit> full;
@@ -143,7 +126,7 @@ TEST(ExportTargets, NothingThatStoodAtAnExportPathIsLost) {
       }
       EXPECT_EQ(ok, c.works);
 
-      const auto after = snapshot(dir.path());
+      const auto after = test::snapshot_tree(dir.path());
       for (const auto& [path, was] : before) {
         if (c.target == Target::existing && path == target) continue;  // replaced, below
         const auto now = after.find(path);
