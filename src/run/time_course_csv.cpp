@@ -27,6 +27,15 @@ char* put_number(char* at, char* end, double v) {
   return std::to_chars(at, end, v, std::chars_format::general, 17).ptr;
 }
 
+// A block's time in seconds to the microsecond, without trailing zeros: 24.91584, not the
+// 24.915840000000003 that block * block time gives in binary.
+char* put_time(char* at, char* end, double seconds) {
+  char* p = std::to_chars(at, end, seconds, std::chars_format::fixed, 6).ptr;
+  while (p > at + 1 && p[-1] == '0') --p;
+  if (p > at && p[-1] == '.') --p;
+  return p;
+}
+
 }  // namespace
 
 size_t format_block_row(char* out, const OfflineRow& r) {
@@ -76,7 +85,7 @@ bool write_time_course_csv(const std::string& path, const ReviewRing& ring, std:
   char line[block_row_direction_csv_chars + 32];
   for (int32_t i = 0; ok && i < ring.size(); ++i) {
     const ReviewEntry& e = ring.entry(i);
-    char* p = put_number(line, line + 32, e.time_s);
+    char* p = put_time(line, line + 32, e.time_s);
     *p++ = ',';
     const size_t n =
         static_cast<size_t>(p - line) +

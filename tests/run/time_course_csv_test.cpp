@@ -94,7 +94,14 @@ TEST_P(TimeCourseCsv, RawSaveAndOfflineAnalysisGiveTheSameRows) {
     const std::string& line = lines[static_cast<size_t>(b - first_kept) + 1];
     const size_t comma = line.find(',');
     EXPECT_EQ(line.substr(comma + 1) + "\n", expected) << "block " << b;
-    EXPECT_DOUBLE_EQ(std::stod(line.substr(0, comma)), b * st->blocktime_ms / 1000) << b;
+    // The time to the microsecond, as written by a person: no binary tail of 17 digits.
+    const std::string time = line.substr(0, comma);
+    EXPECT_NEAR(std::stod(time), b * st->blocktime_ms / 1000, 0.5e-6) << b;
+    const size_t dot = time.find('.');
+    if (dot != std::string::npos) {
+      EXPECT_LE(time.size() - dot - 1, 6u) << time;
+      EXPECT_NE(time.back(), '0') << time;
+    }
     ++compared;
   }
   EXPECT_EQ(compared, kept);
