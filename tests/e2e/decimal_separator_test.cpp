@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "windows/dialogs/doppler_params.h"
 #include "windows/dialogs/measurement_params.h"
 #include "windows/measurement/pulse_window.h"
+#include "windows/measurement/series_window.h"
 
 namespace orv::test {
 namespace {
@@ -63,6 +65,11 @@ std::vector<std::pair<std::string, QString>> shown_texts() {
         w->window()->windowTitle().toStdString() + " / " + w->objectName().toStdString();
     if (auto* label = qobject_cast<QLabel*>(w)) out.emplace_back(where, label->text());
     if (auto* edit = qobject_cast<QLineEdit*>(w)) out.emplace_back(where, edit->text());
+    if (auto* table = qobject_cast<QTableWidget*>(w))
+      for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+          if (const QTableWidgetItem* item = table->item(r, c))
+            out.emplace_back(where, item->text());
     if (w->isWindow()) out.emplace_back(where, w->windowTitle());
   }
   return out;
@@ -78,6 +85,8 @@ TEST_P(ForeignSeparator, EveryWindowShowsNoNulAndTheSettingsFileReadsBack) {
   tick(main->widgets().spectrogram_check);
   tick(main->widgets().section_check);
   tick(main->widgets().pulse_check);
+  tick(main->widgets().series_check);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(def->series_window()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->spectrogram_window()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->section_window()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(def->pulse_window()));
@@ -91,8 +100,14 @@ TEST_P(ForeignSeparator, EveryWindowShowsNoNulAndTheSettingsFileReadsBack) {
     main->widgets().start_button->click();
     return true;
   }));
+  // A point of the series: its table, fit text and plot show numbers too.
+  QTest::mouseClick(def->series_window()->take_point_button, Qt::LeftButton);
   // The indices were computed, so their texts hold a separator.
   EXPECT_TRUE(def->section_window()->pi_field->value1_text().contains('.'));
+  bool series_shows_a_point = false;
+  for (const auto& [where, text] : shown_texts())
+    series_shows_a_point |= where.rfind("measurement series", 0) == 0 && text.contains('.');
+  EXPECT_TRUE(series_shows_a_point);
   EXPECT_TRUE(def->pulse_window()->pulse_field->caption_text().contains('.'));
   int texts = 0;
   for (const auto& [where, text] : shown_texts()) {
