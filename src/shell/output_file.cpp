@@ -61,6 +61,8 @@ bool OutputFile::open(const std::string& path, std::string& error, Access access
       if (!open_temporary(static_cast<int>(sb.st_mode & 07777), error)) return false;
     } else if (S_ISDIR(sb.st_mode)) {
       return refuse("it is a folder, not a file", error);
+    } else if ((S_ISCHR(sb.st_mode) || S_ISFIFO(sb.st_mode)) && access == Access::file_only) {
+      return refuse("it is a device, pipe or socket, not a file", error);
     } else if (S_ISCHR(sb.st_mode) || S_ISFIFO(sb.st_mode)) {
       if (!open_stream(error, access)) return false;
     } else {

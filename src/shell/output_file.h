@@ -19,7 +19,9 @@ std::string link_target(const std::string& path);
 
 class OutputFile {
  public:
-  enum class Access { stream, seekable };
+  // stream: devices and read FIFOs are written in place; seekable: they must seek as well;
+  // file_only: only a regular file (new or replaced) is taken, a device or FIFO is refused.
+  enum class Access { stream, seekable, file_only };
 
   OutputFile() = default;
   ~OutputFile();  // an unfinished temporary file is removed

@@ -4,7 +4,8 @@
 // the disk. A failure (full disk, a device that refuses writes, a vanished folder) removes only
 // the temporary file and leaves the target as it was. A path that reaches a folder, a device, a
 // FIFO or a socket, or a read-only file, is refused before anything is written. A link is
-// followed: the file it points to is replaced, the link stays.
+// followed: the file it points to is replaced, the link stays. It is an OutputFile that takes
+// regular files only, with the contents on the disk before the rename.
 #include <string>
 #include <string_view>
 
