@@ -19,6 +19,7 @@
 #include "components/controls.h"
 #include "recording/block_files.h"
 #include "run/measurement_state.h"
+#include "run/media/spectrogram_image.h"
 #include "shell/settings.h"
 #include "support/counting_new.h"
 #include "windows/main/main_window.h"
@@ -32,9 +33,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Records nothing and shows nothing: the benchmark never stops for a box.
+// With a clock set, it notes when the simulation notice would have appeared.
 class QuietNotifier final : public orv::Notifier {
  public:
-  void message_box(orv::MsgIcon, const std::string&) override {}
+  void message_box(orv::MsgIcon, const std::string& text) override {
+    if (clock && first_box_ns < 0 && text.find("simul") != std::string::npos)
+      first_box_ns = clock->nsecsElapsed();
+  }
+  const QElapsedTimer* clock = nullptr;
+  qint64 first_box_ns = -1;
   orv::Answer ask_yes_no_retry(const std::string&) override { return orv::Answer::no; }
 };
 class QuietMessages final : public orv::MessageWindow {
@@ -59,10 +66,16 @@ struct Program {
   QuietMessages messages;
   std::unique_ptr<orv::Startup> def;
 
-  explicit Program(const std::string& usb_backend = "libftdi", bool all_windows = false) {
+  explicit Program(const std::string& usb_backend = "libftdi", bool all_windows = false,
+                   const QElapsedTimer* clock = nullptr) {
+    notifier.clock = clock;
     orv::reset_settings();
     orv::StartupOptions o;
     o.settings_file = bench_folder() + "/bench.nwi";
+    // The previous run's shutdown stored its open windows there: every run starts from the
+    // defaults instead, so "main window" never inherits the windows of "all windows".
+    std::error_code ec;
+    fs::remove(o.settings_file, ec);
     o.program_folder = QCoreApplication::applicationDirPath().toStdString();
     o.notifier = &notifier;
     o.message_window = &messages;
@@ -93,6 +106,31 @@ struct Program {
   }
 };
 
+// One pass of the run loop on the next simulated block, untimed: for the warm-up.
+void untimed_pass(orv::MainWindow& m, orv::MeasurementState& st, orv::SimulationReplay& sim) {
+  sim.read_block(st.samples_mv);
+  m.run().process_block(82.0f);
+  m.run().write_status();
+  m.run().refresh_values();
+  m.process_pending_events();
+}
+
+// Passes until the spectrogram's history is full (it wraps from then on), so the timed passes
+// see the steady state of a long measurement, not the cheaper growing one. Without the
+// spectrogram window nothing is collected and this returns at once.
+int fill_spectrogram_history(orv::Startup& def, orv::SimulationReplay& sim) {
+  orv::MainWindow& m = *def.main_window();
+  orv::SpectrogramWindow* w = def.spectrogram_window();
+  if (!w || !w->isVisible()) return 0;
+  const orv::SpectrogramImage& engine = w->spectrogram_frame->engine();
+  int passes = 0;
+  while (!engine.wrapped() && passes < 4 * orv::spectrogram_max_columns) {
+    untimed_pass(m, def.state(), sim);
+    ++passes;
+  }
+  return passes;
+}
+
 // One pass of the run loop without the block source: evaluation, plots, status panels, value
 // fields, the measurement windows, then the window system's events (where everything is
 // painted). Also counts the heap allocations per pass.
@@ -112,13 +150,8 @@ void block_pass(benchmark::State& state, bool all_windows) {
     windows += w && w->isVisible();
   }
   // A measurement's first seconds size the texts and the history; counting starts after them.
-  for (int i = 0; i < 150; ++i) {
-    sim.read_block(st.samples_mv);
-    m.run().process_block(82.0f);
-    m.run().write_status();
-    m.run().refresh_values();
-    m.process_pending_events();
-  }
+  for (int i = 0; i < 150; ++i) untimed_pass(m, st, sim);
+  const int fill_passes = fill_spectrogram_history(*p.def, sim);
   long allocations = 0, passes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -135,6 +168,7 @@ void block_pass(benchmark::State& state, bool all_windows) {
   st.running = false;
   state.counters["fmax_hz"] = st.fmax_hz;
   state.counters["windows_open"] = windows;
+  state.counters["fill_passes"] = fill_passes;
   state.counters["allocs_per_pass"] = passes ? static_cast<double>(allocations) / passes : 0;
   state.SetLabel(all_windows ? "main window and measurement windows, 1280x800"
                              : "main window 1280x800");
@@ -201,6 +235,7 @@ void BM_BlockPassWithSpectrogram(benchmark::State& state) {
   m.run().reset_measurement();
   st.simulation = true;
   st.running = true;
+  const int fill_passes = fill_spectrogram_history(*p.def, sim);
   for (auto _ : state) {
     state.PauseTiming();
     sim.read_block(st.samples_mv);
@@ -213,6 +248,8 @@ void BM_BlockPassWithSpectrogram(benchmark::State& state) {
   st.running = false;
   state.counters["view_x"] = spectrogram_window.spectrogram_frame->engine().view_x();
   state.counters["history_columns"] = spectrogram_window.spectrogram_frame->engine().pos();
+  state.counters["history_wrapped"] = spectrogram_window.spectrogram_frame->engine().wrapped();
+  state.counters["fill_passes"] = fill_passes;
   state.SetLabel("main window and spectrogram 1280x800");
 }
 BENCHMARK(BM_BlockPassWithSpectrogram)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -235,6 +272,28 @@ BENCHMARK_CAPTURE(BM_StartupToMainWindow, libftdi_no_adapter, "libftdi")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_StartupToMainWindow, usb_emulator, "emulator")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// From the start-up form's creation to the notice box without an adapter (libftdi, none
+// plugged in): the "switched to simulation" notice as the user sees it.
+void BM_StartupToNoAdapterNotice(benchmark::State& state) {
+  bool noticed = true;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    auto p = std::make_unique<Program>("libftdi", false, &t);
+    const qint64 at = p->notifier.first_box_ns;
+    noticed = noticed && at >= 0;
+    state.SetIterationTime((at >= 0 ? at : t.nsecsElapsed()) / 1e9);
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+  if (!noticed) state.SkipWithError("no \"switched to simulation\" notice");
+}
+BENCHMARK(BM_StartupToNoAdapterNotice)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -71,14 +72,20 @@ class DiagramDrawArea : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     // A resize (by a layout or the user) invalidates the cached images: draw once at the new
     // size. Plain exposures show the cache.
     if (dia_->strips_.size() != size()) dia_->draw_now();
     QPainter p(this);
-    if (!dia_->strips_.isNull()) p.drawImage(0, 0, dia_->strips_);
-    if (!dia_->working_.isNull())
-      p.drawImage(dia_->place_.databox.left, dia_->place_.databox.top, dia_->working_);
+    const QImage& box = dia_->working_;
+    const QRect box_rect(dia_->place_.databox.left, dia_->place_.databox.top, box.width(),
+                         box.height());
+    // Each new block repaints the data box alone, which the opaque data box image covers
+    // entirely: the strips underneath would only be copied to be overwritten.
+    const bool box_covers_all =
+        !box.isNull() && !box.hasAlphaChannel() && box_rect.contains(e->rect());
+    if (!dia_->strips_.isNull() && !box_covers_all) p.drawImage(0, 0, dia_->strips_);
+    if (!box.isNull()) p.drawImage(box_rect.topLeft(), box);
   }
   void mousePressEvent(QMouseEvent* e) override { dia_->mouse_press(e); }
   void mouseReleaseEvent(QMouseEvent* e) override { dia_->mouse_release(e); }

@@ -225,6 +225,39 @@ TEST_F(DiagramDraw, LayoutPassOnlyWhenSomethingChanged) {
   EXPECT_EQ(diagram.canvas().size(), QSize(diagram.databox_width(), diagram.databox_height()));
 }
 
+// A repaint of part of the drawing area (as each block repaints the data box) shows the same
+// pixels there as a full paint: over the data box alone, and over a region reaching into the
+// strips, which then must be drawn as well. Rendered onto a colour the diagram never uses.
+TEST_F(DiagramDraw, PartialRepaintsShowWhatAFullPaintShows) {
+  Series& d = diagram.series_at(0);
+  d.set_colour(colour_blue);
+  d.set_visible(true);
+  d.set_point_count(11);
+  for (int i = 0; i <= 10; ++i) {
+    d.x_values[static_cast<size_t>(i)] = i * 10.0;
+    d.y_values[static_cast<size_t>(i)] = i * 9.0;
+  }
+  diagram.draw_now();
+  QWidget* area = diagram.drawing_area();
+  const QImage full = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const DiagramPlacement& place = diagram.placement();
+  const QRect box(place.databox.left, place.databox.top, diagram.databox_width(),
+                  diagram.databox_height());
+  ASSERT_TRUE(QRect(QPoint(0, 0), area->size()).contains(box.adjusted(-6, -6, 6, 6)));
+  for (const QRect& region : {box, box.adjusted(2, 3, -4, -5), box.adjusted(-6, -6, 6, 6),
+                              QRect(0, 0, box.left() + 3, area->height())}) {
+    QImage part(area->size(), QImage::Format_RGB32);
+    part.fill(qRgb(1, 254, 3));
+    area->render(&part, region.topLeft(), QRegion(region), QWidget::RenderFlags());
+    int wrong = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+      for (int x = region.left(); x <= region.right(); ++x)
+        wrong += part.pixel(x, y) != full.pixel(x, y);
+    EXPECT_EQ(wrong, 0) << region.x() << "," << region.y() << " " << region.width() << "x"
+                        << region.height();
+  }
+}
+
 // clear_series counts its series as series_at does (0 .. 9) and empties only that one.
 TEST_F(DiagramDraw, ClearSeriesEmptiesTheSeriesOfItsIndexOnly) {
   for (int n = 0; n < 10; ++n) diagram.series_at(n).set_point_count(3);
