@@ -291,9 +291,9 @@ template <bool Inverse, int32_t S, class V>
 // points in bit-reversed order into the work buffer xr/xi and does the first spans (1, 2 and,
 // from 8 points on, 4); then stages with spans h and factors e^(-i pi j / h), conjugated for
 // the inverse, up to MaxStages at a time on vectors V; the last pass writes back into re/im.
-// With a taper (nn >= 32 only) the first pass reads taper[p] src_re[p], taper[p] src_im[p]
-// instead of re/im; without one src_re/src_im are re/im.
-template <bool Inverse, int32_t MaxStages, class V>
+// With Tapered (nn >= 32 only) the first pass reads taper[p] src_re[p], taper[p] src_im[p]
+// instead of re/im; without it src_re, src_im and taper are not read.
+template <bool Inverse, bool Tapered, int32_t MaxStages, class V>
 [[gnu::always_inline]] inline void transform(double* __restrict re, double* __restrict im,
                                              const double* src_re, const double* src_im,
                                              const double* taper, double* __restrict xr,
@@ -312,7 +312,7 @@ template <bool Inverse, int32_t MaxStages, class V>
     re[2] = a2, im[2] = b2, re[3] = a3, im[3] = b3;
     return;
   }
-  if (nn >= 32 && taper)
+  if (Tapered)
     first_three_stages_x4<Inverse, true>(src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
   else if (nn >= 32)
     first_three_stages_x4<Inverse, false>(re, im, nullptr, xr, xi, nn, tw, rev, shift);
@@ -349,41 +349,43 @@ template <bool Inverse, int32_t MaxStages, class V>
 using TransformFn = void (*)(double*, double*, const double*, const double*, const double*, double*,
                              double*, int32_t, const TwiddleTable&, const uint16_t*, int32_t);
 
-template <bool Inverse>
+template <bool Inverse, bool Tapered>
 void transform_plain(double* re, double* im, const double* src_re, const double* src_im,
                      const double* taper, double* xr, double* xi, int32_t nn,
                      const TwiddleTable& tw, const uint16_t* rev, int32_t shift) {
-  transform<Inverse, 2, v2d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
+  transform<Inverse, Tapered, 2, v2d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 
 #if ORV_CPU_DISPATCH
-template <bool Inverse>
+template <bool Inverse, bool Tapered>
 __attribute__((target("avx2"))) void transform_avx2(double* re, double* im, const double* src_re,
                                                     const double* src_im, const double* taper,
                                                     double* xr, double* xi, int32_t nn,
                                                     const TwiddleTable& tw, const uint16_t* rev,
                                                     int32_t shift) {
-  transform<Inverse, 2, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
+  transform<Inverse, Tapered, 2, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 
-template <bool Inverse>
+template <bool Inverse, bool Tapered>
 __attribute__((target("arch=x86-64-v4"))) void transform_avx512(
     double* re, double* im, const double* src_re, const double* src_im, const double* taper,
     double* xr, double* xi, int32_t nn, const TwiddleTable& tw, const uint16_t* rev,
     int32_t shift) {
-  transform<Inverse, 3, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
+  transform<Inverse, Tapered, 3, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 #endif
 
-template <bool Inverse>
+// Tapered: the build that makes the taper's products in its first pass (its own code, so that
+// the plain transform stays as it was built).
+template <bool Inverse, bool Tapered = false>
 TransformFn transform_of(FftBuild build) {
 #if ORV_CPU_DISPATCH
-  if (build == FftBuild::avx512) return transform_avx512<Inverse>;
-  if (build == FftBuild::avx2) return transform_avx2<Inverse>;
+  if (build == FftBuild::avx512) return transform_avx512<Inverse, Tapered>;
+  if (build == FftBuild::avx2) return transform_avx2<Inverse, Tapered>;
 #else
   (void)build;
 #endif
-  return transform_plain<Inverse>;
+  return transform_plain<Inverse, Tapered>;
 }
 
 }  // namespace
@@ -438,8 +440,8 @@ void fft_complex_tapered_on(FftBuild build, const double* taper, const double* i
   if (!fft_build_available(build)) build = FftBuild::plain;
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
-  transform_of<false>(build)(re, im, in_re, in_im, taper, ws.re, ws.im, nn, twiddles(),
-                             reversals().rev15, shift);
+  transform_of<false, true>(build)(re, im, in_re, in_im, taper, ws.re, ws.im, nn, twiddles(),
+                                   reversals().rev15, shift);
 }
 
 void fft_complex_tapered(const double* taper, const double* in_re, const double* in_im, double* re,
