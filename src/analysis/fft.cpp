@@ -170,11 +170,13 @@ template <class V>
 // The same first pass for nn >= 32, four groups at a time: the groups whose sources start at
 // j, j+1, j+2, j+3 (j < nn/8; group j lands at rev(j)) load their points as whole vectors,
 // go through the same butterflies lane by lane, and are transposed back into groups of 8.
-template <bool Inverse>
+// With Tapered each point is taken times taper[p] as it is loaded (the product a pass of its
+// own would make).
+template <bool Inverse, bool Tapered>
 [[gnu::always_inline]] inline void first_three_stages_x4(
-    const double* __restrict re, const double* __restrict im, double* __restrict xr,
-    double* __restrict xi, int32_t nn, const TwiddleTable& tw, const uint16_t* __restrict rev,
-    int32_t shift) {
+    const double* __restrict re, const double* __restrict im, const double* __restrict taper,
+    double* __restrict xr, double* __restrict xi, int32_t nn, const TwiddleTable& tw,
+    const uint16_t* __restrict rev, int32_t shift) {
   const int32_t e = nn / 8;
   const double w1r = tw.cos_[4], w1i = Inverse ? -tw.sin_[4] : tw.sin_[4];
   const double w3r = tw.cos_[6], w3i = Inverse ? -tw.sin_[6] : tw.sin_[6];
@@ -203,14 +205,23 @@ template <bool Inverse>
   };
   for (int32_t j = 0; j < e; j += 4) {
     v4d r0, i0, r1, i1, r2, i2, r3, i3, r4, i4, r5, i5, r6, i6, r7, i7;
-    load4(r0, re + j), load4(i0, im + j);
-    load4(r1, re + j + 4 * e), load4(i1, im + j + 4 * e);
-    load4(r2, re + j + 2 * e), load4(i2, im + j + 2 * e);
-    load4(r3, re + j + 6 * e), load4(i3, im + j + 6 * e);
-    load4(r4, re + j + e), load4(i4, im + j + e);
-    load4(r5, re + j + 5 * e), load4(i5, im + j + 5 * e);
-    load4(r6, re + j + 3 * e), load4(i6, im + j + 3 * e);
-    load4(r7, re + j + 7 * e), load4(i7, im + j + 7 * e);
+    auto load = [&](v4d& r, v4d& i, int32_t p) {
+      load4(r, re + p), load4(i, im + p);
+      if (Tapered) {
+        v4d w;
+        load4(w, taper + p);
+        r = w * r;
+        i = w * i;
+      }
+    };
+    load(r0, i0, j);
+    load(r1, i1, j + 4 * e);
+    load(r2, i2, j + 2 * e);
+    load(r3, i3, j + 6 * e);
+    load(r4, i4, j + e);
+    load(r5, i5, j + 5 * e);
+    load(r6, i6, j + 3 * e);
+    load(r7, i7, j + 7 * e);
     one(r0, i0, r1, i1);
     one(r2, i2, r3, i3);
     one(r4, i4, r5, i5);
@@ -280,11 +291,15 @@ template <bool Inverse, int32_t S, class V>
 // points in bit-reversed order into the work buffer xr/xi and does the first spans (1, 2 and,
 // from 8 points on, 4); then stages with spans h and factors e^(-i pi j / h), conjugated for
 // the inverse, up to MaxStages at a time on vectors V; the last pass writes back into re/im.
-template <bool Inverse, int32_t MaxStages, class V>
+// With Tapered (nn >= 32 only) the first pass reads taper[p] src_re[p], taper[p] src_im[p]
+// instead of re/im; without it src_re, src_im and taper are not read.
+template <bool Inverse, bool Tapered, int32_t MaxStages, class V>
 [[gnu::always_inline]] inline void transform(double* __restrict re, double* __restrict im,
-                                             double* __restrict xr, double* __restrict xi,
-                                             int32_t nn, const TwiddleTable& tw,
-                                             const uint16_t* __restrict rev, int32_t shift) {
+                                             const double* src_re, const double* src_im,
+                                             const double* taper, double* __restrict xr,
+                                             double* __restrict xi, int32_t nn,
+                                             const TwiddleTable& tw, const uint16_t* __restrict rev,
+                                             int32_t shift) {
   if (nn == 4) {
     // Bit reversal: 0, 1, 2, 3 come from 0, 2, 1, 3.
     double a0 = re[0], b0 = im[0], a1 = re[2], b1 = im[2];
@@ -297,8 +312,10 @@ template <bool Inverse, int32_t MaxStages, class V>
     re[2] = a2, im[2] = b2, re[3] = a3, im[3] = b3;
     return;
   }
-  if (nn >= 32)
-    first_three_stages_x4<Inverse>(re, im, xr, xi, nn, tw, rev, shift);
+  if (Tapered)
+    first_three_stages_x4<Inverse, true>(src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
+  else if (nn >= 32)
+    first_three_stages_x4<Inverse, false>(re, im, nullptr, xr, xi, nn, tw, rev, shift);
   else
     first_three_stages<Inverse>(re, im, xr, xi, nn, tw, rev, shift);
   if (nn == 8) {
@@ -329,42 +346,46 @@ template <bool Inverse, int32_t MaxStages, class V>
 // The transform built for each instruction set, chosen by the processor at the call: AVX-512
 // (32 vector registers: passes of three stages), AVX2, any x86-64. The same operations and
 // results everywhere (the core is built without fused multiply-adds).
-using TransformFn = void (*)(double*, double*, double*, double*, int32_t, const TwiddleTable&,
-                             const uint16_t*, int32_t);
+using TransformFn = void (*)(double*, double*, const double*, const double*, const double*, double*,
+                             double*, int32_t, const TwiddleTable&, const uint16_t*, int32_t);
 
-template <bool Inverse>
-void transform_plain(double* re, double* im, double* xr, double* xi, int32_t nn,
+template <bool Inverse, bool Tapered>
+void transform_plain(double* re, double* im, const double* src_re, const double* src_im,
+                     const double* taper, double* xr, double* xi, int32_t nn,
                      const TwiddleTable& tw, const uint16_t* rev, int32_t shift) {
-  transform<Inverse, 2, v2d>(re, im, xr, xi, nn, tw, rev, shift);
+  transform<Inverse, Tapered, 2, v2d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 
 #if ORV_CPU_DISPATCH
-template <bool Inverse>
-__attribute__((target("avx2"))) void transform_avx2(double* re, double* im, double* xr, double* xi,
-                                                    int32_t nn, const TwiddleTable& tw,
-                                                    const uint16_t* rev, int32_t shift) {
-  transform<Inverse, 2, v4d>(re, im, xr, xi, nn, tw, rev, shift);
+template <bool Inverse, bool Tapered>
+__attribute__((target("avx2"))) void transform_avx2(double* re, double* im, const double* src_re,
+                                                    const double* src_im, const double* taper,
+                                                    double* xr, double* xi, int32_t nn,
+                                                    const TwiddleTable& tw, const uint16_t* rev,
+                                                    int32_t shift) {
+  transform<Inverse, Tapered, 2, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 
-template <bool Inverse>
-__attribute__((target("arch=x86-64-v4"))) void transform_avx512(double* re, double* im, double* xr,
-                                                                double* xi, int32_t nn,
-                                                                const TwiddleTable& tw,
-                                                                const uint16_t* rev,
-                                                                int32_t shift) {
-  transform<Inverse, 3, v4d>(re, im, xr, xi, nn, tw, rev, shift);
+template <bool Inverse, bool Tapered>
+__attribute__((target("arch=x86-64-v4"))) void transform_avx512(
+    double* re, double* im, const double* src_re, const double* src_im, const double* taper,
+    double* xr, double* xi, int32_t nn, const TwiddleTable& tw, const uint16_t* rev,
+    int32_t shift) {
+  transform<Inverse, Tapered, 3, v4d>(re, im, src_re, src_im, taper, xr, xi, nn, tw, rev, shift);
 }
 #endif
 
-template <bool Inverse>
+// Tapered: the build that makes the taper's products in its first pass (its own code, so that
+// the plain transform stays as it was built).
+template <bool Inverse, bool Tapered = false>
 TransformFn transform_of(FftBuild build) {
 #if ORV_CPU_DISPATCH
-  if (build == FftBuild::avx512) return transform_avx512<Inverse>;
-  if (build == FftBuild::avx2) return transform_avx2<Inverse>;
+  if (build == FftBuild::avx512) return transform_avx512<Inverse, Tapered>;
+  if (build == FftBuild::avx2) return transform_avx2<Inverse, Tapered>;
 #else
   (void)build;
 #endif
-  return transform_plain<Inverse>;
+  return transform_plain<Inverse, Tapered>;
 }
 
 }  // namespace
@@ -398,10 +419,34 @@ void fft_complex_on(FftBuild build, double* re, double* im, int32_t nn, int32_t 
   int32_t shift = 15;
   for (int32_t m = nn; m > 1; m /= 2) --shift;
   if (isign < 0) {
-    transform_of<true>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<true>(build)(re, im, re, im, nullptr, ws.re, ws.im, nn, twiddles(),
+                              reversals().rev15, shift);
   } else {
-    transform_of<false>(build)(re, im, ws.re, ws.im, nn, twiddles(), reversals().rev15, shift);
+    transform_of<false>(build)(re, im, re, im, nullptr, ws.re, ws.im, nn, twiddles(),
+                               reversals().rev15, shift);
   }
+}
+
+void fft_complex_tapered_on(FftBuild build, const double* taper, const double* in_re,
+                            const double* in_im, double* re, double* im, int32_t nn,
+                            FftWorkspace& ws) {
+  if (nn < 32 || nn > fft_max_points || (nn & (nn - 1)) != 0) {
+    // Small sizes: the products first, then the transform.
+    const int32_t n = std::clamp(nn, 0, fft_max_points);
+    for (int32_t p = 0; p < n; ++p) re[p] = taper[p] * in_re[p], im[p] = taper[p] * in_im[p];
+    fft_complex_on(build, re, im, nn, +1, ws);
+    return;
+  }
+  if (!fft_build_available(build)) build = FftBuild::plain;
+  int32_t shift = 15;
+  for (int32_t m = nn; m > 1; m /= 2) --shift;
+  transform_of<false, true>(build)(re, im, in_re, in_im, taper, ws.re, ws.im, nn, twiddles(),
+                                   reversals().rev15, shift);
+}
+
+void fft_complex_tapered(const double* taper, const double* in_re, const double* in_im, double* re,
+                         double* im, int32_t nn, FftWorkspace& ws) {
+  fft_complex_tapered_on(fft_best_build(), taper, in_re, in_im, re, im, nn, ws);
 }
 
 void fft_complex(double* re, double* im, int32_t nn, int32_t isign, FftWorkspace& ws) {

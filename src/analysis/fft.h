@@ -41,6 +41,16 @@ FftBuild fft_best_build();
 void fft_complex_on(FftBuild build, double* re, double* im, int32_t nn, int32_t isign,
                     FftWorkspace& ws);
 
+// The forward transform (isign +1) of the nn points taper[p] in_re[p] + i taper[p] in_im[p],
+// written into re/im: the same bits as making the products into re/im and calling fft_complex,
+// without the pass of its own for them (the products are made as the transform loads its
+// points). in_re/in_im and taper are only read; they must not overlap re/im.
+void fft_complex_tapered(const double* taper, const double* in_re, const double* in_im, double* re,
+                         double* im, int32_t nn, FftWorkspace& ws);
+void fft_complex_tapered_on(FftBuild build, const double* taper, const double* in_re,
+                            const double* in_im, double* re, double* im, int32_t nn,
+                            FftWorkspace& ws);
+
 // Amplitude spectrum of the real segment src[min(a,b)..max(a,b)]: the segment is centred on
 // index q of a zero-padded 2q-point transform, q = count rounded up to a power of two, and
 // out[k] = 2 |X[k]| / (2q) for k = 0..q-1 (the rest of out is untouched). Returns q, or 0 when

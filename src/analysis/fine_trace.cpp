@@ -36,23 +36,8 @@ double median_of(const double* v, int32_t n) {
 
 constexpr int32_t lanes = 4;
 
-// re[i] = w[i] in_re[i], im[i] = w[i] in_im[i] for n points. Groups of four written out, so that
-// the compiler makes vector products of them (it leaves a loop of unknown length scalar at
-// -O2): the same products.
-ORV_VECTOR_CLONES void tapered(const double* __restrict w, const double* __restrict in_re,
-                               const double* __restrict in_im, double* __restrict re,
-                               double* __restrict im, int32_t n) {
-  auto one = [&](int32_t i) {
-    re[i] = w[i] * in_re[i];
-    im[i] = w[i] * in_im[i];
-  };
-  int32_t i = 0;
-  for (; i + lanes <= n; i += lanes)
-    for (int32_t l = 0; l < lanes; ++l) one(i + l);
-  for (; i < n; ++i) one(i);
-}
-
-// out[i] += re[i]^2 + im[i]^2 for n points, in groups of four like tapered.
+// out[i] += re[i]^2 + im[i]^2 for n points. Groups of four written out, so that the compiler
+// makes vector products of them (it leaves a loop of unknown length scalar at -O2).
 ORV_VECTOR_CLONES void add_power(const double* __restrict re, const double* __restrict im,
                                  double* __restrict out, int32_t n) {
   auto one = [&](int32_t i) { out[i] += re[i] * re[i] + im[i] * im[i]; };
@@ -155,8 +140,7 @@ void FineTrace::run_window(const double* re_in, const double* im_in, const Analy
   // Power with 0 Hz in the middle, averaged over the tapers, into the ring.
   std::array<double, trace_max_window>& slot = ring_[ring_pos_];
   for (int32_t k = 0; k < trace_tapers; ++k) {
-    tapered(tapers_[k].data(), re_in, im_in, re_.data(), im_.data(), len);
-    fft_complex(re_.data(), im_.data(), len, +1, *fft_work_);
+    fft_complex_tapered(tapers_[k].data(), re_in, im_in, re_.data(), im_.data(), len, *fft_work_);
     // Negative frequencies (the transform's upper half) first; the first taper's power is
     // written as it stands (the sum from 0 it starts).
     auto power = k == 0 ? set_power : add_power;

@@ -93,6 +93,28 @@ void time_course_append(TimeCourseHistory& tc, double fmean_hz, double fmax_hz) 
     time_course_cycles(tc);
 }
 
+void time_course_append_series(TimeCourseHistory& tc, const double* fmean_hz, const double* fmax_hz,
+                               int32_t n) {
+  if (n <= 0) return;
+  time_course_keep_newest(tc, tc.capacity);
+  const int32_t base = tc.count;
+  if (base + n > spec_array_size - 1) {
+    // More points than the arrays hold past the history: one at a time, as the appends do.
+    for (int32_t j = 0; j < n; ++j) {
+      time_course_keep_newest(tc, tc.capacity);
+      tc.fmean_series[tc.count] = fmean_hz[j];
+      tc.fmax_series[tc.count] = fmax_hz[j];
+      tc.count += 1;
+    }
+    return;
+  }
+  // All at once after the history, then the newest capacity + 1 of them to the front.
+  std::copy(fmean_hz, fmean_hz + n, tc.fmean_series.begin() + base);
+  std::copy(fmax_hz, fmax_hz + n, tc.fmax_series.begin() + base);
+  tc.count = base + n;
+  time_course_keep_newest(tc, std::min(tc.count, tc.capacity + 1));
+}
+
 void time_course_cycles(TimeCourseHistory& tc) {
   SpecArray& xs = tc.work_series;
   SpecArray& d = tc.work_dev;

@@ -76,6 +76,12 @@ void time_course_append(TimeCourseHistory& tc, double fmean_hz, double fmax_hz);
 void time_course_append_points(TimeCourseHistory& tc, const double* fmean_hz, const double* fmax_hz,
                                int32_t n);
 
+// Appends n points to the series as n calls of time_course_append leave them, without the beat
+// analysis: f_sys .. fmax_cycle_mean keep their values. For a user that takes its indices from
+// elsewhere for a whole run (the offline analysis with the beat analysis per direction).
+void time_course_append_series(TimeCourseHistory& tc, const double* fmean_hz, const double* fmax_hz,
+                               int32_t n);
+
 // Drops the oldest points beyond keep (the entries freed become 0).
 void time_course_keep_newest(TimeCourseHistory& tc, int32_t keep);
 

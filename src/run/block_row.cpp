@@ -87,10 +87,19 @@ void BlockRowBuilder::add_directions(const MeasurementState& st, const AnalysisP
 }
 
 const OfflineRow& BlockRowBuilder::add(const MeasurementState& st, const AnalysisParams& params) {
+  // The time course's own beat analysis, when a row can read it.
+  const bool own_beats = !(parameters_fixed_ && params.robust_beats);
   if (params.fine_trace) {
     const bool signal = st.intensity >= params.min_intensity && !st.eval_readout.fmax_failed;
     trace_->add_block(st, params, signal);
-    time_course_append_points(*tc_, trace_->fmean_points(), trace_->fmax_points(), trace_->count());
+    if (own_beats)
+      time_course_append_points(*tc_, trace_->fmean_points(), trace_->fmax_points(),
+                                trace_->count());
+    else
+      time_course_append_series(*tc_, trace_->fmean_points(), trace_->fmax_points(),
+                                trace_->count());
+  } else if (!own_beats) {
+    time_course_append_series(*tc_, &st.fmean_hz, &st.fmax_hz, 1);
   } else {
     time_course_append(*tc_, st.fmean_hz, st.fmax_hz);
   }

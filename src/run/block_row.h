@@ -52,6 +52,14 @@ class BlockRowBuilder {
   // row keeps the values of the last one under the block's own number.
   const OfflineRow& skip();
 
+  // For a run whose parameters never change (the offline analysis): with the robust beat
+  // analysis the time course then only collects its points, since every row and the summary
+  // take their indices from the analysis per direction. A live measurement can switch the
+  // evaluation at any block and keeps the time course's own beat analysis up to date.
+  void set_parameters_fixed(bool fixed) { parameters_fixed_ = fixed; }
+
+  // With parameters fixed and the robust beat analysis, f_sys .. fmax_cycle_mean of the time
+  // course are not kept up to date.
   const TimeCourseHistory& time_course() const { return *tc_; }
   const DirectionCourse& direction_course() const { return *directions_; }
   const RecordingQuality& quality() const { return quality_; }
@@ -70,6 +78,7 @@ class BlockRowBuilder {
   std::unique_ptr<FineTrace> trace_;             // the fine time trace, when it is on
   std::unique_ptr<DirectionCourse> directions_;  // with the robust beat analysis
   bool directions_fed_ = false;                  // the last block went into it
+  bool parameters_fixed_ = false;                // set_parameters_fixed
   double window_seconds_ = 10;
   RecordingQuality quality_;
   struct BeatScratch;

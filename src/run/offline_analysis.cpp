@@ -20,6 +20,8 @@ OfflineAnalysis::OfflineAnalysis(const OfflineSetup& setup)
   st_->transmitter_frequency_hz = setup.f0_hz;
   // What the dialogs derive on every change: +-F, the Doppler angle and the cross-section.
   derive_params(params_);
+  // params_ stays as it is for the whole analysis.
+  rows_.set_parameters_fixed(true);
 }
 
 OfflineAnalysis::~OfflineAnalysis() = default;

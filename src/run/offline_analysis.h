@@ -57,6 +57,8 @@ class OfflineAnalysis {
   // quality flags: with the robust beat analysis from a beat analysis of the final course per
   // direction, otherwise from one of the standard course (split by its sign).
   OfflineSummary summary() const;
+  // The time course (its series; with the robust beat analysis its own indices are not kept,
+  // see BlockRowBuilder::set_parameters_fixed).
   const TimeCourseHistory& time_course() const { return rows_.time_course(); }
 
   const MeasurementState& state() const { return *st_; }

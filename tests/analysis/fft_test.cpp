@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -99,6 +100,40 @@ TEST(FftComplex, EveryInstructionSetBuildGivesTheSameBits) {
         ASSERT_EQ(std::memcmp(im.data(), im_plain.data(), n * sizeof(double)), 0)
             << "build " << static_cast<int>(build) << " n=" << n << " sign=" << sign;
       }
+    }
+  }
+}
+
+// The tapered transform makes its products while the first pass loads the points: on every
+// build and size it must give exactly the bits of the products made first and then transformed
+// (a product rounded differently, a point loaded from the wrong place or a source that is
+// written would show), and leave its inputs as they were.
+TEST(FftComplex, TaperedTransformGivesTheBitsOfProductsThenTransform) {
+  auto ws = std::make_unique<FftWorkspace>();
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+  std::uniform_real_distribution<double> w01(0.0, 1.0);
+  for (FftBuild build : {FftBuild::plain, FftBuild::avx2, FftBuild::avx512}) {
+    if (!fft_build_available(build)) continue;
+    for (int n = 2; n <= 4096; n *= 2) {
+      std::vector<double> taper(n), in_re(n), in_im(n);
+      for (int i = 0; i < n; ++i) taper[i] = w01(rng), in_re[i] = u(rng), in_im[i] = u(rng);
+      const std::vector<double> taper0 = taper, in_re0 = in_re, in_im0 = in_im;
+      std::vector<double> want_re(n), want_im(n);
+      for (int i = 0; i < n; ++i)
+        want_re[i] = taper[i] * in_re[i], want_im[i] = taper[i] * in_im[i];
+      fft_complex_on(build, want_re.data(), want_im.data(), n, +1, *ws);
+      std::vector<double> re(n, 7.0), im(n, 7.0);
+      fft_complex_tapered_on(build, taper.data(), in_re.data(), in_im.data(), re.data(), im.data(),
+                             n, *ws);
+      const auto where = [&] {
+        return "build " + std::to_string(static_cast<int>(build)) + " n=" + std::to_string(n);
+      };
+      ASSERT_EQ(std::memcmp(re.data(), want_re.data(), n * sizeof(double)), 0) << where();
+      ASSERT_EQ(std::memcmp(im.data(), want_im.data(), n * sizeof(double)), 0) << where();
+      ASSERT_EQ(taper, taper0) << where();
+      ASSERT_EQ(in_re, in_re0) << where();
+      ASSERT_EQ(in_im, in_im0) << where();
     }
   }
 }

@@ -64,10 +64,13 @@ TEST(TimeCoursePoints, BlockAtOnceEqualsPointByPoint) {
     SCOPED_TRACE(c.name);
     auto single = std::make_unique<TimeCourseHistory>();
     auto batch = std::make_unique<TimeCourseHistory>();
-    for (TimeCourseHistory* tc : {single.get(), batch.get()}) {
+    // The points only (time_course_append_series): the same series, the indices untouched.
+    auto series = std::make_unique<TimeCourseHistory>();
+    for (TimeCourseHistory* tc : {single.get(), batch.get(), series.get()}) {
       time_course_reset(*tc, 5.12, 5);  // capacity 977
       tc->crossing_band = c.crossing_band;
     }
+    series->f_sys = series->f_dia = series->ri = series->pi = series->fmax_cycle_mean = -1;
     std::vector<double> fmax(c.points), fmean(c.points);
     for (int32_t i = 0; i < c.points; ++i) {
       fmax[i] = i < c.signal_until ? pulsatile(i) : c.constant_after;
@@ -79,14 +82,41 @@ TEST(TimeCoursePoints, BlockAtOnceEqualsPointByPoint) {
       if (c.shrink_at >= 0 && i <= c.shrink_at && c.shrink_at < i + n) {
         time_course_fit_axis(*single, 5.12, 2);
         time_course_fit_axis(*batch, 5.12, 2);
+        time_course_fit_axis(*series, 5.12, 2);
       }
       for (int32_t j = i; j < i + n; ++j) time_course_append(*single, fmean[j], fmax[j]);
       time_course_append_points(*batch, fmean.data() + i, fmax.data() + i, n);
+      time_course_append_series(*series, fmean.data() + i, fmax.data() + i, n);
       i += n;
       expect_same(*single, *batch);
+      ASSERT_EQ(series->count, single->count);
+      EXPECT_TRUE(series->fmax_series == single->fmax_series);
+      EXPECT_TRUE(series->fmean_series == single->fmean_series);
+      for (double v :
+           {series->f_sys, series->f_dia, series->ri, series->pi, series->fmax_cycle_mean})
+        EXPECT_EQ(v, -1);
       if (testing::Test::HasFailure()) return;
     }
     EXPECT_NE(single->ri, 0.0);  // the beat analysis ran
+  }
+}
+
+// More points at once than the arrays hold past the history: still the series of the appends
+// one by one (they go in one at a time).
+TEST(TimeCoursePoints, SeriesOfMorePointsThanTheArraysHoldAtOnce) {
+  auto single = std::make_unique<TimeCourseHistory>();
+  auto series = std::make_unique<TimeCourseHistory>();
+  for (TimeCourseHistory* tc : {single.get(), series.get()}) time_course_reset(*tc, 5.12, 5);
+  const int32_t n = spec_array_size + 100;
+  std::vector<double> fmax(n), fmean(n);
+  for (int32_t i = 0; i < n; ++i) fmax[i] = pulsatile(i), fmean[i] = fmax[i] / 2;
+  for (int32_t start : {0, 300}) {
+    const int32_t count = start == 0 ? 300 : n - 300;
+    for (int32_t j = start; j < start + count; ++j) time_course_append(*single, fmean[j], fmax[j]);
+    time_course_append_series(*series, fmean.data() + start, fmax.data() + start, count);
+    ASSERT_EQ(series->count, single->count);
+    EXPECT_TRUE(series->fmax_series == single->fmax_series);
+    EXPECT_TRUE(series->fmean_series == single->fmean_series);
   }
 }
 
