@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "support/file_size_limit.h"
 #include "user_input.h"
 #include "windows/dialogs/report_details_dialog.h"
+#include "windows/main/velocity_scale.h"
 #include "windows/measurement/section_window.h"
 #include "windows/measurement/series_window.h"
 #include "windows/review/lab_report.h"
@@ -101,11 +103,18 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
     return true;
   }));
   const LabReport r = main->lab_report().collect();
-  ASSERT_EQ(r.pictures.size(), 3u);
-  EXPECT_EQ(r.pictures[1].first, "time course");
-  EXPECT_EQ(r.pictures[2].first, "10 sec section");
-  EXPECT_EQ(r.pictures[2].second.size(), def->section_window()->size());
-  EXPECT_FALSE(r.pictures[2].second.isNull());
+  // The spectrum, the spectrogram and the section, each drawn from its data: the spectrogram
+  // as the picture of its data, the others as lines, with the windows' axis ranges.
+  ASSERT_EQ(r.plots.size(), 3u);
+  EXPECT_EQ(r.plots[0].title, "spectrum");
+  EXPECT_FALSE(r.plots[0].lines.empty());
+  EXPECT_TRUE(r.plots[0].image.isNull());
+  EXPECT_EQ(r.plots[1].title, "time course");
+  EXPECT_FALSE(r.plots[1].image.isNull());
+  EXPECT_EQ(r.plots[2].title, "10 sec section");
+  EXPECT_TRUE(r.plots[2].image.isNull());
+  ASSERT_FALSE(r.plots[2].lines.empty());
+  EXPECT_GE(r.plots[2].lines[0].x.size(), 2u);
 
   const std::string pdf = dir.file("report.pdf");
   ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
@@ -139,6 +148,64 @@ TEST_F(LabReportExport, HoldsTheSpectrogramAndSectionPicturesWhenTheirWindowsAre
       << info;
   if (const char* dir_out = std::getenv("ORVANTA_SHOTS"))
     run("pdftoppm -r 50 -png '" + pdf + "' '" + std::string(dir_out) + "/report_page'");
+  // Drawn, not grabbed: the spectrogram's data is the only image in the file.
+  if (std::system("command -v pdfimages >/dev/null") == 0) {
+    const std::string images = run("pdfimages -list '" + pdf + "' | tail -n +3");
+    EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 1) << images;
+    EXPECT_EQ(images.find("jpeg"), std::string::npos) << images;
+  }
+}
+
+// The plots and the cycle table speak the frequency axis' unit: Hz, or cm/s with the velocity
+// scale; the cycles' f_sys in cm/s are those in Hz times the axis' factor.
+TEST_F(LabReportExport, PlotsAndCycleTableUseTheAxisUnit) {
+  if (std::system("command -v pdftotext >/dev/null") != 0)
+    GTEST_SKIP() << "poppler-utils not installed";
+  start();
+  QTest::mouseClick(main->widgets().pulse_check, Qt::LeftButton, {},
+                    QPoint(8, main->widgets().pulse_check->height() / 2));
+  ASSERT_TRUE(run_measurement([&] {
+    if (st().runs < 60) return false;
+    main->widgets().start_button->click();
+    return true;
+  }));
+  struct Case {
+    bool velocity;
+    const char* unit;
+    const char* other;
+  };
+  for (const Case c : {Case{false, "[Hz]", "[cm/s]"}, Case{true, "[cm/s]", "[Hz]"}}) {
+    SCOPED_TRACE(c.unit);
+    if (main->velocity_scale().velocity_scale_action->isChecked() != c.velocity)
+      main->velocity_scale().velocity_scale_action->trigger();
+    const LabReport r = main->lab_report().collect();
+    ASSERT_FALSE(r.cycles.empty());
+    const std::string pdf = dir.file(c.velocity ? "cm.pdf" : "hz.pdf");
+    ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    for (const std::string column : {"f_sys ", "f_dia "}) {
+      EXPECT_NE(text.find(column + c.unit), std::string::npos) << text;
+      EXPECT_EQ(text.find(column + c.other), std::string::npos) << text;
+    }
+    // The spectrum's frequency axis and the section's course, in the same unit.
+    const size_t spectrum = text.find("spectrum"), pulse = text.find("pulse spectrum");
+    EXPECT_NE(spectrum, std::string::npos) << text;
+    EXPECT_NE(pulse, std::string::npos) << text;
+    if (c.velocity) {
+      EXPECT_NE(text.find("velocity [cm/s]"), std::string::npos) << text;
+      const double sys_cm_s = r.cycles[0].f_sys_hz * r.axis_per_hz;
+      EXPECT_GT(r.axis_per_hz, 0);
+      EXPECT_NE(r.axis_per_hz, 1);
+      EXPECT_NE(text.find(QString::number(sys_cm_s, 'f', 1).toStdString()), std::string::npos)
+          << sys_cm_s << "\n"
+          << text;
+    } else {
+      EXPECT_EQ(r.axis_per_hz, 1);
+      EXPECT_NE(text.find("frequency [Hz]"), std::string::npos) << text;
+      EXPECT_NE(text.find(QString::number(r.cycles[0].f_sys_hz, 'f', 0).toStdString()),
+                std::string::npos);
+    }
+  }
 }
 
 // A report made while reviewing a kept block says which block and time its values are of, and

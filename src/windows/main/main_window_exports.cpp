@@ -14,6 +14,7 @@
 #include "windows/common/dialog_support.h"
 #include "windows/common/export_start.h"
 #include "windows/common/jpeg_file.h"
+#include "windows/common/main_plots.h"
 #include "windows/common/main_rules.h"
 #include "windows/common/qt_notifier.h"
 #include "windows/measurement/series_window.h"
@@ -112,7 +113,10 @@ ReportedWindow MainWindow::reported_window() {
       .value_fields = {ui_.fmax_field, ui_.fmean_field, ui_.intensity_field, ui_.speed_field,
                        ui_.flow_field, ui_.stdev_field, ui_.fmax_fmean_field, ui_.ri_field},
       .spectrum_plot = ui_.spectrum_plot,
-      .measurement_windows = {spectrogram_window(), measurement_window(MeasurementWindow::section)},
+      .measurement_windows = {spectrogram_window(), measurement_window(MeasurementWindow::section),
+                              measurement_window(MeasurementWindow::pulse)},
+      .axis_per_hz = plots_->x_scale(),
+      .velocity = plots_->velocity_scale(),
       .reviewed_block = review_->shown_block(),
       .series = series_shown()};
 }

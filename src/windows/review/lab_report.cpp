@@ -20,6 +20,7 @@
 #include "components/decimal_separator.h"
 #include "components/display_controls.h"
 #include "components/navigating_diagram.h"
+#include "components/series.h"
 #include "run/block_row.h"
 #include "run/measurement_state.h"
 #include "shell/inifile.h"
@@ -61,28 +62,7 @@ QStringList comment_lines() {
 
 namespace {
 
-// A plot drawn from data with the painter, black on white so it reads printed in black and
-// white: nice axes (the diagrams' ticks), dotted grid, lines in their pen styles, points as
-// squares with bars of one standard deviation, labelled horizontal marks.
-struct VectorPlot {
-  QString x_caption, y_caption;
-  struct Line {
-    std::vector<double> x, y;
-    Qt::PenStyle style = Qt::SolidLine;
-    double width = 2;  // in line units
-    QString label;     // in the legend; empty: none
-  };
-  std::vector<Line> lines;
-  std::vector<double> px, py, pdy;  // points with their spread (not finite: no bar)
-  struct Mark {
-    double y;
-    QString label;
-  };
-  std::vector<Mark> marks;  // dashed horizontal lines
-  bool with_origin = false;
-};
-
-void draw_plot(QPainter& p, const QRect& box, const VectorPlot& v, char sep) {
+void draw_plot(QPainter& p, const QRect& box, const ReportPlot& v, char sep) {
   double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
   const auto take = [&](double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -95,13 +75,23 @@ void draw_plot(QPainter& p, const QRect& box, const VectorPlot& v, char sep) {
     take(v.px[i], v.py[i] - e);
     take(v.px[i], v.py[i] + e);
   }
+  if (v.x_range && v.y_range) {
+    take(v.x_range->first, v.y_range->first);
+    take(v.x_range->second, v.y_range->second);
+  }
   if (!std::isfinite(x0)) return;
   for (const auto& m : v.marks) take(x0, m.y);
   if (v.with_origin) take(0, 0);
   Axis ax, ay;
   const double mx = x1 > x0 ? (x1 - x0) / 20 : 1, my = y1 > y0 ? (y1 - y0) / 20 : 1;
-  ax.scale_to(x0 - (v.px.empty() ? 0 : mx), x1 + (v.px.empty() ? 0 : mx));
-  ay.scale_to(y0 - my, y1 + my);
+  if (v.x_range)
+    ax.scale_to(v.x_range->first, v.x_range->second);
+  else
+    ax.scale_to(x0 - (v.px.empty() ? 0 : mx), x1 + (v.px.empty() ? 0 : mx));
+  if (v.y_range)
+    ay.scale_to(v.y_range->first, v.y_range->second);
+  else
+    ay.scale_to(y0 - my, y1 + my);
   const QFontMetrics fm(p.font(), p.device());
   const int lh = fm.height();
   const QRect area = box.adjusted(fm.horizontalAdvance(QStringLiteral("-0000.00")) + lh, lh, -lh,
@@ -116,6 +106,12 @@ void draw_plot(QPainter& p, const QRect& box, const VectorPlot& v, char sep) {
   };
   const int unit = std::max(1, lh / 12);
   p.save();
+  // Lossless: the spectrogram's levels are data, and JPEG would smear them.
+  p.setRenderHint(QPainter::LosslessImageRendering);
+  if (!v.image.isNull() && v.x_range && v.y_range)
+    p.drawImage(QRect(QPoint(px(v.x_range->first), py(v.y_range->second)),
+                      QPoint(px(v.x_range->second), py(v.y_range->first))),
+                v.image);
   p.setPen(QPen(Qt::black, unit));
   p.drawRect(area);
   // tick_count inner ticks: tick_count + 1 divisions, as the diagrams draw them.
@@ -183,8 +179,8 @@ void draw_plot(QPainter& p, const QRect& box, const VectorPlot& v, char sep) {
 }
 
 // The series: its points with error bars and the fitted line across the points' x range.
-VectorPlot series_plot(const MeasurementSeries& s) {
-  VectorPlot v;
+ReportPlot series_plot(const MeasurementSeries& s) {
+  ReportPlot v;
   v.x_caption = QString::fromStdString(axis_caption(s, s.plot.x));
   v.y_caption = QString::fromStdString(axis_caption(s, s.plot.y));
   std::vector<double> dx;
@@ -279,9 +275,12 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
     line(QStringLiteral("no whole heart cycle found"), 10, false);
   } else {
     const int h = font(9, false);
-    const QStringList head{QStringLiteral("cycle"),      QStringLiteral("f_sys [Hz]"),
-                           QStringLiteral("f_dia [Hz]"), QStringLiteral("RI"),
-                           QStringLiteral("PI"),         QStringLiteral("length [s]")};
+    const QString unit = QStringLiteral(" [") + r.axis_unit + QStringLiteral("]");
+    const QStringList head{QStringLiteral("cycle"),        QStringLiteral("f_sys") + unit,
+                           QStringLiteral("f_dia") + unit, QStringLiteral("RI"),
+                           QStringLiteral("PI"),           QStringLiteral("length [s]")};
+    // Frequencies in the axis unit; cm/s get a decimal, as the speed values have.
+    const int f_decimals = r.axis_per_hz == 1 ? 0 : 1;
     const int cw = w / static_cast<int>(head.size());
     auto cycle_row = [&](const QStringList& cells, bool bold) {
       new_page_if(h);
@@ -294,19 +293,20 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
     std::array<std::vector<double>, 5> columns;
     for (size_t i = 0; i < r.cycles.size(); ++i) {
       const CycleValues& c = r.cycles[i];
-      const double v[5] = {c.f_sys_hz, c.f_dia_hz, c.ri, c.pi, c.length_s};
+      const double v[5] = {c.f_sys_hz * r.axis_per_hz, c.f_dia_hz * r.axis_per_hz, c.ri, c.pi,
+                           c.length_s};
       QStringList cells{QString::number(i + 1)};
       for (size_t k = 0; k < 5; ++k) {
         columns[k].push_back(v[k]);
-        cells << number(v[k], k < 2 ? 0 : 2, sep);
+        cells << number(v[k], k < 2 ? f_decimals : 2, sep);
       }
       cycle_row(cells, false);
     }
     QStringList means{QStringLiteral("mean")}, spreads{QStringLiteral("sd")};
     for (size_t k = 0; k < 5; ++k) {
       const MeanSd m = mean_sd(columns[k].data(), static_cast<int32_t>(columns[k].size()));
-      means << number(m.mean, k < 2 ? 0 : 2, sep);
-      spreads << number(m.sd, k < 2 ? 0 : 3, sep);
+      means << number(m.mean, k < 2 ? f_decimals : 2, sep);
+      spreads << number(m.sd, k < 2 ? f_decimals : 3, sep);
     }
     p.drawLine(0, y, w, y);
     cycle_row(means, true);
@@ -318,25 +318,37 @@ int paint_report(QPdfWriter& pdf, const LabReport& r, int total_pages, bool& ok)
     y += font(10, false) / 2;
     new_page_if(plot_h + font(12, true));
     line(QStringLiteral("Time course of f-max and f-mean (the last 10 s)"), 12, true);
-    VectorPlot v;
+    ReportPlot v;
     v.x_caption = QStringLiteral("time [s]");
-    v.y_caption = QStringLiteral("frequency [Hz]");
-    v.lines.push_back({c.t, c.fmax, Qt::SolidLine, 2, QStringLiteral("f-max")});
-    v.lines.push_back({c.t, c.fmean, Qt::DashLine, 1.5, QStringLiteral("f-mean")});
-    if (c.f_sys != 0) v.marks.push_back({c.f_sys, QStringLiteral("f (systole)")});
-    if (c.f_dia != 0) v.marks.push_back({c.f_dia, QStringLiteral("f (diastole)")});
+    const double k = r.axis_per_hz;
+    v.y_caption = (r.axis_unit == QStringLiteral("Hz") ? QStringLiteral("frequency [")
+                                                       : QStringLiteral("velocity [")) +
+                  r.axis_unit + QStringLiteral("]");
+    std::vector<double> fmax = c.fmax, fmean = c.fmean;
+    for (double& f : fmax) f *= k;
+    for (double& f : fmean) f *= k;
+    v.lines.push_back({c.t, fmax, Qt::SolidLine, 2, QStringLiteral("f-max")});
+    v.lines.push_back({c.t, fmean, Qt::DashLine, 1.5, QStringLiteral("f-mean")});
+    const int decimals = k == 1 ? 0 : 1;
+    const QString in_unit = QStringLiteral(" ") + r.axis_unit;
+    if (c.f_sys != 0)
+      v.marks.push_back({c.f_sys * k, QStringLiteral("f (systole) ") +
+                                          number(c.f_sys * k, decimals, sep) + in_unit});
+    if (c.f_dia != 0)
+      v.marks.push_back({c.f_dia * k, QStringLiteral("f (diastole) ") +
+                                          number(c.f_dia * k, decimals, sep) + in_unit});
     font(9, false);
     draw_plot(p, QRect(0, y, w, plot_h), v, sep);
     y += plot_h;
   }
-  for (const auto& [caption, img] : r.pictures) {
-    if (img.isNull()) continue;
-    const int ih = img.height() * w / std::max(1, img.width());
+  for (const ReportPlot& plot : r.plots) {
+    const int plot_h = w * 7 / 16;
     y += font(10, false) / 2;
-    new_page_if(ih + font(12, true));
-    line(caption, 12, true);
-    p.drawImage(QRect(0, y, w, ih), img);
-    y += ih;
+    new_page_if(plot_h + font(12, true));
+    line(plot.title, 12, true);
+    font(9, false);
+    draw_plot(p, QRect(0, y, w, plot_h), plot, sep);
+    y += plot_h;
   }
   if (r.series) {
     const MeasurementSeries& s = *r.series;
@@ -433,6 +445,35 @@ QString recording_duration_text(int64_t blocks, double blocktime_ms) {
   return QStringLiteral("%1 s (%2 blocks)")
       .arg(QString::number(blocks * blocktime_ms / 1000, 'f', 1))
       .arg(blocks);
+}
+
+ReportPlot diagram_plot(Diagram& d, const QString& title, bool with_image) {
+  ReportPlot v;
+  v.title = title;
+  v.x_caption = QString::fromStdString(d.x_axis().label());
+  v.y_caption = QString::fromStdString(d.y_axis().label());
+  v.x_range = std::pair{d.x_axis().minimum(), d.x_axis().maximum()};
+  v.y_range = std::pair{d.y_axis().minimum(), d.y_axis().maximum()};
+  // The series told apart by their pens, as printed in black and white.
+  static constexpr Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine,
+                                            Qt::DashDotLine, Qt::DashDotDotLine};
+  size_t shown = 0;
+  for (int n = 0; n < 10; ++n) {
+    const Series& s = d.series_at(n);
+    if (!s.visible() || s.point_count() == 0) continue;
+    ReportPlot::Line l;
+    l.style = styles[shown % std::size(styles)];
+    l.width = shown == 0 ? 2 : 1.5;
+    const int32_t stop = std::min<int32_t>(s.stop_point(), s.point_count());
+    for (int32_t i = s.start_point(); i < stop; ++i) {
+      l.x.push_back(s.x_values[static_cast<size_t>(i)]);
+      l.y.push_back(s.y_values[static_cast<size_t>(i)]);
+    }
+    v.lines.push_back(std::move(l));
+    ++shown;
+  }
+  if (with_image) v.image = d.canvas().copy();
+  return v;
 }
 
 CourseCurve course_curve(const TimeCourseHistory& tc) {
@@ -549,13 +590,27 @@ LabReport LabReportExporter::collect() const {
     r.values.emplace_back(QStringLiteral("quality flags"),
                           flags.empty() ? QStringLiteral("none") : QString::fromStdString(flags));
   }
-  r.pictures.emplace_back(w.spectrum_plot->y_axis().label().empty()
-                              ? QStringLiteral("spectrum")
-                              : QString::fromStdString(w.spectrum_plot->y_axis().label()),
-                          w.spectrum_plot->grab().toImage());
-  for (QWidget* window : w.measurement_windows)
-    if (window && window->isVisible())
-      r.pictures.emplace_back(window->windowTitle(), window->grab().toImage());
+  if (w.velocity && w.axis_per_hz > 0) {
+    r.axis_per_hz = w.axis_per_hz;
+    r.axis_unit = QStringLiteral("cm/s");
+  }
+  r.plots.push_back(diagram_plot(*w.spectrum_plot, QStringLiteral("spectrum"), false));
+  // Each open window's plot from its data; the spectrogram (a diagram without series) as the
+  // picture of its data box.
+  for (QWidget* window : w.measurement_windows) {
+    if (!window || !window->isVisible()) continue;
+    for (Diagram* d : window->findChildren<Diagram*>()) {
+      if (!d->isVisible()) continue;
+      bool has_series = false;
+      for (int n = 0; n < 10; ++n)
+        has_series = has_series || (d->series_at(n).visible() && d->series_at(n).point_count());
+      const QString title = window->objectName() == QStringLiteral("f_puls")
+                                ? QStringLiteral("pulse spectrum")
+                                : window->windowTitle();
+      r.plots.push_back(diagram_plot(*d, title, !has_series));
+      break;
+    }
+  }
   const ReportDetails details = stored_report_details();
   r.names = details.names;
   r.group = details.group;

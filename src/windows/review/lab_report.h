@@ -1,8 +1,9 @@
 #pragma once
 // File -> "Export report (PDF)...": A4 pages a student can hand in: date and time, the
 // recording or device, in review the block the values are of, the parameters, the measured and
-// calculated values as the main window shows them, the spectrum (and the spectrogram and the
-// 10-second section when their windows are open) as pictures, the measurement series with its
+// calculated values as the main window shows them, the spectrum (and the spectrogram, the
+// 10-second section and the pulse spectrum when their windows are open) drawn from their data
+// in the unit of the frequency axis (Hz or cm/s), the measurement series with its
 // table, its plot (drawn from the data, error bars and fitted line) and its fit when one has
 // points, and the comment lines of the settings; "page i of n" at the foot of every page. The file
 // is written through a temporary file, so a full disk or a device that refuses writes leaves what
@@ -39,7 +40,9 @@ struct ReportedWindow {
   const ValueField* device_field = nullptr;     // the data-transfer field: the device's name
   std::vector<const ValueField*> value_fields;  // measured and calculated values, report order
   NavigatingDiagram* spectrum_plot = nullptr;
-  std::vector<QWidget*> measurement_windows;  // pictured when open; a null entry is skipped
+  std::vector<QWidget*> measurement_windows;  // drawn when open; a null entry is skipped
+  double axis_per_hz = 1;                     // the frequency axis' units per Hz
+  bool velocity = false;                      // whether that unit is cm/s
   QString reviewed_block;  // the block the value fields show while reviewing; empty: live
   const MeasurementSeries* series = nullptr;  // the series shown in the series window, if any
 };
@@ -60,15 +63,47 @@ struct CourseCurve {
 };
 CourseCurve course_curve(const TimeCourseHistory& tc);
 
+// A plot the report draws with the painter from data: black on white, nice axes, dotted grid,
+// lines in their pen styles, points with bars of one standard deviation, labelled horizontal
+// marks, and under them a picture of data over the ranges shown (the spectrogram).
+struct ReportPlot {
+  QString title;  // above the plot; empty: none
+  QString x_caption, y_caption;
+  struct Line {
+    std::vector<double> x, y;
+    Qt::PenStyle style = Qt::SolidLine;
+    double width = 2;  // in line units
+    QString label;     // in the legend; empty: none
+  };
+  std::vector<Line> lines;
+  std::vector<double> px, py, pdy;  // points with their spread (not finite: no bar)
+  struct Mark {
+    double y;
+    QString label;
+  };
+  std::vector<Mark> marks;  // dashed horizontal lines
+  bool with_origin = false;
+  // The ranges shown (low, high); unset: those of the data.
+  std::optional<std::pair<double, double>> x_range, y_range;
+  QImage image;  // fills x_range by y_range under the lines; null: none
+};
+
+// The plot of what a diagram shows: its visible series and axis ranges and captions; with
+// with_image the data box's picture under them (the spectrogram's image).
+ReportPlot diagram_plot(Diagram& diagram, const QString& title, bool with_image);
+
 struct LabReport {
   QString title, when, source;
   QString reviewed;  // which kept block the values are of, and that the indices are the run's
   QString names, group, experiment;  // the report details; empty ones are left out
   QString duration;                  // "12.3 s (150 blocks)"; empty: not shown
   std::vector<std::pair<QString, QString>> parameters, values;  // caption, value with unit
-  std::vector<std::pair<QString, QImage>> pictures;             // caption, picture
-  std::vector<CycleValues> cycles;          // the heart cycles of the last 10 seconds
-  std::optional<CourseCurve> course;        // drawn from the data when set
+  std::vector<ReportPlot> plots;                                // the windows' plots
+  std::vector<CycleValues> cycles;    // the heart cycles of the last 10 seconds
+  std::optional<CourseCurve> course;  // drawn from the data when set
+  // The frequency unit of the plots and the cycle table: its units per Hz and its name.
+  double axis_per_hz = 1;
+  QString axis_unit = QStringLiteral("Hz");
   std::optional<MeasurementSeries> series;  // with at least one point
   QStringList comments;
 };
