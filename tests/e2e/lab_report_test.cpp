@@ -183,6 +183,9 @@ TEST_F(LabReportExport, PlotsAndCycleTableUseTheAxisUnit) {
     const std::string pdf = dir.file(c.velocity ? "cm.pdf" : "hz.pdf");
     ASSERT_TRUE(main->lab_report().export_report(QString::fromStdString(pdf)));
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    if (const char* dir_out = std::getenv("ORVANTA_SHOTS"))
+      run("pdftoppm -r 60 -png '" + pdf + "' '" + std::string(dir_out) + "/units_" +
+          (c.velocity ? "cm_s" : "hz") + "'");
     for (const std::string column : {"f_sys ", "f_dia "}) {
       EXPECT_NE(text.find(column + c.unit), std::string::npos) << text;
       EXPECT_EQ(text.find(column + c.other), std::string::npos) << text;
