@@ -194,8 +194,14 @@ TEST_F(LabReportExport, PlotsAndCycleTableUseTheAxisUnit) {
     const size_t spectrum = text.find("spectrum"), pulse = text.find("pulse spectrum");
     EXPECT_NE(spectrum, std::string::npos) << text;
     EXPECT_NE(pulse, std::string::npos) << text;
+    // The f-max field's value in the axis unit.
+    const double fmax_hz = main->widgets().fmax_field->value_text().toDouble();
     if (c.velocity) {
       EXPECT_NE(text.find("velocity [cm/s]"), std::string::npos) << text;
+      EXPECT_NE(text.find("f-max [cm/s]"), std::string::npos) << text;
+      EXPECT_NE(text.find(QString::number(fmax_hz * r.axis_per_hz, 'f', 1).toStdString()),
+                std::string::npos)
+          << text;
       const double sys_cm_s = r.cycles[0].f_sys_hz * r.axis_per_hz;
       EXPECT_GT(r.axis_per_hz, 0);
       EXPECT_NE(r.axis_per_hz, 1);
@@ -205,6 +211,7 @@ TEST_F(LabReportExport, PlotsAndCycleTableUseTheAxisUnit) {
     } else {
       EXPECT_EQ(r.axis_per_hz, 1);
       EXPECT_NE(text.find("frequency [Hz]"), std::string::npos) << text;
+      EXPECT_NE(text.find("f-max [Hz]"), std::string::npos) << text;
       EXPECT_NE(text.find(QString::number(r.cycles[0].f_sys_hz, 'f', 0).toStdString()),
                 std::string::npos);
     }

@@ -558,8 +558,24 @@ LabReport LabReportExporter::collect() const {
                          : QStringLiteral("Device: ") + w.device_field->value1_text());
   r.duration = recording_duration_text(st_.runs, st_.blocktime_ms);
   r.parameters = lab_report_parameters(params_, st_.transmitter_frequency_hz, st_.samplerate, sep);
-  for (const ValueField* sv : w.value_fields)
-    r.values.emplace_back(sv->caption_text(), sv->value_text());
+  if (w.velocity && w.axis_per_hz > 0) {
+    r.axis_per_hz = w.axis_per_hz;
+    r.axis_unit = QStringLiteral("cm/s");
+  }
+  // The frequencies of the value fields in the axis unit too (the fields themselves keep Hz).
+  const QString hz = QStringLiteral("[Hz]");
+  for (const ValueField* sv : w.value_fields) {
+    QString caption = sv->caption_text(), value = sv->value_text();
+    QString plain = value.trimmed();
+    plain.replace(QLatin1Char(sep), QLatin1Char('.'));
+    bool is_number = false;
+    const double f = plain.toDouble(&is_number);
+    if (r.axis_per_hz != 1 && caption.contains(hz) && is_number) {
+      caption.replace(hz, QStringLiteral("[cm/s]"));
+      value = number(f * r.axis_per_hz, 1, sep);
+    }
+    r.values.emplace_back(caption, value);
+  }
   // While reviewing, the value fields are those of the reviewed block; the indices and the pulse
   // below are always those of the run's last 10 seconds, and the report says so.
   const bool reviewed = !w.reviewed_block.isEmpty();
@@ -589,10 +605,6 @@ LabReport LabReportExporter::collect() const {
     write_flag_names(quality_flags(beats, rows.quality(), has_pulse ? pulse_hz : 0), ", ", flags);
     r.values.emplace_back(QStringLiteral("quality flags"),
                           flags.empty() ? QStringLiteral("none") : QString::fromStdString(flags));
-  }
-  if (w.velocity && w.axis_per_hz > 0) {
-    r.axis_per_hz = w.axis_per_hz;
-    r.axis_unit = QStringLiteral("cm/s");
   }
   r.plots.push_back(diagram_plot(*w.spectrum_plot, QStringLiteral("spectrum"), false));
   // Each open window's plot from its data; the spectrogram (a diagram without series) as the
