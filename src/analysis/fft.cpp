@@ -287,6 +287,31 @@ template <bool Inverse, int32_t S, class V>
   }
 }
 
+// The stages one pass takes from span h on when left stages remain. (Not lambdas: these helpers
+// must be inlined into the transform of each instruction set to be built for it.)
+template <int32_t MaxStages>
+constexpr int32_t stages_at(int32_t h, int32_t left) {
+  int32_t take = std::min(left, 2);
+  if (MaxStages >= 3 && h < 512 && left != 4) take = std::min(left, 3);
+  return take;
+}
+
+template <bool Inverse, class V>
+[[gnu::always_inline]] inline void run_pass(const double* sr, const double* si, double* dr,
+                                            double* di, int32_t n, int32_t h, int32_t take,
+                                            const TwiddleTable& tw) {
+  if (take == 3)
+    stages_pass<Inverse, 3, V>(sr, si, dr, di, n, h, tw);
+  else if (take == 2)
+    stages_pass<Inverse, 2, V>(sr, si, dr, di, n, h, tw);
+  else
+    stages_pass<Inverse, 1, V>(sr, si, dr, di, n, h, tw);
+}
+
+// Transforms longer than this are worked block by block: a block of points (16 KB) and the
+// factors of its spans fit the first-level cache.
+constexpr int32_t cache_block_points = 1024;
+
 // The radix-2 decimation-in-time transform of re/im (nn >= 4): the first pass gathers the
 // points in bit-reversed order into the work buffer xr/xi and does the first spans (1, 2 and,
 // from 8 points on, 4); then stages with spans h and factors e^(-i pi j / h), conjugated for
@@ -327,17 +352,34 @@ template <bool Inverse, bool Tapered, int32_t MaxStages, class V>
   // the sixteen streams meet in the same cache sets.
   int32_t left = 0;
   for (int32_t m = nn; m > 8; m /= 2) ++left;
-  for (int32_t h = 8; left > 0;) {
-    int32_t take = std::min(left, 2);
-    if (MaxStages >= 3 && h < 512 && left != 4) take = std::min(left, 3);
+  int32_t h = 8;
+  if (nn > cache_block_points) {
+    // Large transforms: each block of cache_block_points points goes through all the spans
+    // that stay inside it before the next block is touched, so that these passes work in the
+    // first-level cache instead of sweeping the whole buffer once per pass. Only the order of
+    // independent butterflies changes.
+    int32_t end_h = h, end_left = left;
+    for (int32_t take = stages_at<MaxStages>(end_h, end_left);
+         (end_h << take) <= cache_block_points; take = stages_at<MaxStages>(end_h, end_left)) {
+      end_h <<= take;
+      end_left -= take;
+    }
+    for (int32_t b = 0; b < nn; b += cache_block_points) {
+      for (int32_t bh = h, bleft = left; bh < end_h;) {
+        const int32_t take = stages_at<MaxStages>(bh, bleft);
+        run_pass<Inverse, V>(xr + b, xi + b, xr + b, xi + b, cache_block_points, bh, take, tw);
+        bh <<= take;
+        bleft -= take;
+      }
+    }
+    h = end_h;
+    left = end_left;
+  }
+  for (; left > 0;) {
+    const int32_t take = stages_at<MaxStages>(h, left);
     double* const dr = take == left ? re : xr;
     double* const di = take == left ? im : xi;
-    if (take == 3)
-      stages_pass<Inverse, 3, V>(xr, xi, dr, di, nn, h, tw);
-    else if (take == 2)
-      stages_pass<Inverse, 2, V>(xr, xi, dr, di, nn, h, tw);
-    else
-      stages_pass<Inverse, 1, V>(xr, xi, dr, di, nn, h, tw);
+    run_pass<Inverse, V>(xr, xi, dr, di, nn, h, take, tw);
     h <<= take;
     left -= take;
   }

@@ -104,6 +104,85 @@ TEST(FftComplex, EveryInstructionSetBuildGivesTheSameBits) {
   }
 }
 
+// The textbook radix-2 decimation in time, one stage after the other over the bit-reversed
+// points, with the butterflies the transform is built from: factors 1 and -i (conjugated for
+// the inverse) without products in the spans 1, 2 and 4, e^(-i pi/4) and e^(-i 3pi/4) there
+// multiplied, and every factor multiplied from the span 8 on (the quarter turn exactly 0, -1);
+// the two-point transform multiplies by 1. The order in which the transform takes its
+// butterflies (passes of several stages, blocks, strips) must not change a single bit.
+void reference_fft(std::vector<double>& re, std::vector<double>& im, int sign) {
+  const int n = static_cast<int>(re.size());
+  const bool inverse = sign < 0;
+  int bits = 0;
+  while ((1 << bits) < n) ++bits;
+  std::vector<double> xr(n), xi(n);
+  for (int p = 0; p < n; ++p) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b) r |= ((p >> b) & 1) << (bits - 1 - b);
+    xr[p] = re[r], xi[p] = im[r];
+  }
+  constexpr long double pi = 3.141592653589793238462643383279502884L;
+  auto factor = [&](int h, int j, double& wr, double& wi) {
+    const long double phase = -pi * j / h;
+    wr = static_cast<double>(std::cos(phase));
+    wi = static_cast<double>(std::sin(phase));
+    if (h >= 2 && j == h / 2) wr = 0.0, wi = -1.0;
+  };
+  for (int h = 1; h < n; h *= 2) {
+    for (int g = 0; g < n; g += 2 * h) {
+      for (int j = 0; j < h; ++j) {
+        double& ar = xr[g + j];
+        double& ai = xi[g + j];
+        double& br = xr[g + j + h];
+        double& bi = xi[g + j + h];
+        double tr, ti;
+        const bool exact = n > 2 && h <= 4 && (j == 0 || 2 * j == h);
+        if (exact && j == 0) {
+          tr = br, ti = bi;
+        } else if (exact) {
+          tr = inverse ? -bi : bi;
+          ti = inverse ? br : -br;
+        } else {
+          double wr, wi;
+          factor(h, j, wr, wi);
+          if (inverse) wi = -wi;
+          tr = wr * br - wi * bi;
+          ti = wr * bi + wi * br;
+        }
+        br = ar - tr;
+        bi = ai - ti;
+        ar += tr;
+        ai += ti;
+      }
+    }
+  }
+  re = xr;
+  im = xi;
+}
+
+TEST(FftComplex, EveryBuildAndSizeGivesTheBitsOfTheStageByStageTransform) {
+  auto ws = std::make_unique<FftWorkspace>();
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> u(-1000.0, 1000.0);
+  for (int n = 2; n <= fft_max_points; n *= 2) {
+    for (int sign : {1, -1}) {
+      std::vector<double> re0(n), im0(n);
+      for (int i = 0; i < n; ++i) re0[i] = u(rng), im0[i] = u(rng);
+      std::vector<double> want_re = re0, want_im = im0;
+      reference_fft(want_re, want_im, sign);
+      for (FftBuild build : {FftBuild::plain, FftBuild::avx2, FftBuild::avx512}) {
+        if (!fft_build_available(build)) continue;
+        std::vector<double> re = re0, im = im0;
+        fft_complex_on(build, re.data(), im.data(), n, sign, *ws);
+        ASSERT_EQ(std::memcmp(re.data(), want_re.data(), n * sizeof(double)), 0)
+            << "build " << static_cast<int>(build) << " n=" << n << " sign=" << sign;
+        ASSERT_EQ(std::memcmp(im.data(), want_im.data(), n * sizeof(double)), 0)
+            << "build " << static_cast<int>(build) << " n=" << n << " sign=" << sign;
+      }
+    }
+  }
+}
+
 // The tapered transform makes its products while the first pass loads the points: on every
 // build and size it must give exactly the bits of the products made first and then transformed
 // (a product rounded differently, a point loaded from the wrong place or a source that is
