@@ -1,8 +1,10 @@
 #include "components/stored_form.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -29,6 +31,11 @@ StoredForm* g_restore_handler = nullptr;
 // yet mapped assumes the same one.
 FrameMargins g_last_margins;
 bool g_restore_connected = false;
+// The highest stacking number given so far; whether the stored stacking was restored since the
+// stacking forms were loaded.
+int32_t g_stacking_top = 0;
+bool g_stacking_restored = true;
+bool g_stacking_pending = false;
 
 // Closes the settings file however the walk ends.
 struct SettingsBracket {
@@ -162,6 +169,20 @@ void StoredForm::finish_construction() {
   }
 }
 
+void StoredForm::restore_stacking() {
+  std::vector<StoredForm*> forms;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* f = qobject_cast<StoredForm*>(w); f && f->stores_stacking_ && f->isVisible()) {
+      if (!f->windowHandle() || !f->windowHandle()->isExposed()) return;  // not yet on screen
+      forms.push_back(f);
+    }
+  g_stacking_restored = true;
+  std::stable_sort(forms.begin(), forms.end(), [](const StoredForm* a, const StoredForm* b) {
+    return a->stacking_ < b->stacking_;
+  });
+  for (StoredForm* f : forms) f->raise();
+}
+
 StoredForm* StoredForm::restore_handler() {
   return g_restore_handler;
 }
@@ -235,6 +256,23 @@ void StoredForm::apply_placement() {
 
 bool StoredForm::event(QEvent* event) {
   const bool result = QDialog::event(event);
+  if (stores_stacking_) {
+    // The activations of the start (the windows shown) are the program's own, not the user's:
+    // none counts until the stored stacking is back, which is once every shown window is on
+    // the screen (its first paint or activation).
+    if (!g_stacking_restored) {
+      if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Paint) &&
+          !g_stacking_pending) {
+        g_stacking_pending = true;
+        QTimer::singleShot(0, qApp, [] {
+          g_stacking_pending = false;
+          if (!g_stacking_restored) restore_stacking();
+        });
+      }
+    } else if (event->type() == QEvent::WindowActivate) {
+      stacking_ = ++g_stacking_top;
+    }
+  }
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -296,7 +334,13 @@ void StoredForm::load_store(bool store) {
     ini.write_integer(section, "height", g.height());
     ini.write_integer(section, "width", g.width());
     ini.write_integer(section, "windowstate", window_state_to_int(window_state));
+    if (stores_stacking_) ini.write_integer(section, "stacking", stacking_);
   } else {
+    if (stores_stacking_) {
+      stacking_ = std::max(0, ini.read_integer(section, "stacking", 0));
+      g_stacking_top = std::max(g_stacking_top, stacking_);
+      g_stacking_restored = false;
+    }
     int32_t top = ini.read_integer(section, "top", g.y());
     int32_t left = ini.read_integer(section, "left", g.x());
     const int32_t height = ini.read_integer(section, "height", g.height());

@@ -91,6 +91,14 @@ class StoredForm : public QDialog {
   // The form that currently answers the application's restore event.
   static StoredForm* restore_handler();
 
+  // Call before finish_construction: the form stores its place in the stacking of the
+  // program's windows ("stacking": higher is above; the order in which they were last
+  // activated), and the first activation after a start raises the stored windows in that order.
+  void store_stacking() { stores_stacking_ = true; }
+  int32_t stacking() const { return stacking_; }
+  // Raises the shown forms that store their stacking, lowest first.
+  static void restore_stacking();
+
  protected:
   bool event(QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -106,6 +114,8 @@ class StoredForm : public QDialog {
   bool close_on_escape_ = false;
   Placement placement_;  // waiting for the real frame
   bool placing_ = false;
+  bool stores_stacking_ = false;
+  int32_t stacking_ = 0;
 };
 
 }  // namespace orv

@@ -9,8 +9,10 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolTip>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "recording/synth.h"
 #include "support/synth_recording.h"
 #include "user_input.h"
+#include "windows/dialogs/about_box.h"
 #include "windows/dialogs/doppler_params.h"
 #include "windows/dialogs/measurement_params.h"
 #include "windows/main/main_window_widgets.h"
@@ -211,6 +214,133 @@ TEST_F(AsAUser, RobustChosenInTheParameterDialogRunsTheMeasurementRobustWithItsN
     EXPECT_TRUE(note.startsWith(QStringLiteral("flags: ")) && note.contains("low_snr"))
         << note.toStdString();
   EXPECT_TRUE(notes_visible);
+}
+
+// The title-bar actions the window manager allows a shown window (xprop), once it has framed it.
+QString allowed_actions(QWidget* w) {
+  wait_for([&] { return w->windowHandle() && w->windowHandle()->frameMargins().top() > 0; }, 3000);
+  QString out;
+  wait_for(
+      [&] {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(w->windowHandle()->winId()),
+                     QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+        xprop.waitForFinished(3000);
+        out = QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+        return out.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"));
+      },
+      3000);
+  return out.section(QLatin1Char('='), 1).trimmed();
+}
+
+TEST_F(AsAUser, DialogsAndTheAboutBoxOpenAlikeEveryTime) {
+  // Each opened twice with a click and closed with its own button: the second opening shows the
+  // title-bar buttons of the first (only close), and the about box opens at the same place.
+  if (!under_window_manager()) GTEST_SKIP() << "title-bar buttons need a window manager";
+  std::vector<QString> measurement_actions, doppler_actions, about_actions;
+  std::vector<QPoint> about_places;
+  run_as_user([&] {
+    activate_main();
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);  // the Doppler button
+    for (int opening = 0; opening < 2; ++opening) {
+      user_click(main->widgets().measurement_params_button);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(measurement_dialog));
+      measurement_actions.push_back(allowed_actions(measurement_dialog));
+      user_click(measurement_dialog->close_button);
+      ASSERT_FALSE(measurement_dialog->isVisible());
+
+      user_click(main->widgets().doppler_params_button);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(doppler_dialog));
+      doppler_actions.push_back(allowed_actions(doppler_dialog));
+      user_click(doppler_dialog->close_button);
+      ASSERT_FALSE(doppler_dialog->isVisible());
+
+      bool seen = false;
+      QTimer::singleShot(0, main, [&] {
+        AboutBox& box = about_box(st());
+        if (QTest::qWaitForWindowExposed(&box)) {
+          about_actions.push_back(allowed_actions(&box));
+          QTest::qWait(100);
+          about_places.push_back(box.frameGeometry().topLeft());
+          seen = true;
+        }
+        user_click(box.ok_button);
+      });
+      QMenuBar* bar = main->widgets().menu_bar;
+      user_click(bar, bar->actionGeometry(main->widgets().about_action).center());
+      ASSERT_TRUE(seen) << "the about box did not open";
+      activate_main();
+    }
+    user_key(main, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  });
+  destroy_about_box();
+  for (const auto* actions : {&measurement_actions, &doppler_actions, &about_actions}) {
+    ASSERT_EQ(actions->size(), 2u);
+    EXPECT_EQ((*actions)[0].toStdString(), (*actions)[1].toStdString());
+    EXPECT_FALSE((*actions)[1].contains(QStringLiteral("MAXIMIZE"))) << (*actions)[1].toStdString();
+  }
+  ASSERT_EQ(about_places.size(), 2u);
+  EXPECT_EQ(about_places[0], about_places[1]);
+}
+
+// The program's windows as the window manager stacks them, lowest first.
+std::vector<WId> window_stacking() {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+  xprop.waitForFinished(3000);
+  const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+  std::vector<WId> ids;
+  for (const QString& part : out.section(QLatin1Char('#'), 1).split(QLatin1Char(','))) {
+    bool ok = false;
+    const WId id = part.trimmed().toULongLong(&ok, 16);
+    if (ok) ids.push_back(id);
+  }
+  return ids;
+}
+
+// Whether the window manager stacks `upper` above `lower`.
+bool stacked_above(QWidget* upper, QWidget* lower) {
+  const std::vector<WId> ids = window_stacking();
+  const auto at = [&](QWidget* w) {
+    return std::find(ids.begin(), ids.end(), w->windowHandle()->winId()) - ids.begin();
+  };
+  const auto u = at(upper), l = at(lower);
+  return u < static_cast<std::ptrdiff_t>(ids.size()) && l < u;
+}
+
+TEST_F(AsAUser, AMeasurementWindowClickedAboveTheMainWindowComesBackAboveIt) {
+  if (!under_window_manager()) GTEST_SKIP() << "stacking needs a window manager";
+  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+  if (xdotool.isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+  bool main_above_at_first = false, clicked_above = false, above_after_restart = false;
+  run_as_user([&] {
+    user_click(main->widgets().section_check);
+    QWidget* w = def->section_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    wait_for([&] { return w->windowHandle()->frameMargins().top() > 0; }, 3000);
+    activate_main();
+    main_above_at_first = wait_for([&] { return stacked_above(main, w); }, 3000);
+    // A click on its title bar through the X server, as the user's mouse gives it.
+    const QRect frame = w->frameGeometry();
+    const QPoint title(frame.center().x(),
+                       frame.top() + w->windowHandle()->frameMargins().top() / 2);
+    QProcess::execute(xdotool,
+                      {QStringLiteral("mousemove"), QString::number(title.x()),
+                       QString::number(title.y()), QStringLiteral("click"), QStringLiteral("1")});
+    clicked_above = wait_for([&] { return stacked_above(w, main); }, 3000);
+    QTest::qWait(100);  // the activation reaches the program
+  });
+  create_program();
+  run_as_user([&] {
+    QWidget* w = def->section_window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    above_after_restart = wait_for([&] { return stacked_above(w, main); }, 3000);
+  });
+  EXPECT_TRUE(main_above_at_first);
+  EXPECT_TRUE(clicked_above);
+  EXPECT_TRUE(above_after_restart) << "the stacking the user left came back";
 }
 
 TEST_F(AsAUser, DopplerDialogInExpertModeTakesInputAndCloses) {

@@ -70,6 +70,12 @@ std::string without_keys(const std::string& text, const std::set<std::string>& k
 const std::set<std::string> keys_added_since = {
     "[f_param3] cp_evaluation_collapsed",  // the panel "evaluation"
     "[f_param3] rg_evaluation",            // "evaluation: standard / robust"
+    // The windows' places in the stacking, restored at the next start.
+    "[fmain] stacking",
+    "[f_tck] stacking",
+    "[f_gwbs] stacking",
+    "[f_puls] stacking",
+    "[f_series] stacking",
 };
 
 TEST_F(StoredSettings, AFileOfAnEarlierBuildIsReadAndWrittenBackUnchanged) {

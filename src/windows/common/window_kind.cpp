@@ -1,5 +1,6 @@
 #include "windows/common/window_kind.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <cstdlib>
@@ -25,9 +26,33 @@ xcb_atom_t intern(xcb_connection_t* c, const char* name) {
 }  // namespace
 #endif
 
-void tell_window_kind(QWidget* w, WindowKind kind) {
+namespace {
+
+void set_window_type(QWidget* w, WindowKind kind);
+
+// Qt destroys a window's native window when it is closed and makes a new one, with a window
+// type of its own choosing, at the next showing. The show event comes after that new native
+// window exists and before it is mapped, which is when the window manager reads the type: so
+// the type is told again at every showing and the title bar stays the same at every opening.
+class WindowKindKeeper : public QObject {
+ public:
+  WindowKindKeeper(QWidget* w, WindowKind kind) : QObject(w), kind_(kind) {
+    w->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent())
+      set_window_type(static_cast<QWidget*>(watched), kind_);
+    return false;
+  }
+
+ private:
+  WindowKind kind_;
+};
+
+void set_window_type(QWidget* w, WindowKind kind) {
 #if ORVANTA_HAVE_XCB
-  if (!w || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (!x11 || !x11->connection()) return;
   xcb_connection_t* c = x11->connection();
@@ -47,6 +72,14 @@ void tell_window_kind(QWidget* w, WindowKind kind) {
   (void)w;
   (void)kind;
 #endif
+}
+
+}  // namespace
+
+void tell_window_kind(QWidget* w, WindowKind kind) {
+  if (!w || QGuiApplication::platformName() != QStringLiteral("xcb")) return;
+  set_window_type(w, kind);
+  new WindowKindKeeper(w, kind);
 }
 
 }  // namespace orv

@@ -188,7 +188,15 @@ void AboutBox::on_show() {
 
 void AboutBox::showEvent(QShowEvent* event) {
   on_show();
+  // Qt gives a closed box a new native window, whose frame the window manager adds below the
+  // place Qt centres it at: placed by its inner rectangle, it opens where it was each time.
+  if (last_place_) setGeometry(QRect(last_place_->topLeft(), size()));
   QDialog::showEvent(event);
+}
+
+void AboutBox::hideEvent(QHideEvent* event) {
+  last_place_ = geometry();
+  QDialog::hideEvent(event);
 }
 
 void AboutBox::on_version_label_double_clicked() {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -69,6 +70,7 @@ class AboutBox : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -77,6 +79,8 @@ class AboutBox : public QDialog {
   void fill_contact(int32_t brand);
 
   MeasurementState& st_;
+  // Where the box stood when it was last closed; it opens there again.
+  std::optional<QRect> last_place_;
 };
 
 // The program's about box (created on first use, owned by the application).

@@ -188,6 +188,7 @@ MainWindow::MainWindow(const MainWindowContext& ctx, QWidget* parent)
   const int channel_h = screen.height > 0 ? screen.height * 5 / 10 : 400;
   resize(std::max(900, screen.width > 0 ? screen.width * 8 / 10 : 1000), channel_h + 190);
   update_minimum_size();
+  store_stacking();
   finish_construction();
   params_.smoothing_points = ui_.smoothing_points_edit->value();
   // The value fields' colours.

@@ -42,6 +42,7 @@ PulseWindow::PulseWindow(const MeasurementState& st, const TimeCourseSection& se
   frame.column->addWidget(quality_note);
 
   plot->on_after_draw = [this](Diagram*) { on_plot_drawn(); };
+  store_stacking();
   finish_construction();
   // on_created: the spectrum is empty until the first analysis.
   plot->set_decimal_separator(ui_decimal_separator());

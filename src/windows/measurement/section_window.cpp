@@ -105,6 +105,7 @@ SectionWindow::SectionWindow(const MeasurementState& st, const AnalysisParams* p
   calipers = new TimeCalipers(
       *plot, [this] { return y_per_hz_; }, [this] { return y_per_hz_ != 1.0; },
       [this](Qt::MouseButton, int, int) { plot->draw_now(); });
+  store_stacking();
   finish_construction();
 
   // on_created: the run-time axis label, then reset.

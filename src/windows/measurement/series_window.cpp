@@ -196,6 +196,7 @@ SeriesWindow::SeriesWindow(SeriesWindowHost host, QWidget* parent)
   connect(table, &QTableWidget::cellChanged, this, &SeriesWindow::on_cell_changed);
   plot->on_after_draw = [this](Diagram*) { draw_error_bars(); };
 
+  store_stacking();
   finish_construction();
   plot->set_decimal_separator(ui_decimal_separator());
   on_plot_choice_changed();  // the stored choice becomes the first series'

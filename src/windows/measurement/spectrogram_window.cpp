@@ -42,6 +42,7 @@ SpectrogramWindow::SpectrogramWindow(MeasurementState& st, const AnalysisParams&
   smoothed_check->load_switch = StorageSwitch::off;  // always starts with the raw spectrum
   smoothed_check->setChecked(false);
   lay->addWidget(smoothed_check);
+  store_stacking();
   finish_construction();
 
   // on_created.
