@@ -177,6 +177,10 @@ void StoredForm::restore_stacking() {
       forms.push_back(f);
     }
   g_stacking_restored = true;
+  // Nothing stored yet (a first start): the windows stay as the start stacked them.
+  if (std::none_of(forms.begin(), forms.end(),
+                   [](const StoredForm* f) { return f->stacking_ > 0; }))
+    return;
   std::stable_sort(forms.begin(), forms.end(), [](const StoredForm* a, const StoredForm* b) {
     return a->stacking_ < b->stacking_;
   });
