@@ -1,11 +1,11 @@
 #include "recording/block_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "recording/byte_source.h"
 
 namespace orv {
 
@@ -23,24 +23,10 @@ void BlockFileReader::close() {
 bool BlockFileReader::open(const std::string& path, std::string& error) {
   close();
   path_ = path;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer forever; the
-  // file type is checked on the open descriptor, so nothing can be swapped in between.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = "Cannot open \"" + path + "\": " + std::strerror(errno);
-    return false;
-  }
-  struct stat sb;
-  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    ::close(fd);
-    error = "\"" + path + "\" is not a recording file";
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  const int64_t size = static_cast<int64_t>(sb.st_size);
+  uint64_t file_size = 0;
+  const int fd = open_recording_file(path, file_size, error);
+  if (fd < 0) return false;
+  const int64_t size = static_cast<int64_t>(file_size);
   if (size < block_record_bytes) {
     ::close(fd);
     error = "\"" + path + "\" holds no complete block (" + std::to_string(size) +

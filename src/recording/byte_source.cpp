@@ -9,6 +9,27 @@
 
 namespace orv {
 
+int open_recording_file(const std::string& path, uint64_t& size_bytes, std::string& error) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat sb;
+  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    ::close(fd);
+    error = "\"" + path + "\" is not a recording file";
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  size_bytes = static_cast<uint64_t>(sb.st_size);
+  return fd;
+}
+
 bool MemoryBytes::read_at(uint64_t offset, void* out, size_t n) {
   if (offset > size_ || n > size_ - offset) return false;
   if (n) std::memcpy(out, data_ + offset, n);
@@ -27,25 +48,11 @@ void FileBytes::close() {
 
 bool FileBytes::open(const std::string& path, std::string& error) {
   close();
-  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer; the type is checked on the
-  // open descriptor, so nothing can be swapped in between.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = "Cannot open \"" + path + "\": " + std::strerror(errno);
-    return false;
-  }
-  struct stat sb;
-  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    ::close(fd);
-    error = "\"" + path + "\" is not a recording file";
-    return false;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  uint64_t size = 0;
+  const int fd = open_recording_file(path, size, error);
+  if (fd < 0) return false;
   fd_ = fd;
-  size_ = static_cast<uint64_t>(sb.st_size);
+  size_ = size;
   return true;
 }
 

@@ -26,6 +26,12 @@ class MemoryBytes : public ByteSource {
   size_t size_;
 };
 
+// Opens a recording read-only: its descriptor, and its size in size_bytes; -1 with a one-line
+// reason for a file that cannot be opened or is no regular file. A FIFO is opened without
+// waiting for a writer and then refused (the type is checked on the open descriptor, so
+// nothing can be swapped in between).
+int open_recording_file(const std::string& path, uint64_t& size_bytes, std::string& error);
+
 // A regular file opened read-only. A FIFO or device is refused at open (it could block or
 // never end).
 class FileBytes : public ByteSource {
